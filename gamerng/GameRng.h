@@ -1,0 +1,82 @@
+#pragma once
+
+#include <cstdint>
+
+// The game's linear congruential generator. Every bounded draw is defined on r, the
+// result of exactly one next(), and each is named after the reduction the game uses.
+class GameRng {
+public:
+    static constexpr std::uint32_t MULTIPLIER = 0x41C64E6D;
+    static constexpr std::uint32_t INCREMENT = 0x3039;
+
+    constexpr GameRng() = default;
+    constexpr explicit GameRng(std::uint32_t state)
+        : m_state(state)
+    {
+    }
+
+    constexpr void setState(std::uint32_t x) { m_state = x; }
+    constexpr std::uint32_t state() const { return m_state; }
+
+    constexpr std::uint32_t next()
+    {
+        m_state = m_state * MULTIPLIER + INCREMENT;
+        return (m_state >> 16) & 0x7FFF;
+    }
+
+    constexpr std::uint32_t nextMod(std::uint32_t n) { return next() % n; }
+
+    // lo when lo == hi, without touching the state.
+    constexpr std::int32_t between(std::int32_t lo, std::int32_t hi)
+    {
+        if (lo == hi)
+            return lo;
+        return inRange(lo, hi);
+    }
+
+    // Always one step, also when lo == hi; a span that wraps to 0 yields lo.
+    constexpr std::int32_t inRange(std::int32_t lo, std::int32_t hi)
+    {
+        const std::uint32_t r = next();
+        const std::uint32_t span = static_cast<std::uint32_t>(hi) - static_cast<std::uint32_t>(lo) + 1u;
+        if (span == 0)
+            return lo;
+        return static_cast<std::int32_t>(static_cast<std::uint32_t>(lo) + r % span);
+    }
+
+    // trunc(n * (r - 1) / 32767): r = 0 and r = 1 both give 0.
+    constexpr std::int32_t scaled(std::int32_t n) { return scaleDraw(n, next()); }
+
+    constexpr std::int32_t scaledRange(std::int32_t lo, std::int32_t hi) { return lo + scaleDraw(hi - lo + 1, next()); }
+
+    static constexpr std::int32_t scaleDraw(std::int32_t n, std::uint32_t r)
+    {
+        return static_cast<std::int32_t>((static_cast<std::int64_t>(n) * (static_cast<std::int64_t>(r) - 1)) / 32767);
+    }
+
+    // Multiplier and addend of n steps: state_n = state * multiplier + addend.
+    struct Jump {
+        std::uint32_t multiplier = 1;
+        std::uint32_t addend = 0;
+        constexpr std::uint32_t apply(std::uint32_t state) const { return state * multiplier + addend; }
+    };
+
+    static constexpr Jump jumpFor(std::uint64_t n)
+    {
+        Jump total;
+        Jump step { MULTIPLIER, INCREMENT };
+        while (n != 0) {
+            if (n & 1) {
+                total = { total.multiplier * step.multiplier, total.addend * step.multiplier + step.addend };
+            }
+            step = { step.multiplier * step.multiplier, step.addend * step.multiplier + step.addend };
+            n >>= 1;
+        }
+        return total;
+    }
+
+    constexpr void jump(std::uint64_t n) { m_state = jumpFor(n).apply(m_state); }
+
+private:
+    std::uint32_t m_state = 0;
+};

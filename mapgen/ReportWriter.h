@@ -1,0 +1,29 @@
+#pragma once
+
+#include "gamerng/GameRng.h"
+#include "mapgen/TreasureMap.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// The time-table settings of the report: start and row count as typed, and the check box.
+struct ReportTimeTable {
+    std::int32_t start = 2;
+    std::int32_t count = 1;
+    bool checked = true;
+
+    bool shown() const { return start >= 0 && count >= 0 && checked; }
+
+    // Reads the two edit texts as "%d" (at most 255 bytes; nothing parsed gives -1).
+    static ReportTimeTable fromTexts(std::string_view startText, std::string_view countText, bool checked);
+};
+
+// The map report of the current map: Shift_JIS, CR LF lines. Reseeds rng for the time rows.
+std::string writeMapReport(const TreasureMap& map, GameRng& rng, const ReportTimeTable& times);
+
+// Same, appending to out (cleared first); lets a caller reuse one buffer.
+void writeMapReport(std::string& out, const TreasureMap& map, GameRng& rng, const ReportTimeTable& times);
+
+// Positions of the floor's enemy-table row at or beyond this are cut off.
+int enemyListCap(const MapFloor& floor);
