@@ -1,0 +1,70 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The player's map list: one map per line, "rank,seed[, ... ,nickname]", Shift_JIS.
+// Every text here is CP932 bytes unless a name says UTF-8.
+namespace shopplanner {
+
+class MapData;
+
+// The lines the map list holds when the window opens (UTF-8; convert once at start).
+inline constexpr std::string_view MAP_LIST_DEFAULT_LINES_UTF8[] = {
+    "; rank,seed, ... ,通称",
+    "; 途中に項目があっても無視。最後の項目（通称）は省略可。",
+    "02,0032,見本",
+    "BB,0E5C,予備",
+    "B7,3CA2,ロッカー",
+};
+
+// The lowest rank of rank classes 1..11, written in a map line as the letters "A".."K".
+inline constexpr int RANK_CLASS_START_COUNT = 11;
+inline constexpr std::uint8_t RankClassStart[RANK_CLASS_START_COUNT]
+    = { 0x38, 0x3D, 0x4C, 0x51, 0x65, 0x79, 0x8D, 0xA1, 0xB5, 0xC9, 0xDD };
+
+// Splits one line into comma-separated fields: blanks (bytes 0x01..0x20) end a field and
+// are skipped around commas, a field may be quoted with "" standing for one quote, and a
+// trailing comma gives one empty field. A double-byte character is never split.
+std::vector<std::string> splitCommaText(std::string_view line);
+
+// Multiplies by 16 for every byte and adds the value of hexadecimal digits only (other
+// bytes add nothing but still shift); modulo 2^32. The empty text gives 0.
+std::uint32_t HexToInt(std::string_view text);
+
+// The seeds and labels of the usable lines of a map list, in line order.
+struct MapEntries {
+    std::vector<std::uint32_t> MapSeeds;
+    std::vector<std::string> MapLabels;
+};
+
+// Reduces the map list to its map entries; labels are completed from the map database
+// when it is loaded (else they show the seed in hexadecimal), followed by "/" and the
+// nickname when the line has one.
+MapEntries buildMapEntries(const std::vector<std::string>& lines, const MapData& mapData);
+
+// Splits a text at CR LF, LF or CR. A text ending in a line break ends with an empty line;
+// the empty text is one empty line (as a memo shows it).
+std::vector<std::string> splitLines(std::string_view text);
+
+// Joins lines with CR LF, with no line break after the last one.
+std::string joinLinesCrLf(const std::vector<std::string>& lines);
+
+// "全行無効化": a "$" in front of every line, empty and already disabled lines included.
+std::vector<std::string> disableAllLines(const std::vector<std::string>& lines);
+
+// "無効化解除": removes one leading "$" from every line that has one; other lines stay.
+std::vector<std::string> enableLines(const std::vector<std::string>& lines);
+
+// Reads a map file and makes every line end CR LF. nullopt when it cannot be read.
+std::optional<std::string> loadMapFile(const std::filesystem::path& path);
+
+// Writes the map list text exactly as given (no line end added), replacing the file
+// atomically. False when it cannot be written; the old file is then untouched.
+bool saveMapFile(const std::filesystem::path& path, std::string_view text);
+
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "shopplanner/ProductList.h"
+
+// The web page that publishes the shop's current product list, and how a fetched page
+// replaces the product list. The page is read byte for byte as Shift_JIS.
+namespace shopplanner {
+
+inline constexpr std::string_view PRODUCT_PAGE_PATH = "/wifilist.cgi";
+inline constexpr std::string_view FETCH_ACCEPT = "text/html, */*";
+inline constexpr std::string_view FETCH_USER_AGENT = "Mozilla/3.0 (compatible; Indy Library)";
+
+// Status bar texts (UTF-8).
+inline constexpr std::string_view FETCH_CONNECTING_SUFFIX_UTF8 = " に接続中";
+inline constexpr std::string_view FETCH_FAILED_UTF8 = "接続に失敗しました";
+inline constexpr std::string_view FETCH_RECEIVED_UTF8 = "受信しました";
+inline constexpr std::string_view FETCH_TITLE_RECEIVED_SUFFIX_UTF8 = "を受信しました";
+
+struct ProductPage {
+    std::optional<std::string> title; // set when the page holds "<h3>"
+    std::optional<std::int32_t> expire; // set when the page holds "time = "
+    std::vector<std::string> products; // second cells of the table rows, in page order
+};
+
+ProductPage parseProductPage(std::string_view page);
+
+// Replaces the product list with a fetched page (all entries unchecked) and returns the
+// status text (CP932): "受信しました", or the title followed by "を受信しました".
+std::string applyProductPage(ProductList& list, const ProductPage& page, std::int64_t now);
+
+}
