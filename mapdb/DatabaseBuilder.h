@@ -1,0 +1,68 @@
+#pragma once
+
+#include "mapdb/MapRecord.h"
+
+#include <atomic>
+#include <cstdint>
+#include <stop_token>
+#include <string>
+
+class MapDatabase;
+
+// The rebuild of the map database: every key generated with the class's representative
+// rank, on worker threads that each own one GameRng and one TreasureMap. Chunks of keys
+// are handed out by an atomic counter and every key is written into its own record, so
+// the result is byte-identical for any thread count.
+//
+// Typical use (the window and the command-line tool):
+//     auto fresh = std::make_unique<MapDatabase>();
+//     DatabaseBuilder builder;                       // all cores
+//     if (builder.build(*fresh, stopToken)) {        // false: cancelled, nothing changed
+//         database = std::move(*fresh);
+//         database.setLoaded(true);
+//         database.Save(path);
+//     }
+// progress() may be read from any thread while build() runs.
+class DatabaseBuilder {
+public:
+    // Keys counted in file order: class * 65536 + seed.
+    struct KeyRange {
+        std::uint32_t first = 0;
+        std::uint32_t count = mapdb::MAPDB_KEY_COUNT;
+    };
+
+    static constexpr std::uint32_t CHUNK_KEYS = 256;
+
+    // threadCount 0 (or less) uses every core.
+    explicit DatabaseBuilder(int threadCount = 0);
+
+    int threadCount() const { return m_threadCount; }
+
+    // Generates the records of the range into target (its other records and its loaded
+    // flag are left alone). The stop token is checked before every key; returns false
+    // when a stop was requested before the last key was done, true when all were done.
+    // Blocks until every worker has finished.
+    bool build(MapDatabase& target, std::stop_token stop, KeyRange range = {});
+
+    // Keys done since the start of the current (or last) build.
+    std::uint32_t progress() const { return m_progress.load(std::memory_order_relaxed); }
+
+private:
+    int m_threadCount;
+    std::atomic<std::uint32_t> m_progress { 0 };
+};
+
+namespace mapdb {
+
+// The progress dialog of the rebuild (UTF-8 texts; the counter text is ASCII).
+inline constexpr const char* BUILD_DIALOG_TITLE = "データベース作成";
+inline constexpr const char* BUILD_CANCEL_TEXT = "中止";
+inline constexpr int BUILD_UPDATE_MS = 500;
+
+// "%05X/%05X" of keys done and 786432 ("00000/C0000" at start).
+std::string buildCounterText(std::uint32_t done);
+
+// Whole percent of keys done (integer division), 0..100.
+int buildPercent(std::uint32_t done);
+
+}
