@@ -46,19 +46,18 @@ struct MapEntries {
 // when it is loaded (else they show the seed in hexadecimal), followed by "/" and the
 // nickname when the line has one.
 MapEntries buildMapEntries(const std::vector<std::string>& lines, const MapData& mapData);
+MapEntries buildMapEntries(std::string_view mapListText, const MapData& mapData);
 
-// Splits a text at CR LF, LF or CR. A text ending in a line break ends with an empty line;
-// the empty text is one empty line (as a memo shows it).
+// The lines of a map list text as the memo counts them: split at CR LF, LF or CR; a line
+// break at the very end does not start another line, and the empty text has no line.
 std::vector<std::string> splitLines(std::string_view text);
 
-// Joins lines with CR LF, with no line break after the last one.
-std::string joinLinesCrLf(const std::vector<std::string>& lines);
-
 // "全行無効化": a "$" in front of every line, empty and already disabled lines included.
-std::vector<std::string> disableAllLines(const std::vector<std::string>& lines);
+// Line breaks are kept as they are.
+std::string disableAllLines(std::string_view text);
 
-// "無効化解除": removes one leading "$" from every line that has one; other lines stay.
-std::vector<std::string> enableLines(const std::vector<std::string>& lines);
+// "無効化解除": removes the leading "$" of every line that has one; other lines stay.
+std::string enableLines(std::string_view text);
 
 // Reads a map file and makes every line end CR LF. nullopt when it cannot be read.
 std::optional<std::string> loadMapFile(const std::filesystem::path& path);

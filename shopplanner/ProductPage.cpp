@@ -1,0 +1,69 @@
+#include "shopplanner/ProductPage.h"
+
+#include "platform/TextCodec.h"
+
+namespace shopplanner {
+
+ProductPage parseProductPage(std::string_view page)
+{
+    ProductPage result;
+
+    if (const auto open = page.find("<h3>"); open != std::string_view::npos) {
+        const std::size_t start = open + 4;
+        const auto close = page.find("</h3>", start);
+        result.title = close == std::string_view::npos ? std::string() : std::string(page.substr(start, close - start));
+    }
+
+    constexpr std::string_view TIME_MARK = "time = ";
+    if (const auto mark = page.find(TIME_MARK); mark != std::string_view::npos) {
+        const std::size_t start = mark + TIME_MARK.size();
+        const auto blank = page.find(' ', start);
+        const std::string_view text = blank == std::string_view::npos ? std::string_view() : page.substr(start, blank - start);
+        result.expire = parseExpiry(text);
+    }
+
+    // Each row's second cell: behind a "<tr" the first "</td><td>" up to the next "<". A row
+    // of one cell has no "</td><td>" of its own and takes that of the next row.
+    constexpr std::string_view ROW = "<tr";
+    constexpr std::string_view SECOND_CELL = "</td><td>";
+    std::string_view rest = page;
+    while (true) {
+        const auto row = rest.find(ROW);
+        if (row == std::string_view::npos)
+            break;
+        rest.remove_prefix(row + ROW.size());
+        const auto cell = rest.find(SECOND_CELL);
+        if (cell == std::string_view::npos)
+            break;
+        rest.remove_prefix(cell + SECOND_CELL.size());
+        const auto tag = rest.find('<');
+        result.products.emplace_back(tag == std::string_view::npos ? std::string_view() : rest.substr(0, tag));
+    }
+    return result;
+}
+
+std::string applyProductPage(ProductList& list, const ProductPage& page, std::int64_t now)
+{
+    std::string status = codec::toCp932(FETCH_RECEIVED_UTF8);
+    list.ProductNames.clear();
+    list.checked.clear();
+    list.ListTitle.clear();
+    if (page.title) {
+        list.ListTitle = *page.title;
+        status = list.ListTitle + codec::toCp932(FETCH_TITLE_RECEIVED_SUFFIX_UTF8);
+    }
+    if (page.expire) {
+        list.ListExpire = *page.expire;
+        if (!isExpiredAfterFetch(list.ListExpire, now))
+            list.caption = list.ListTitle.empty() ? ProductList::defaultCaption() : titledCaption(list.ListTitle);
+        else
+            list.caption = expiredCaption();
+    }
+    for (const std::string& name : page.products) {
+        list.ProductNames.push_back(name);
+        list.checked.push_back(false);
+    }
+    return status;
+}
+
+}
