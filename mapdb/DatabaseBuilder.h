@@ -9,6 +9,14 @@
 
 class MapDatabase;
 
+namespace mapdb {
+// A run of keys counted in file order (class * 65536 + seed).
+struct BuildKeyRange {
+    std::uint32_t first = 0;
+    std::uint32_t count = MAPDB_KEY_COUNT;
+};
+}
+
 // The rebuild of the map database: every key generated with the class's representative
 // rank, on worker threads that each own one GameRng and one TreasureMap. Chunks of keys
 // are handed out by an atomic counter and every key is written into its own record, so
@@ -25,11 +33,7 @@ class MapDatabase;
 // progress() may be read from any thread while build() runs.
 class DatabaseBuilder {
 public:
-    // Keys counted in file order: class * 65536 + seed.
-    struct KeyRange {
-        std::uint32_t first = 0;
-        std::uint32_t count = mapdb::MAPDB_KEY_COUNT;
-    };
+    using KeyRange = mapdb::BuildKeyRange;
 
     static constexpr std::uint32_t CHUNK_KEYS = 256;
 

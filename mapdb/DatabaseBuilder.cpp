@@ -1,0 +1,85 @@
+#include "mapdb/DatabaseBuilder.h"
+
+#include "gamerng/GameRng.h"
+#include "mapdb/MapDatabase.h"
+#include "mapgen/MapTables.h"
+#include "mapgen/TreasureMap.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+DatabaseBuilder::DatabaseBuilder(int threadCount)
+{
+    if (threadCount <= 0)
+        threadCount = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    m_threadCount = threadCount;
+}
+
+bool DatabaseBuilder::build(MapDatabase& target, std::stop_token stop, KeyRange range)
+{
+    const std::uint32_t first = std::min(range.first, mapdb::MAPDB_KEY_COUNT);
+    const std::uint32_t count = std::min(range.count, mapdb::MAPDB_KEY_COUNT - first);
+    m_progress.store(0, std::memory_order_relaxed);
+
+    std::atomic<std::uint32_t> nextChunk { 0 };
+    std::atomic<bool> stopped { false };
+
+    // Each worker owns its generator and its map; a key's record is written by the one
+    // worker that drew its chunk, so the records do not depend on the scheduling.
+    auto work = [&]() {
+        GameRng rng;
+        auto map = std::make_unique<TreasureMap>();
+        for (;;) {
+            const std::uint32_t begin = nextChunk.fetch_add(1, std::memory_order_relaxed) * CHUNK_KEYS;
+            if (begin >= count)
+                return;
+            const std::uint32_t end = std::min(begin + CHUNK_KEYS, count);
+            for (std::uint32_t k = begin; k < end; ++k) {
+                if (stop.stop_requested()) {
+                    stopped.store(true, std::memory_order_relaxed);
+                    return;
+                }
+                const std::uint32_t index = first + k;
+                const int rankClass = static_cast<int>(index / mapdb::MAPDB_SEED_COUNT);
+                const std::uint32_t seed = index % mapdb::MAPDB_SEED_COUNT;
+                map->generate(rng, maptables::RANK_CLASS_FIRST[rankClass], seed);
+                target.StoreMap(rankClass, seed, *map);
+                m_progress.fetch_add(1, std::memory_order_relaxed);
+            }
+        }
+    };
+
+    const std::uint32_t chunks = (count + CHUNK_KEYS - 1) / CHUNK_KEYS;
+    const int helpers = static_cast<int>(std::min<std::uint32_t>(static_cast<std::uint32_t>(m_threadCount), chunks)) - 1;
+    std::vector<std::jthread> workers;
+    for (int i = 0; i < helpers; ++i) {
+        try {
+            workers.emplace_back(work);
+        } catch (const std::system_error&) {
+            break; // the threads already running (and this one) share the rest
+        }
+    }
+    work();
+    workers.clear(); // joins
+    return !stopped.load(std::memory_order_relaxed);
+}
+
+namespace mapdb {
+
+std::string buildCounterText(std::uint32_t done)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%05X/%05X", done, MAPDB_KEY_COUNT);
+    return text;
+}
+
+int buildPercent(std::uint32_t done)
+{
+    return static_cast<int>(static_cast<std::uint64_t>(std::min(done, MAPDB_KEY_COUNT)) * 100 / MAPDB_KEY_COUNT);
+}
+
+}

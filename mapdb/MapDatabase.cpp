@@ -1,0 +1,140 @@
+#include "mapdb/MapDatabase.h"
+
+#include "mapgen/TreasureMap.h"
+#include "platform/AtomicFile.h"
+
+#include <cstdio>
+#include <string_view>
+
+namespace mapdb {
+
+namespace {
+    // Third-word index by group 1..8 (rows) and map type 1..5 (columns): the same word per
+    // (group, map type) as the third word of the map name.
+    constexpr std::uint8_t WORD3_INDEX[8][5] = {
+        { 1, 2, 1, 1, 1 },
+        { 3, 3, 4, 5, 3 },
+        { 6, 6, 7, 8, 9 },
+        { 10, 10, 11, 12, 13 },
+        { 14, 14, 14, 14, 14 },
+        { 15, 16, 17, 18, 15 },
+        { 19, 19, 19, 19, 19 },
+        { 20, 21, 22, 23, 24 },
+    };
+}
+
+int word3Index(int group, int mapType)
+{
+    if (group < 1 || group > 8 || mapType < 1 || mapType > 5)
+        return 0;
+    return WORD3_INDEX[group - 1][mapType - 1];
+}
+
+}
+
+MapRecord makeMapRecord(const TreasureMap& map)
+{
+    MapRecord r {};
+    r.mapFlags = map.mapFlags;
+    r.boss = map.boss;
+    r.enemyRank = map.enemyRank;
+    r.floorCount = map.floorCount;
+    r.mapType = map.mapType;
+    r.word1 = map.word1;
+    r.word2 = map.word2;
+    r.word3 = map.word3;
+    r.level = map.level;
+    int total = 0;
+    for (int chestRank = 1; chestRank <= 10; ++chestRank) {
+        const int count = map.chestCounts[static_cast<std::size_t>(chestRank - 1)];
+        r.setChestCount(chestRank, count);
+        total += count;
+    }
+    r.chestTotal = static_cast<std::uint8_t>(total);
+    r.singleMonsterLow = static_cast<std::uint8_t>(map.singleMonster & 0xFF);
+    r.singleMonsterHigh = static_cast<std::uint8_t>(map.singleMonster >> 8);
+    return r;
+}
+
+MapDatabase::MapDatabase()
+    : m_records(mapdb::MAPDB_KEY_COUNT, MapRecord {})
+{
+}
+
+bool MapDatabase::Load(const std::filesystem::path& path)
+{
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f)
+        return false;
+    // The blocks lie one after the other in memory as in the file, so reading up to a
+    // block per class in class order is one read of up to the whole image.
+    auto* out = reinterpret_cast<char*>(m_records.data());
+    std::size_t done = 0;
+    while (done < mapdb::MAPDB_FILE_SIZE) {
+        const std::size_t n = std::fread(out + done, 1, mapdb::MAPDB_FILE_SIZE - done, f);
+        if (n == 0)
+            break;
+        done += n;
+    }
+    std::fclose(f);
+    m_loaded = true;
+    return true;
+}
+
+bool MapDatabase::Save(const std::filesystem::path& path) const
+{
+    const std::span<const std::uint8_t> image = bytes();
+    return fileutil::writeFileAtomically(
+        path, std::string_view(reinterpret_cast<const char*>(image.data()), image.size()));
+}
+
+void MapDatabase::StoreMap(int rankClass, std::uint32_t seed, const TreasureMap& map)
+{
+    m_records[mapdb::recordIndex(rankClass, seed)] = makeMapRecord(map);
+}
+
+std::uint32_t MapDatabase::FieldValue(std::uint32_t key, int code) const
+{
+    using namespace mapdb;
+    if (code == FIELD_CLASS)
+        return static_cast<std::uint32_t>(keyClass(key));
+    if (code == FIELD_SEED)
+        return keySeed(key);
+    const MapRecord* r = recordOfKey(key);
+    if (!r)
+        return 0;
+    switch (code) {
+    case FIELD_BOSS:
+        return r->boss;
+    case FIELD_ENEMY_RANK:
+        return r->enemyRank;
+    case FIELD_FLOOR_COUNT:
+        return r->floorCount;
+    case FIELD_MAP_TYPE:
+        return r->mapType;
+    case FIELD_WORD1:
+        return r->word1;
+    case FIELD_WORD2:
+        return r->word2;
+    case FIELD_WORD3_GROUP:
+        return r->word3;
+    case FIELD_LEVEL:
+        return r->level;
+    case FIELD_NO_ENEMIES:
+        return r->mapFlags & 1u;
+    case FIELD_ONLY_ONE:
+        return (r->mapFlags >> 1) & 1u;
+    case FIELD_REDUCED:
+        return (r->mapFlags >> 2) & 1u;
+    case FIELD_CHEST_TOTAL:
+        return r->chestTotal;
+    case FIELD_WORD3_INDEX:
+        return static_cast<std::uint32_t>(word3Index(r->word3, r->mapType));
+    case FIELD_SINGLE_MONSTER:
+        return static_cast<std::uint32_t>(r->singleMonster());
+    default:
+        if (code >= FIELD_CHEST_I && code <= FIELD_CHEST_S)
+            return static_cast<std::uint32_t>(r->chestCount(code - FIELD_CHEST_I + 1));
+        return 0;
+    }
+}
