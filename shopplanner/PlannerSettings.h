@@ -4,7 +4,7 @@
 #include <optional>
 #include <string_view>
 
-// The search settings of the shop planner's window: their defaults, the ranges of their
+// The numeric settings of the shop planner's window: their defaults, the ranges of their
 // arrows and the values that stand in when an edit does not hold a number. None persist.
 namespace shopplanner {
 
@@ -33,24 +33,6 @@ std::optional<std::int32_t> parseDecimal(std::string_view text);
 
 // The edit's value: its text as a decimal integer, or the setting's fallback.
 std::int32_t settingValue(const NumericSetting& setting, std::string_view text);
-
-// Everything the window's settings hand to the search, read at the moment it starts.
-struct PlannerSettings {
-    std::int32_t maxActions = 4; // N; 0 selects the offset search
-    std::int32_t maxKinds = 4; // M
-    std::int32_t connections = 1; // C
-    std::int32_t cutOff = 30; // Z
-    std::int32_t guestFirst = 3; // KS
-    std::int32_t guestLast = 6; // KE
-    std::int32_t offsetFirst = 30; // OS
-    std::int32_t offsetLast = 63; // OE
-    bool innActions = true; // IOCheck "宿の出入りを含める"
-    bool guestRoom = false; // RCheck "１階の客室を使う"
-    bool productOrder = false; // orderCheck "商品番号での順番を表示"
-    bool sameOffsets = false; // SameCheck "同一オフセットを表示"
-    bool listOffsets = false; // OffCheck "検索対象オフセットの表示"
-    bool offsetSearch = false; // "オフセット探索" shown, i.e. N read as 0
-};
 
 // Check box captions (UTF-8).
 inline constexpr std::string_view IO_CHECK_UTF8 = "宿の出入りを含める";

@@ -1,0 +1,286 @@
+#include "shopplanner/MapData.h"
+#include "shopplanner/MapList.h"
+
+#include "platform/TextCodec.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+
+using namespace shopplanner;
+
+namespace {
+
+std::string sj(std::string_view utf8) { return codec::toCp932(utf8); }
+
+std::vector<std::string> sjLines(std::initializer_list<std::string_view> lines)
+{
+    std::vector<std::string> out;
+    for (auto l : lines)
+        out.push_back(sj(l));
+    return out;
+}
+
+// A private temporary directory, removed with the fixture.
+class TempDir {
+public:
+    TempDir()
+    {
+        std::random_device rd;
+        m_path = std::filesystem::temp_directory_path() / ("vantrel-test-" + std::to_string(rd()) + std::to_string(rd()));
+        std::filesystem::create_directories(m_path);
+    }
+    ~TempDir()
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(m_path, ec);
+    }
+    const std::filesystem::path& path() const { return m_path; }
+
+private:
+    std::filesystem::path m_path;
+};
+
+void writeBytes(const std::filesystem::path& path, std::string_view bytes)
+{
+    std::ofstream out(path, std::ios::binary);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string readBytes(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
+}
+
+// A database image with a few named records; every other record is zero.
+std::vector<std::uint8_t> fakeImage()
+{
+    std::vector<std::uint8_t> image(MapData::FILE_SIZE, 0);
+    auto set = [&](std::size_t cls, std::size_t seed, std::uint8_t w1, std::uint8_t w2, std::uint8_t level) {
+        std::uint8_t* r = image.data() + (cls * 65536 + seed) * 17;
+        r[5] = w1;
+        r[6] = w2;
+        r[8] = level;
+    };
+    set(0, 0x0032, 1, 1, 12); // はかなき花の
+    set(1, 0x1234, 16, 13, 45); // 大いなる魔神の
+    set(9, 0x3CA2, 7, 8, 99); // class of B5..C8
+    set(11, 0x0E5C, 2, 3, 1);
+    set(11, 0xFFFF, 3, 4, 60); // the file's last record
+    return image;
+}
+
+struct SplitCase {
+    std::string_view line;
+    std::vector<std::string> fields;
+};
+
+class SplitCommaText : public testing::TestWithParam<SplitCase> { };
+
+TEST_P(SplitCommaText, GivesTheFields) { EXPECT_EQ(splitCommaText(GetParam().line), GetParam().fields); }
+
+INSTANTIATE_TEST_SUITE_P(Lines, SplitCommaText,
+    testing::Values(SplitCase { "a,,b", { "a", "", "b" } }, SplitCase { "a b", { "a", "b" } },
+        SplitCase { "a , b", { "a", "b" } }, SplitCase { "a,", { "a", "" } }, SplitCase { "a, ", { "a" } },
+        SplitCase { "", {} }, SplitCase { "   ", {} }, SplitCase { "  02 ,0032", { "02", "0032" } },
+        SplitCase { "02,0032,\"my map, \"\"two\"\"\"", { "02", "0032", "my map, \"two\"" } },
+        SplitCase { "\"open quote", { "open quote" } }, SplitCase { "a\tb,c", { "a", "b", "c" } },
+        SplitCase { std::string_view("a,b\0c", 5), { "a", "b" } }));
+
+TEST(SplitCommaTextDoubleByte, KeepsCharactersWhole)
+{
+    // "ロッカー" holds trail bytes that are letters ("ロ" is 83 8D, "ッ" 83 62).
+    EXPECT_EQ(splitCommaText(sj("B7,3CA2,ロッカー")), sjLines({ "B7", "3CA2", "ロッカー" }));
+    EXPECT_EQ(splitCommaText(sj("02,0032,ロッカー 2")), sjLines({ "02", "0032", "ロッカー", "2" }));
+}
+
+TEST(HexToInt, ShiftsForEveryByteAndAddsOnlyDigits)
+{
+    EXPECT_EQ(HexToInt(""), 0u);
+    EXPECT_EQ(HexToInt("3CA2"), 0x3CA2u);
+    EXPECT_EQ(HexToInt("3ca2"), 0x3CA2u);
+    EXPECT_EQ(HexToInt("1G"), 0x10u);
+    EXPECT_EQ(HexToInt(";"), 0u);
+    EXPECT_EQ(HexToInt("$A"), 0x0Au);
+    EXPECT_EQ(HexToInt("123456789"), 0x23456789u); // modulo 2^32
+    // The second byte of "ア" (83 41) counts as the digit A.
+    EXPECT_EQ(HexToInt(sj("ア")), 0x0Au);
+    EXPECT_EQ(HexToInt(sj("1ア")), 0x10Au);
+}
+
+struct EntryCase {
+    std::string_view lineUtf8;
+    bool usable;
+    std::uint32_t seed;
+    std::string_view labelWithoutDbUtf8;
+    std::string_view labelWithDbUtf8;
+};
+
+// Labels with the fake database of fakeImage().
+const EntryCase ENTRY_CASES[] = {
+    { "; rank,seed, ... ,通称", false, 0, "", "" },
+    { "; 途中に項目があっても無視。最後の項目（通称）は省略可。", false, 0, "", "" },
+    { "02,0032,見本", true, 0x0032, "0032/見本", "はかなき花の地図Lv12/見本" },
+    { "B7,3CA2,ロッカー", true, 0x3CA2, "3CA2/ロッカー", "怒れる大地の地図Lv99/ロッカー" },
+    { "A,1234,x", true, 0x1234, "1234/x", "大いなる魔神の地図Lv45/x" },
+    { "a,1234,x", true, 0x1234, "1234/x", "地図Lv0/x" }, // rank 0x0A, class 0, zero record
+    { "K,0E5C", true, 0x0E5C, "0E5C", "ちいさな風の地図Lv1" },
+    { "FF,FFFF,last", true, 0xFFFF, "FFFF/last", "うす暗き空の地図Lv60/last" }, // F9..FF use class 11
+    { "$02,0032,見本", false, 0, "", "" },
+    { "$A,1234", true, 0x1234, "1234", "地図Lv0" }, // rank 0x0A
+    { "$5,0E5C", true, 0x0E5C, "0E5C", "地図Lv0" }, // rank 0x05
+    { "02,12345", false, 0, "", "" },
+    { "102,0032", false, 0, "", "" },
+    { "00,0032", false, 0, "", "" },
+    { "02,,x", true, 0, "0000/x", "地図Lv0/x" },
+    { "01,0032,x", true, 0x0032, "0032/x", "/x" }, // rank below 2: no name
+    { "02,0032,ロッカー 2", true, 0x0032, "0032/2", "はかなき花の地図Lv12/2" },
+    { "02,0032,x,", true, 0x0032, "0032", "はかなき花の地図Lv12" },
+    { "02,0032,ignored,\"a b, c\"", true, 0x0032, "0032/a b, c", "はかなき花の地図Lv12/a b, c" },
+    { "02,ア", true, 0x000A, "000A", "地図Lv0" },
+    { "02", false, 0, "", "" },
+    { "", false, 0, "", "" },
+};
+
+TEST(MapEntries, EachLineAloneWithAndWithoutDatabase)
+{
+    MapData none;
+    MapData db;
+    ASSERT_EQ(db.loadImage(fakeImage()), MapData::LoadResult::Loaded);
+    for (const EntryCase& c : ENTRY_CASES) {
+        SCOPED_TRACE(c.lineUtf8);
+        const std::vector<std::string> lines { sj(c.lineUtf8) };
+        const MapEntries without = buildMapEntries(lines, none);
+        const MapEntries with = buildMapEntries(lines, db);
+        ASSERT_EQ(without.MapSeeds.size(), c.usable ? 1u : 0u);
+        ASSERT_EQ(with.MapSeeds.size(), c.usable ? 1u : 0u);
+        if (!c.usable)
+            continue;
+        EXPECT_EQ(without.MapSeeds[0], c.seed);
+        EXPECT_EQ(with.MapSeeds[0], c.seed);
+        EXPECT_EQ(without.MapLabels[0], sj(c.labelWithoutDbUtf8));
+        EXPECT_EQ(with.MapLabels[0], sj(c.labelWithDbUtf8));
+    }
+}
+
+TEST(MapEntries, DefaultListKeepsLineOrder)
+{
+    std::vector<std::string> lines;
+    for (auto l : MAP_LIST_DEFAULT_LINES_UTF8)
+        lines.push_back(sj(l));
+    const MapEntries entries = buildMapEntries(lines, MapData());
+    EXPECT_EQ(entries.MapSeeds, (std::vector<std::uint32_t> { 0x0032, 0x0E5C, 0x3CA2 }));
+    EXPECT_EQ(entries.MapLabels, sjLines({ "0032/見本", "0E5C/予備", "3CA2/ロッカー" }));
+    // The text form of the same list, with CR LF.
+    std::string text;
+    for (const std::string& line : lines)
+        text += line + "\r\n";
+    const MapEntries fromText = buildMapEntries(text, MapData());
+    EXPECT_EQ(fromText.MapLabels, entries.MapLabels);
+}
+
+TEST(MapData, GetMapNameWithoutDatabaseIsTheSeed)
+{
+    MapData none;
+    EXPECT_FALSE(none.isLoaded());
+    EXPECT_EQ(none.GetMapName(0xB7, 0x3CA2), "3CA2");
+    EXPECT_EQ(none.GetMapName(0, 0x0032), "0032"); // no rank check without a database
+}
+
+TEST(MapData, GetMapNameReadsTheRecordOfTheRankClass)
+{
+    MapData db;
+    ASSERT_EQ(db.loadImage(fakeImage()), MapData::LoadResult::Loaded);
+    EXPECT_EQ(db.GetMapName(0x02, 0x0032), sj("はかなき花の地図Lv12"));
+    EXPECT_EQ(db.GetMapName(0x37, 0x0032), sj("はかなき花の地図Lv12"));
+    EXPECT_EQ(db.GetMapName(0x38, 0x1234), sj("大いなる魔神の地図Lv45"));
+    EXPECT_EQ(db.GetMapName(0xB5, 0x3CA2), sj("怒れる大地の地図Lv99"));
+    EXPECT_EQ(db.GetMapName(0xC8, 0x3CA2), sj("怒れる大地の地図Lv99"));
+    EXPECT_EQ(db.GetMapName(0xDD, 0xFFFF), sj("うす暗き空の地図Lv60"));
+    EXPECT_EQ(db.GetMapName(0xFF, 0xFFFF), sj("うす暗き空の地図Lv60"));
+    EXPECT_EQ(db.GetMapName(1, 0x0032), "");
+    EXPECT_EQ(db.GetMapName(256, 0x0032), "");
+}
+
+TEST(MapData, LoadsTheFileOnceAndReportsMissingOrShortFiles)
+{
+    TempDir dir;
+    const auto path = dir.path() / "mapdata.bin";
+    MapData db;
+    EXPECT_EQ(db.load(path), MapData::LoadResult::CannotOpen);
+    EXPECT_FALSE(db.isLoaded());
+    EXPECT_EQ(mapDataMessage(MapData::LoadResult::CannotOpen), MAPDATA_CANNOT_OPEN_UTF8);
+
+    const std::vector<std::uint8_t> image = fakeImage();
+    writeBytes(path, std::string_view(reinterpret_cast<const char*>(image.data()), image.size() - 1));
+    EXPECT_EQ(db.load(path), MapData::LoadResult::TooShort);
+    EXPECT_FALSE(db.isLoaded());
+    EXPECT_EQ(db.GetMapName(0x02, 0x0032), "0032");
+    EXPECT_EQ(mapDataMessage(MapData::LoadResult::TooShort), MAPDATA_CANNOT_READ_UTF8);
+
+    // A longer file is read up to the database's size.
+    std::string bytes(reinterpret_cast<const char*>(image.data()), image.size());
+    bytes += "trailing";
+    writeBytes(path, bytes);
+    EXPECT_EQ(db.load(path), MapData::LoadResult::Loaded);
+    EXPECT_TRUE(db.isLoaded());
+    EXPECT_EQ(db.GetMapName(0xF8, 0xFFFF), sj("うす暗き空の地図Lv60"));
+    EXPECT_TRUE(mapDataMessage(MapData::LoadResult::Loaded).empty());
+}
+
+TEST(MapListLines, DisableAndEnableAllLines)
+{
+    const std::string text = sj("; comment\r\n\r\n$02,0032\r\nB7,3CA2,ロッカー");
+    const std::string disabled = disableAllLines(text);
+    EXPECT_EQ(disabled, sj("$; comment\r\n$\r\n$$02,0032\r\n$B7,3CA2,ロッカー"));
+    EXPECT_EQ(enableLines(disabled), text);
+    // Twice disabled, once enabled: every line still starts with "$".
+    const std::string twice = enableLines(disableAllLines(disabled));
+    for (const std::string& line : splitLines(twice))
+        EXPECT_EQ(line.front(), '$');
+    // A final line break starts no line of its own.
+    EXPECT_EQ(disableAllLines("a\r\nb\r\n"), "$a\r\n$b\r\n");
+    EXPECT_EQ(disableAllLines(""), "");
+    // Long lines come back whole.
+    const std::string longLine(3000, 'x');
+    EXPECT_EQ(enableLines(disableAllLines(longLine)), longLine);
+}
+
+TEST(MapListLines, SplitLinesAcceptsEveryLineEnd)
+{
+    EXPECT_EQ(splitLines("a\r\nb\nc\rd"), (std::vector<std::string> { "a", "b", "c", "d" }));
+    EXPECT_EQ(splitLines("a\r\n\r\nb\r\n"), (std::vector<std::string> { "a", "", "b" }));
+    EXPECT_TRUE(splitLines("").empty());
+}
+
+TEST(MapFile, CrLfFileComesBackByteForByte)
+{
+    TempDir dir;
+    const auto path = dir.path() / "maps.txt";
+    const std::string original = sj("; rank,seed\r\n02,0032,見本\r\nB7,3CA2,ロッカー\r\n");
+    writeBytes(path, original);
+    const auto loaded = loadMapFile(path);
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(*loaded, original);
+    ASSERT_TRUE(saveMapFile(path, *loaded));
+    EXPECT_EQ(readBytes(path), original);
+}
+
+TEST(MapFile, OtherLineEndsBecomeCrLfAndNothingIsAdded)
+{
+    TempDir dir;
+    const auto path = dir.path() / "maps.csv";
+    writeBytes(path, "a\nb\rc\r\nd");
+    EXPECT_EQ(loadMapFile(path).value_or("?"), "a\r\nb\r\nc\r\nd");
+    ASSERT_TRUE(saveMapFile(path, "x\r\ny"));
+    EXPECT_EQ(readBytes(path), "x\r\ny");
+    EXPECT_FALSE(loadMapFile(dir.path() / "missing.txt"));
+    EXPECT_FALSE(loadMapFile(dir.path()));
+    // An unwritable target leaves no file and reports the failure.
+    EXPECT_FALSE(saveMapFile(dir.path() / "no-such-dir" / "maps.txt", "x"));
+}
+
+}

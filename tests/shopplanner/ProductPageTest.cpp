@@ -1,0 +1,87 @@
+#include "shopplanner/ProductPage.h"
+
+#include "platform/TextCodec.h"
+
+#include <gtest/gtest.h>
+
+using namespace shopplanner;
+
+namespace {
+
+std::string sj(std::string_view utf8) { return codec::toCp932(utf8); }
+
+constexpr std::int64_t NOW = 1700000000;
+
+TEST(ProductPage, TitleExpiryAndRowsBehindAHeaderRow)
+{
+    const std::string page = sj("<html><h3>冬のリスト</h3>\n<p>time = 1800000000 (JST)</p>\n<table>\n"
+                                "<tr><th>No</th><th>name</th></tr>\n"
+                                "<tr><td>1</td><td>やくそう</td></tr>\n"
+                                "<tr><td>2</td><td> a &amp; b </td></tr>\n"
+                                "<tr><td>only one cell</td></tr>\n"
+                                "<tr><td>4</td><td>last</td></tr>\n"
+                                "<tr></tr></table>");
+    const ProductPage parsed = parseProductPage(page);
+    ASSERT_TRUE(parsed.title);
+    EXPECT_EQ(*parsed.title, sj("冬のリスト"));
+    ASSERT_TRUE(parsed.expire);
+    EXPECT_EQ(*parsed.expire, 1800000000);
+    // The header row and the one-cell row take the second cell of the next row that has one.
+    EXPECT_EQ(parsed.products, (std::vector<std::string> { sj("やくそう"), " a &amp; b ", "last" }));
+
+    ProductList list;
+    list.ProductNames = { "old" };
+    list.checked = { true };
+    const std::string status = applyProductPage(list, parsed, NOW);
+    EXPECT_EQ(status, sj("冬のリストを受信しました"));
+    EXPECT_EQ(list.ProductNames, parsed.products);
+    EXPECT_EQ(list.checked, (std::vector<bool> { false, false, false }));
+    EXPECT_EQ(list.ListTitle, sj("冬のリスト"));
+    EXPECT_EQ(list.ListExpire, 1800000000);
+    EXPECT_EQ(list.caption, sj("商品リスト（冬のリスト）"));
+}
+
+TEST(ProductPage, MissingPieces)
+{
+    const ProductPage bare = parseProductPage("<p>nothing</p>");
+    EXPECT_FALSE(bare.title);
+    EXPECT_FALSE(bare.expire);
+    EXPECT_TRUE(bare.products.empty());
+
+    // The only "</h3>" before the first "<h3>": an empty title.
+    EXPECT_EQ(parseProductPage("</h3> x <h3>title").title.value_or("?"), "");
+    // Letters after "time = ": no expiry; no blank after it: not a number either.
+    EXPECT_EQ(parseProductPage("time = soon ").expire.value_or(0), LIST_NO_EXPIRY);
+    EXPECT_EQ(parseProductPage("time = 12").expire.value_or(0), LIST_NO_EXPIRY);
+    EXPECT_EQ(parseProductPage("time = -12 ").expire.value_or(0), -12);
+    // A row whose second cell never ends keeps the empty text; a "<tr" with no cell after it adds nothing.
+    EXPECT_EQ(parseProductPage("<tr><td>1</td><td>open").products, (std::vector<std::string> { "" }));
+    EXPECT_TRUE(parseProductPage("<tr><td>1</td></tr><tr>").products.empty());
+}
+
+TEST(ProductPage, ApplyKeepsExpiryWhenThePageHasNone)
+{
+    ProductList list;
+    list.ListTitle = "old";
+    list.ListExpire = 1600000000;
+    list.caption = sj("商品リスト（期限切れ）");
+    const std::string status = applyProductPage(list, parseProductPage("<tr><td>1</td><td>x</td></tr>"), NOW);
+    EXPECT_EQ(status, sj("受信しました"));
+    EXPECT_EQ(list.ListTitle, "");
+    EXPECT_EQ(list.ListExpire, 1600000000);
+    EXPECT_EQ(list.caption, sj("商品リスト（期限切れ）"));
+    EXPECT_EQ(list.ProductNames, (std::vector<std::string> { "x" }));
+
+    // A page with an expiry but no title: a valid list shows the plain caption.
+    applyProductPage(list, parseProductPage("time = 1800000000 "), NOW);
+    EXPECT_EQ(list.caption, sj("商品リスト"));
+    // Reaching the expiry second counts as expired after a fetch.
+    applyProductPage(list, parseProductPage("<h3>T</h3>time = 1700000000 "), NOW);
+    EXPECT_EQ(list.caption, sj("商品リスト（期限切れ）"));
+    // A non-numeric expiry gives a valid list.
+    applyProductPage(list, parseProductPage("<h3>T</h3>time = abc "), NOW);
+    EXPECT_EQ(list.ListExpire, LIST_NO_EXPIRY);
+    EXPECT_EQ(list.caption, sj("商品リスト（T）"));
+}
+
+}
