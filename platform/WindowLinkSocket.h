@@ -1,0 +1,40 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string_view>
+
+// Where a window publishes its link, and the checks both ends make. POSIX only, no Qt.
+//
+// A window of class C listens on the local socket "<dir>/C.sock", mode 0600, where <dir> is
+// the user's private link directory: "$XDG_RUNTIME_DIR/corvane-link" when XDG_RUNTIME_DIR
+// names an absolute directory (the desktop session's per-user runtime directory), otherwise
+// "/tmp/corvane-link-<uid>". The directory is created 0700 and used only while it is a real
+// directory (not a symlink) owned by the user with no access for others. Both ends check
+// with SO_PEERCRED that the peer runs as the same user.
+//
+// Tests run their own windows by pointing XDG_RUNTIME_DIR at a private directory, so that
+// parallel tests never meet each other's (or the user's) windows.
+namespace winlink {
+
+// The link directory; with create it is made (0700) when missing. nullopt when it is
+// missing (without create) or fails the checks.
+std::optional<std::filesystem::path> linkDirectory(bool create);
+
+// Class names are used as file names: 1 to 64 of A-Z a-z 0-9 _ - .
+bool isValidClassName(std::string_view className);
+
+// The socket path of a class, nullopt when the class name or the directory is unusable.
+std::optional<std::filesystem::path> socketPathFor(std::string_view className, bool createDirectory);
+
+// True when the process at the other end of a connected local socket runs as our user.
+bool peerIsSameUser(int fd);
+
+// Binds and listens on path (mode 0600). A stale socket left by a dead window is removed;
+// when a live window already answers there, returns -1. The descriptor is close-on-exec.
+int listenOnSocket(const std::filesystem::path& path);
+
+// Connects to path; -1 on failure or when the peer runs as another user.
+int connectToSocket(const std::filesystem::path& path);
+
+}
