@@ -111,6 +111,12 @@ void WindowLinkServer::close(Connection& connection)
     connection.socket->disconnectFromServer();
 }
 
+bool WindowLinkServer::hasPendingRequests() const
+{
+    return std::any_of(m_connections.begin(), m_connections.end(),
+        [](const auto& c) { return !c->closed && c->session->hasPending(); });
+}
+
 void WindowLinkServer::dispatchPending()
 {
     // A request may run a nested event loop (a search waits for its worker); requests that

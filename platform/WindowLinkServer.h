@@ -31,6 +31,8 @@ public:
     bool publish();
     bool isPublished() const { return m_listenFd >= 0; }
     const std::filesystem::path& socketPath() const { return m_path; }
+    // Whether some request waits for the window to become free.
+    bool hasPendingRequests() const;
 
 public slots:
     // Handles the requests that wait; the window calls it whenever it stops being busy.

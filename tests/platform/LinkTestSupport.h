@@ -2,6 +2,7 @@
 
 #include "platform/WindowLinkSession.h"
 #include "platform/WindowLinkSocket.h"
+#include "platform/WindowLinkWire.h"
 
 #include <cerrno>
 #include <chrono>
@@ -105,15 +106,23 @@ private:
     std::map<winlink::WindowId, std::string> m_texts;
 };
 
-// A raw peer that writes arbitrary bytes and reads whatever comes back until the window
-// closes the connection (or nothing more arrives within the time-out).
+// A raw peer that writes arbitrary bytes and reads what comes back: until the window closes
+// the connection, or, with frames > 0, until that many whole frames have arrived.
 struct RawExchange {
     std::string received;
     bool closedByWindow = false;
 };
 
-inline RawExchange rawExchange(const std::filesystem::path& socketPath, std::string_view bytes,
-    std::chrono::milliseconds quiet = std::chrono::milliseconds(10000))
+inline std::size_t completeFrames(std::string_view bytes)
+{
+    std::size_t count = 0;
+    winlink::FrameDecoder decoder;
+    while (!bytes.empty() && decoder.feed(bytes) == winlink::FrameDecoder::Status::Frame)
+        ++count;
+    return count;
+}
+
+inline RawExchange rawExchange(const std::filesystem::path& socketPath, std::string_view bytes, std::size_t frames = 0)
 {
     RawExchange result;
     const int fd = winlink::connectToSocket(socketPath);
@@ -126,9 +135,11 @@ inline RawExchange rawExchange(const std::filesystem::path& socketPath, std::str
         bytes.remove_prefix(static_cast<std::size_t>(n));
     }
     char buffer[4096];
-    for (;;) {
+    // A guard against a hung window only; a healthy one answers at once.
+    constexpr int GUARD_MS = 20000;
+    while (frames == 0 || completeFrames(result.received) < frames) {
         pollfd p { fd, POLLIN, 0 };
-        if (::poll(&p, 1, static_cast<int>(quiet.count())) <= 0)
+        if (::poll(&p, 1, GUARD_MS) <= 0)
             break;
         const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
         if (n == 0) {
