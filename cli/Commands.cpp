@@ -8,6 +8,8 @@
 namespace cli {
 
 const char* const USAGE = "usage: corvane report RANK SEED [--start N] [--count N] [--no-times] [--sjis]\n"
+                          "       corvane build-db [--out PATH] [--threads N]\n"
+                          "       corvane search [CRITERIA...] [--seeds RANGE] [--sort COLUMN]... [--db PATH] [--sjis]\n"
                           "       corvane --help\n";
 
 const char* const HELP = R"(corvane: the headless face of the treasure-map suite.
@@ -26,12 +28,64 @@ corvane report RANK SEED [--start N] [--count N] [--no-times] [--sjis]
                  without it the report is converted to UTF-8
     A RANK outside 02..F8 prints the rank message and exits with status 1.
 
+corvane build-db [--out PATH] [--threads N]
+    Rebuilds the map database: generates all 786432 maps (12 rank classes x
+    65536 seeds) and writes the 13,369,344-byte file, the same bytes as the
+    map window's rebuild. The file is written to a temporary file and renamed
+    over PATH only when the build is complete; Ctrl-C stops the build and
+    writes nothing (exit status 130). A progress bar is drawn on stderr when
+    it is a terminal.
+    --out PATH   the file to write (default: mapdata.bin next to the programs)
+    --threads N  worker threads, 1..256 (default: one per core); the file is
+                 the same for any number
+    Exit status 1 when the file cannot be written.
+
+corvane search [CRITERIA...] [--seeds RANGE] [--sort COLUMN]... [--db PATH] [--sjis]
+    Searches the map database as the map window's search does and prints the
+    hits as CSV with the window's 26 columns (header line first, CR LF line
+    ends), UTF-8 unless --sjis. The window's summary line ("N個/M中", time)
+    goes to stderr. Each criterion takes one entry of its list in the window,
+    spelled as the list shows it; criteria not given match anything:
+    --rank R          rank class: 02 38 3D 4C 51 65 79 8D A1 B5 C9 DD
+    --enemy-rank N    enemy rank 1..9
+    --terrain T       洞窟 遺跡 氷 水 火山
+    --depth N         number of floors 2..16
+    --boss B          1黒竜丸 .. Cグレイナル, or the digit 1..9, A, B, C, or the name
+    --word1 W         first name word (はかなき .. 大いなる)
+    --word2 W         second name word (花の .. 神々の)
+    --word3 W         third name word (洞くつ .. じごく)
+    --level N         level 1..99
+    --no-enemies F    a floor without monsters: 無 / 有 (or no / yes)
+    --only-one F      a floor with a single monster kind: 無 / 有 (or no / yes)
+    --reduced F       a floor with fewer monster kinds: 無 / 有 (or no / yes)
+    --s-chests N .. --i-chests N
+                      number of chests of rank S, A, B, C, D, E, F, G, H, I: 0..15
+                      (--s-chests --a-chests --b-chests --c-chests --d-chests
+                      --e-chests --f-chests --g-chests --h-chests --i-chests)
+    --seeds RANGE     seed range as typed in the window: "lo-hi", "lo-", "-hi"
+                      or one seed, hexadecimal (default 0000-7FFF, the window's
+                      initial choice; 0000-FFFF for all seeds)
+    --sort COLUMN     a click on column 0..25 of the list; repeat for more
+                      clicks (the last is the main key; a second click on the
+                      same column sorts it descending)
+    --db PATH         the database file (default: mapdata.bin next to the
+                      programs)
+    --sjis            print raw Shift_JIS (CP932) bytes
+    Example: corvane search --boss 9 --depth 16 --s-chests 2 --seeds 0000-FFFF
+    Options also take the form --name=VALUE.
+    Exit status 1 when the database file cannot be read.
+
 Exit status: 0 success, 1 rank out of range, 2 wrong usage.
 )";
+
+int runBuildDb(Args args);
+int runSearch(Args args);
 
 namespace {
     const Command COMMANDS[] = {
         { "report", runReport },
+        { "build-db", runBuildDb },
+        { "search", runSearch },
     };
 }
 

@@ -5,16 +5,20 @@
 
 namespace mapdb {
 
-std::string csvText(const MapDatabase& db, std::span<const std::uint32_t> keys)
+std::string csvHeader()
 {
     std::string out;
-    out.reserve(160 + keys.size() * 128);
     for (int column = 0; column < RESULT_COLUMN_COUNT; ++column) {
         if (column > 0)
             out += ',';
         out += columnHeading(column);
     }
     out += "\r\n";
+    return out;
+}
+
+void appendCsvRows(std::string& out, const MapDatabase& db, std::span<const std::uint32_t> keys)
+{
     for (const std::uint32_t key : keys) {
         for (int column = 0; column < RESULT_COLUMN_COUNT; ++column) {
             if (column > 0)
@@ -23,6 +27,13 @@ std::string csvText(const MapDatabase& db, std::span<const std::uint32_t> keys)
         }
         out += "\r\n";
     }
+}
+
+std::string csvText(const MapDatabase& db, std::span<const std::uint32_t> keys)
+{
+    std::string out = csvHeader();
+    out.reserve(out.size() + keys.size() * 128);
+    appendCsvRows(out, db, keys);
     return out;
 }
 

@@ -21,6 +21,11 @@ inline constexpr const char* CSV_DEFAULT_EXTENSION = "csv";
 // lines ended by CR LF.
 std::string csvText(const MapDatabase& db, std::span<const std::uint32_t> keys);
 
+// The header line alone, and the lines of keys appended to out: csvText in pieces, for
+// writers that stream many rows.
+std::string csvHeader();
+void appendCsvRows(std::string& out, const MapDatabase& db, std::span<const std::uint32_t> keys);
+
 // Writes csvText to path atomically (temporary file renamed over it; an existing file is
 // replaced). Returns false when nothing could be written.
 bool writeCsvFile(const std::filesystem::path& path, const MapDatabase& db, std::span<const std::uint32_t> keys);
