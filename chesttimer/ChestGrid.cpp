@@ -1,0 +1,69 @@
+#include "chesttimer/ChestGrid.h"
+
+#include "mapgen/MapTables.h"
+
+namespace chesttimer {
+
+std::uint32_t hexValue(std::string_view text)
+{
+    std::uint32_t value = 0;
+    for (const char c : text) {
+        std::uint32_t digit = 0;
+        if (c >= '0' && c <= '9')
+            digit = static_cast<std::uint32_t>(c - '0');
+        else if (c >= 'A' && c <= 'F')
+            digit = static_cast<std::uint32_t>(c - 'A' + 10);
+        else if (c >= 'a' && c <= 'f')
+            digit = static_cast<std::uint32_t>(c - 'a' + 10);
+        value = value * 16 + digit;
+    }
+    return value;
+}
+
+std::string_view predictChest(GameRng& rng, std::uint32_t seed, int floorIndex, std::int32_t t, int chestIndex,
+    int chestRank)
+{
+    if (chestRank < 1 || chestRank > 10)
+        return {};
+    // The game seeds with the map seed, the floor number and the countdown second; the chest
+    // timer's second t corresponds to the game's time value t - 5, hence t - 4 with the floor
+    // index.
+    rng.setState(seed + static_cast<std::uint32_t>(floorIndex) + static_cast<std::uint32_t>(t) - 4u);
+    for (int k = 0; k < chestIndex; ++k)
+        rng.next();
+    // The timer's own reduction of the draw to 0..99; the map window uses scaled(100), which
+    // differs for a few draws.
+    std::int32_t e = static_cast<std::int32_t>(rng.next() * 100u / 32768u);
+    int i = maptables::CHEST_GROUP_START[chestRank - 1];
+    const int end = maptables::CHEST_GROUP_START[chestRank];
+    while (i < end - 1 && e >= maptables::CHEST_ITEMS[i].percent) {
+        e -= maptables::CHEST_ITEMS[i].percent;
+        ++i;
+    }
+    return maptables::chestItemName(i);
+}
+
+PredictionRow predictionRow(GameRng& rng, const ParsedMap& map, std::uint32_t seed, int floorIndex, std::int32_t t)
+{
+    PredictionRow row;
+    row.seconds = t;
+    if (t < CHEST_TIMER_FIRST_SECOND || floorIndex < 0 || floorIndex >= CHEST_TIMER_FLOORS)
+        return row;
+    const auto f = static_cast<std::size_t>(floorIndex);
+    for (int c = 0; c < CHEST_TIMER_CHESTS && c < map.positionedCount[f]; ++c) {
+        const int k = map.chestOrder[f][static_cast<std::size_t>(c)];
+        row.cells[static_cast<std::size_t>(c)] = predictChest(rng, seed, floorIndex, t, k, map.chestRanks[f][k]);
+    }
+    return row;
+}
+
+void refillGrid(PredictionGrid& grid, GameRng& rng, const ParsedMap& map, std::uint32_t seed, int floorIndex,
+    std::int32_t t0)
+{
+    for (int r = 0; r < CHEST_TIMER_GRID_ROWS; ++r) {
+        const auto t = static_cast<std::int32_t>(static_cast<std::uint32_t>(t0) + static_cast<std::uint32_t>(r));
+        grid[static_cast<std::size_t>(r)] = predictionRow(rng, map, seed, floorIndex, t);
+    }
+}
+
+}

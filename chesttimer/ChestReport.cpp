@@ -1,0 +1,263 @@
+#include "chesttimer/ChestReport.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace chesttimer {
+
+namespace {
+
+    // copy (p, n) of the form's string library: at most n bytes from the 1-based position p.
+    std::string_view copyBytes(std::string_view line, int position, int count)
+    {
+        const std::size_t start = static_cast<std::size_t>(std::max(position, 1) - 1);
+        if (start >= line.size() || count <= 0)
+            return {};
+        return line.substr(start, static_cast<std::size_t>(count));
+    }
+
+    std::string_view trimBlanks(std::string_view text)
+    {
+        while (!text.empty() && static_cast<unsigned char>(text.front()) <= ' ')
+            text.remove_prefix(1);
+        while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ')
+            text.remove_suffix(1);
+        return text;
+    }
+
+    // Chest rank of one letter field: its byte position p (1-based) in the letter list gives
+    // (p + 1) / 2; an empty or unknown field gives 0.
+    std::uint8_t rankOfLetter(std::string_view field)
+    {
+        if (field.empty())
+            return 0;
+        const std::size_t at = CHEST_LETTERS_SJIS.find(field);
+        if (at == std::string_view::npos)
+            return 0;
+        return static_cast<std::uint8_t>((at + 1 + 1) / 2);
+    }
+
+    std::int32_t integerOr0(std::string_view text) { return strictInteger(text).value_or(0); }
+
+    // One chest entry of the time heading: the six bytes after "Ｘ(" read as "x,y)".
+    ChestPosition positionOf(std::string_view entry)
+    {
+        ChestPosition p;
+        const std::size_t comma = entry.find(',');
+        if (comma == std::string_view::npos)
+            return p;
+        p.x = integerOr0(entry.substr(0, comma));
+        const std::size_t close = entry.find(')');
+        if (close != std::string_view::npos && close > comma)
+            p.y = integerOr0(entry.substr(comma + 1, close - comma - 1));
+        return p;
+    }
+
+    bool startsWith(std::string_view line, std::string_view prefix) { return line.substr(0, prefix.size()) == prefix; }
+
+}
+
+void ParsedMap::resetChests()
+{
+    for (int f = 0; f < CHEST_TIMER_FLOORS; ++f) {
+        chestRanks[f] = {};
+        chestPositions[f] = {};
+        chestOrder[f] = { 0, 1, 2 };
+        positionedCount[f] = 0;
+    }
+}
+
+std::vector<std::string_view> splitLines(std::string_view text)
+{
+    std::vector<std::string_view> lines;
+    std::size_t start = 0;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const char c = text[i];
+        if (c == '\r' || c == '\n') {
+            lines.push_back(text.substr(start, i - start));
+            i += (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ? 2 : 1;
+            start = i;
+        } else {
+            ++i;
+        }
+    }
+    if (start < text.size())
+        lines.push_back(text.substr(start));
+    return lines;
+}
+
+std::optional<std::int32_t> strictInteger(std::string_view text)
+{
+    std::size_t i = 0;
+    while (i < text.size() && text[i] == ' ')
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+    if (i == text.size())
+        return std::nullopt;
+    std::int64_t value = 0;
+    for (; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        value = value * 10 + (c - '0');
+        if (value > static_cast<std::int64_t>(std::numeric_limits<std::int32_t>::max()) + 1)
+            return std::nullopt;
+    }
+    if (negative)
+        value = -value;
+    if (value > std::numeric_limits<std::int32_t>::max() || value < std::numeric_limits<std::int32_t>::min())
+        return std::nullopt;
+    return static_cast<std::int32_t>(value);
+}
+
+std::array<std::uint8_t, CHEST_TIMER_CHESTS> chestOrderFor(
+    const std::array<ChestPosition, CHEST_TIMER_CHESTS>& pos, int positionedCount)
+{
+    const auto before = [&pos](int a, int b) {
+        return pos[a].x < pos[b].x || (pos[a].x == pos[b].x && pos[a].y < pos[b].y);
+    };
+    std::array<std::uint8_t, CHEST_TIMER_CHESTS> order { 0, 1, 2 };
+    if (positionedCount >= 2 && before(1, 0))
+        order = { 1, 0, 2 };
+    if (positionedCount == 3) {
+        const std::uint8_t m = order[1];
+        if (before(2, m)) {
+            const std::uint8_t f = order[0];
+            if (before(2, f))
+                order = { 2, f, m };
+            else
+                order = { f, 2, m };
+        }
+    }
+    return order;
+}
+
+ParseResult parseReport(std::string_view report, ParsedMap& map)
+{
+    const std::vector<std::string_view> lines = splitLines(report);
+    const auto line = [&lines](std::size_t i) { return i < lines.size() ? lines[i] : std::string_view {}; };
+
+    map.name = std::string(line(1));
+
+    // "階層=%d": the number starts at byte 6. Only 1..16 floors exist; anything else is not
+    // a report of this program's maps and must not index the floor arrays.
+    const std::optional<std::int32_t> depth = strictInteger(copyBytes(line(3), 6, 2));
+    if (!depth || *depth < 1 || *depth > CHEST_TIMER_FLOORS)
+        return ParseResult::NotAMapReport;
+    map.depth = *depth;
+    map.resetChests();
+
+    // The chest lines are the lines beginning with "B" before the first empty line; the
+    // optional floor lines and the chest summary before them begin otherwise.
+    std::size_t i = 7;
+    while (!line(i).empty() && line(i).front() != 'B')
+        ++i;
+    for (; !line(i).empty(); ++i) {
+        const std::optional<std::int32_t> n = strictInteger(trimBlanks(copyBytes(line(i), 2, 2)));
+        if (!n || *n < 1 || *n > map.depth)
+            continue;
+        auto& ranks = map.chestRanks[static_cast<std::size_t>(*n - 1)];
+        for (int k = 0; k < CHEST_TIMER_CHESTS; ++k)
+            ranks[k] = rankOfLetter(copyBytes(line(i), 6 + 3 * k, 2));
+    }
+    ++i; // the empty line that opens the first floor block
+
+    for (int f = 0; f < map.depth; ++f) {
+        const std::string_view heading = line(i);
+        const std::size_t xAt = heading.find('x');
+        std::int32_t height = xAt == std::string_view::npos
+            ? 0
+            : integerOr0(copyBytes(heading, static_cast<int>(xAt) + 2, 2));
+        height = std::clamp(height, 0, CHEST_TIMER_MAP_ROWS);
+
+        // The block runs to its closing empty line (or the end of the text). Its map rows are
+        // the height lines right before the time heading, or before the block's end when the
+        // floor has no time table; the floor's monster lines (four or five) come before them.
+        std::size_t blockEnd = i + 1;
+        while (blockEnd < lines.size() && !lines[blockEnd].empty())
+            ++blockEnd;
+        std::size_t gridEnd = blockEnd;
+        for (std::size_t j = i + 2; j < blockEnd; ++j) {
+            if (startsWith(lines[j], "time")) {
+                gridEnd = j;
+                break;
+            }
+        }
+        const std::size_t firstRow = std::max(i + 2, gridEnd >= static_cast<std::size_t>(height) ? gridEnd - height : 0);
+
+        map.mapRowCount[f] = height;
+        for (int r = 0; r < height; ++r)
+            map.mapRows[f][r] = std::string(line(firstRow + static_cast<std::size_t>(r)));
+
+        const std::string_view timeHeading = gridEnd < blockEnd ? line(gridEnd) : std::string_view {};
+        int positioned = 0;
+        for (int k = 0; k < CHEST_TIMER_CHESTS; ++k) {
+            if (map.chestRanks[f][k] == 0)
+                continue;
+            map.chestPositions[f][k] = positionOf(copyBytes(timeHeading, 21 * k + 10, 6));
+            ++positioned;
+        }
+        map.positionedCount[f] = positioned;
+        map.chestOrder[f] = chestOrderFor(map.chestPositions[f], positioned);
+
+        i = blockEnd + 1;
+    }
+    return ParseResult::Parsed;
+}
+
+std::string_view chestLetter(int chestRank)
+{
+    if (chestRank < 1 || chestRank > 10)
+        return {};
+    return CHEST_LETTERS_SJIS.substr(static_cast<std::size_t>(2 * (chestRank - 1)), 2);
+}
+
+int floorIndexFor(std::string_view floorText, int depth)
+{
+    const int number = strictInteger(floorText).value_or(1);
+    return std::clamp(number, 1, std::clamp(depth, 1, CHEST_TIMER_FLOORS)) - 1;
+}
+
+int steppedFloor(int current, int depth, FloorStep step)
+{
+    switch (step) {
+    case FloorStep::Next:
+        return current < depth ? current + 1 : current;
+    case FloorStep::Previous:
+        return current != 1 ? current - 1 : current;
+    case FloorStep::First:
+        return 1;
+    case FloorStep::Last:
+        return depth;
+    }
+    return current;
+}
+
+std::array<std::string_view, CHEST_TIMER_MAP_ROWS> floorLines(const ParsedMap& map, int floorIndex)
+{
+    std::array<std::string_view, CHEST_TIMER_MAP_ROWS> out {};
+    const auto f = static_cast<std::size_t>(floorIndex);
+    for (int r = 0; r < CHEST_TIMER_MAP_ROWS; ++r) {
+        if (r < map.mapRowCount[f])
+            out[r] = map.mapRows[f][r];
+    }
+    return out;
+}
+
+std::array<std::string_view, CHEST_TIMER_CHESTS> headingLetters(const ParsedMap& map, int floorIndex)
+{
+    std::array<std::string_view, CHEST_TIMER_CHESTS> out {};
+    const auto f = static_cast<std::size_t>(floorIndex);
+    for (int c = 0; c < CHEST_TIMER_CHESTS; ++c) {
+        if (c < map.positionedCount[f])
+            out[c] = chestLetter(map.chestRanks[f][map.chestOrder[f][c]]);
+    }
+    return out;
+}
+
+}

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Getting the map report of one key from the map window of corvane101: find (or start) the
+// window, type the key into its rank and seed boxes, press its compute button and copy its
+// report box. The window system is reached through MapWindowLink, so that the sequence runs
+// (and is tested) without one.
+namespace chesttimer {
+
+inline constexpr std::string_view MAP_WINDOW_CLASS = "CORVANE";
+inline constexpr std::string_view MAP_WINDOW_TITLE = "Corvane";
+inline constexpr std::string_view MAP_PROGRAM_NAME = "corvane101";
+inline constexpr std::chrono::milliseconds MAP_PROGRAM_START_WAIT { 1000 };
+// The report box is read into a buffer of 0xFFFE characters including the terminating zero.
+inline constexpr std::size_t MAP_REPORT_BUFFER = 0xFFFE;
+inline constexpr std::size_t MAP_REPORT_MAX_LENGTH = MAP_REPORT_BUFFER - 1;
+
+// Messages of the exchange (UTF-8).
+inline constexpr std::string_view CANNOT_START_MESSAGE = "corvane101 が起動できません。";
+inline constexpr std::string_view WINDOW_NOT_FOUND_MESSAGE
+    = "corvane101 を起動しましたが、そのウィンドウが見つかりません。もう一度「生成」を押してください。";
+inline constexpr std::string_view LINK_FAILED_MESSAGE = "corvane101 との通信に失敗しました。";
+
+// Descendants of the map window, in window order: 0 the query dialog, 1 the rank box, 2 the
+// seed box, 3 the report box, 4 the compute button.
+using LinkWindowId = std::uint32_t;
+
+class MapWindowLink {
+public:
+    virtual ~MapWindowLink() = default;
+
+    enum class StartResult {
+        Ready,
+        CannotStart,
+        NotReady,
+    };
+
+    // Connects to the top-level window of class "CORVANE" titled "Corvane"; false when none.
+    virtual bool findWindow() = 0;
+    // Starts corvane101 from the chest timer's own directory, minimised, and waits at most
+    // `wait` for its window.
+    virtual StartResult startProgram(std::chrono::milliseconds wait) = 0;
+    virtual std::optional<std::vector<LinkWindowId>> enumChildWindows() = 0;
+    virtual bool setText(LinkWindowId window, std::string_view cp932) = 0;
+    // Returns after the click has been handled completely.
+    virtual bool click(LinkWindowId window) = 0;
+    virtual std::optional<std::string> getText(LinkWindowId window, std::size_t maxLength) = 0;
+};
+
+enum class ExchangeStatus {
+    // report holds the text of the report box (the map report or the rank message).
+    Received,
+    // corvane101 could not be started.
+    CannotStart,
+    // corvane101 was started but its window is still not there.
+    WindowNotFound,
+    // The window answered, but a call failed or the report box was not met.
+    LinkFailed,
+};
+
+struct ExchangeResult {
+    ExchangeStatus status = ExchangeStatus::LinkFailed;
+    std::string report; // Shift_JIS, up to its first zero byte
+};
+
+// The whole exchange for one key. The rank and seed texts are sent as typed (Shift_JIS).
+ExchangeResult exchangeMap(MapWindowLink& link, std::string_view rankText, std::string_view seedText);
+
+}

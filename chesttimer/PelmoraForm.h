@@ -1,0 +1,119 @@
+#pragma once
+
+#include "chesttimer/ChestClock.h"
+#include "chesttimer/ChestGrid.h"
+#include "chesttimer/ChestReport.h"
+#include "chesttimer/KeyHook.h"
+#include "chesttimer/MapExchange.h"
+#include "chesttimer/PelmoraSettings.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QTimer;
+class QToolButton;
+class StringGrid;
+class UpDownControl;
+
+// The chest timer's main form: gets a map report from the map window, shows one floor at a
+// time and predicts, against a seconds clock, what each chest of the floor yields.
+// Controls and handlers keep the names of the original form.
+class PelmoraForm : public QWidget {
+    Q_OBJECT
+public:
+    // link: the way to the map window (nullptr: none; "生成" then reports that corvane101
+    // cannot be started). settingsFile: the settings file read once here.
+    PelmoraForm(std::unique_ptr<chesttimer::MapWindowLink> link, const std::filesystem::path& settingsFile,
+        chesttimer::MillisecondSource clock = chesttimer::monotonicMilliseconds, QWidget* parent = nullptr);
+    ~PelmoraForm() override;
+
+    // Shows a message to the user (a message box unless replaced, for example by a test).
+    using MessageSink = std::function<void(const QString&)>;
+    void setMessageSink(MessageSink sink) { m_showMessage = std::move(sink); }
+
+    const chesttimer::ParsedMap& parsedMap() const { return m_map; }
+    const chesttimer::PelmoraSettings& settings() const { return m_settings; }
+    bool peekFlag() const { return m_hook.peekFlag(); }
+    bool focusFlag() const { return m_hook.focusFlag(); }
+
+    // Controls of the form.
+    QLabel* Label1;
+    QLineEdit* RankEdit;
+    QLabel* Label2;
+    QLineEdit* SeedEdit;
+    QPushButton* Button1;
+    QComboBox* ComboBox1;
+    QPushButton* Button4;
+    QLabel* NameLabel;
+    QLabel* DepthLabel;
+    QPlainTextEdit* MapMemo;
+    QLineEdit* DepthEdit;
+    UpDownControl* UpDown1;
+    QPushButton* FisrtButton;
+    QPushButton* LastButton;
+    QPushButton* PrevButton;
+    QPushButton* NextButton;
+    QPlainTextEdit* Memo1;
+    QLineEdit* SecEdit;
+    UpDownControl* UpDown2;
+    QToolButton* SpeedButton3;
+    QToolButton* SpeedButton1;
+    QToolButton* StartButton;
+    QToolButton* StopButton;
+    StringGrid* StringGrid1;
+    QTimer* Timer1;
+
+public slots:
+    void Button1Click();
+    void Button2Click();
+    void Button3Click();
+    void Button4Click();
+    void ComboBox1Change(int index);
+    void DepthEditChange();
+    void SecEditChange();
+    void NextButtonClick();
+    void PrevButtonClick();
+    void FisrtButtonClick();
+    void LastButtonClick();
+    void StartButtonClick();
+    void StopButtonClick();
+    void SpeedButton1Click();
+    void SpeedButton3Click();
+    void Timer1Timer();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    void FormCreate(const std::filesystem::path& settingsFile);
+    void createControls();
+    void RankEditEnter();
+    void RankEditExit();
+    bool keyHook(QObject* watched, QEvent* event);
+    void applySteps(const chesttimer::KeyHook::Outcome& outcome);
+    void stepFloor(chesttimer::FloorStep step);
+    void StringGrid1DrawCell(QPainter& painter, int column, int row, const QRect& rect, bool selected);
+    void setMemo1Report(const std::string& cp932);
+    void showConversionError(const QString& text);
+
+    std::unique_ptr<chesttimer::MapWindowLink> m_link;
+    chesttimer::ParsedMap m_map;
+    chesttimer::PelmoraSettings m_settings;
+    chesttimer::ChestClock m_clock;
+    chesttimer::KeyHook m_hook;
+    chesttimer::PredictionGrid m_grid {};
+    GameRng m_rng;
+    std::string m_memo1Text; // the Shift_JIS text shown in Memo1
+    MessageSink m_showMessage;
+    bool m_conversionErrorShown = false;
+};
