@@ -10,6 +10,11 @@ namespace cli {
 const char* const USAGE = "usage: corvane report RANK SEED [--start N] [--count N] [--no-times] [--sjis]\n"
                           "       corvane build-db [--out PATH] [--threads N]\n"
                           "       corvane search [CRITERIA...] [--seeds RANGE] [--sort COLUMN]... [--db PATH] [--sjis]\n"
+                          "       corvane chests RANK SEED --floor F [--from T] [--rows N] [--sjis]\n"
+                          "       corvane shop MAPLIST INI [--actions N] [--kinds M] [--connections C] [--cutoff Z]\n"
+                          "                    [--guest-room] [--guest-first P] [--guest-last P] [--no-inn] [--same]\n"
+                          "                    [--offset-first O] [--offset-last O] [--order] [--offsets]\n"
+                          "                    [--want LIST] [--mapdata PATH] [--sjis]\n"
                           "       corvane --help\n";
 
 const char* const HELP = R"(corvane: the headless face of the treasure-map suite.
@@ -75,17 +80,70 @@ corvane search [CRITERIA...] [--seeds RANGE] [--sort COLUMN]... [--db PATH] [--s
     Options also take the form --name=VALUE.
     Exit status 1 when the database file cannot be read.
 
+corvane chests RANK SEED --floor F [--from T] [--rows N] [--sjis]
+    Prints the chest timer's prediction grid for floor F of the map (RANK,
+    SEED): what each chest of the floor gives when opened at each second.
+    The map report is made as the map window makes it (time table 2, 1) and
+    parsed as the chest timer parses it; the seed of the predictions is SEED
+    read as the chest timer reads it (every character a hexadecimal digit,
+    others count as 0). The first line holds the chest letters in the order
+    of the chests' positions (by x, then y); then one line per second from T,
+    the second first, then the item of each chest. Seconds below 7 have no
+    items, as in the timer.
+    --floor F    the floor, 1..the map's depth (required)
+    --from T     the first second (default -5, the timer's start value)
+    --rows N     the number of seconds (default 21, the timer's grid)
+    --sjis       print raw Shift_JIS (CP932) bytes with CR LF
+    A RANK outside 02..F8 prints the rank message and exits with status 1;
+    a floor the map does not have exits with status 1.
+
+corvane shop MAPLIST INI [OPTIONS]
+    Runs the shop planner's search: which actions, done after starting from
+    which map of the map list, make the online shop offer the wanted products
+    over one to three connections. MAPLIST is a map file as the planner saves
+    it ("rank,seed[, ... ,nickname]" per line, "$" disables a line); INI is the
+    planner's product file ("[list]" products, "[target]" wanted ones). The
+    report is printed as plain text (UTF-8 unless --sjis), each hit as it is
+    found; the status-bar text ("該当なし", "N個の結果を発見" ...) goes to stderr.
+    Settings default to the planner window's start values:
+    --actions N        最大行動数, most actions in a sequence (4); 0 selects
+                       the offset search over --offset-first..--offset-last
+    --kinds M          最大行動種類, most kinds in a sequence (4)
+    --connections C    接続回数, shop connections (1)
+    --cutoff Z         打ち切り, end after Z hits (30)
+    --guest-room       １階の客室を使う: add guest-room views
+    --guest-first P, --guest-last P
+                       客室人数, people in the guest room (3 to 6)
+    --no-inn           leave out 宿の出入り (the inn actions are in by default)
+    --same             同一オフセットを表示: keep sequences of repeated offsets
+    --offset-first O, --offset-last O
+                       オフセット探索 range (30 to 63)
+    --order            商品番号での順番を表示: place marks after the products
+    --offsets          検索対象オフセットの表示: list the offsets, no search
+    --want LIST        wanted product numbers, e.g. 0,2,4 (default: the INI's
+                       [target] products)
+    --mapdata PATH     map database for map names (default: mapdata.bin next
+                       to the programs when it is there; else seeds as labels)
+    --sjis             print raw Shift_JIS (CP932) bytes with CR LF
+    Ctrl-C ends a long search early and prints what was found.
+    Exit status 1 when the search refuses (nothing wanted, too many wanted,
+    fewer than six products), 2 on wrong usage or unreadable files.
+
 Exit status: 0 success, 1 rank out of range, 2 wrong usage.
 )";
 
 int runBuildDb(Args args);
 int runSearch(Args args);
+int runShop(Args args);
+int runChests(Args args);
 
 namespace {
     const Command COMMANDS[] = {
         { "report", runReport },
         { "build-db", runBuildDb },
         { "search", runSearch },
+        { "shop", runShop },
+        { "chests", runChests },
     };
 }
 
