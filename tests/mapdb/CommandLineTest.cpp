@@ -1,0 +1,123 @@
+#include "TestSupport.h"
+
+#include "mapdb/CsvExport.h"
+#include "mapdb/MapSearch.h"
+#include "platform/TextCodec.h"
+
+#include <sys/wait.h>
+
+using namespace mapdb;
+using mapdbtest::TempDir;
+
+namespace {
+
+struct RunResult {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+// Runs the corvane tool with the arguments (each passed as one word).
+RunResult runCorvane(const TempDir& dir, const std::vector<std::string>& args)
+{
+    std::string command;
+    auto appendQuoted = [&command](std::string_view word) {
+        command.push_back('\'');
+        for (char c : word) {
+            if (c == '\'')
+                command.append("'\\''");
+            else
+                command.push_back(c);
+        }
+        command.push_back('\'');
+    };
+    const auto out = dir / "stdout";
+    const auto err = dir / "stderr";
+    appendQuoted(CORVANE_CLI);
+    for (const std::string& a : args) {
+        command.push_back(' ');
+        appendQuoted(a);
+    }
+    command.append(" >");
+    appendQuoted(out.string());
+    command.append(" 2>");
+    appendQuoted(err.string());
+    const int raw = std::system(command.c_str());
+    return { WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, mapdbtest::readFile(out), mapdbtest::readFile(err) };
+}
+
+std::filesystem::path savedSlices(const TempDir& dir)
+{
+    const auto path = dir / "mapdata.bin";
+    EXPECT_TRUE(mapdbtest::sliceDatabase().Save(path));
+    return path;
+}
+
+}
+
+TEST(CommandLine, SearchPrintsTheHitsAsTheWindowsCsv)
+{
+    TempDir dir;
+    const auto path = savedSlices(dir);
+    const RunResult run = runCorvane(dir,
+        { "search", "--db", path.string(), "--rank", "8d", "--seeds", "C100-C2FF", "--no-enemies", "無", "--sjis" });
+    ASSERT_EQ(run.status, 0) << run.err;
+
+    SearchCriteria criteria;
+    criteria.selection[CRITERION_RANK_CLASS] = 8;
+    criteria.selection[CRITERION_NO_ENEMIES] = 1;
+    criteria.seedRangeText = "C100-C2FF";
+    std::vector<std::uint32_t> hits;
+    searchDatabase(mapdbtest::sliceDatabase(), criteria, hits);
+    ASSERT_FALSE(hits.empty());
+    EXPECT_EQ(run.out, csvText(mapdbtest::sliceDatabase(), hits));
+    EXPECT_NE(run.err.find(std::to_string(hits.size()) + "個/512中"), std::string::npos) << run.err;
+}
+
+TEST(CommandLine, SearchSortsByClicksAndPrintsUtf8)
+{
+    TempDir dir;
+    const auto path = savedSlices(dir);
+    const RunResult run = runCorvane(dir,
+        { "search", "--db=" + path.string(), "--rank=DD", "--seeds=C100-C2FF", "--boss", "C", "--sort", "1", "--sort",
+            "10", "--sort", "10" });
+    ASSERT_EQ(run.status, 0) << run.err;
+
+    SearchCriteria criteria;
+    criteria.selection[CRITERION_RANK_CLASS] = 12;
+    criteria.selection[CRITERION_BOSS] = 12;
+    criteria.seedRangeText = "C100-C2FF";
+    std::vector<std::uint32_t> hits;
+    searchDatabase(mapdbtest::sliceDatabase(), criteria, hits);
+    ASSERT_GT(hits.size(), 1u);
+    SortState state;
+    sortKeys(hits, mapdbtest::sliceDatabase(), 1, state);
+    sortKeys(hits, mapdbtest::sliceDatabase(), 10, state);
+    sortKeys(hits, mapdbtest::sliceDatabase(), 10, state);
+    EXPECT_EQ(run.out, codec::fromCp932(csvText(mapdbtest::sliceDatabase(), hits)));
+}
+
+TEST(CommandLine, SearchRefusesWhatItCannotRead)
+{
+    TempDir dir;
+    EXPECT_EQ(runCorvane(dir, { "search", "--db", (dir / "absent.bin").string() }).status, 1);
+    const RunResult badEntry = runCorvane(dir, { "search", "--depth", "17" });
+    EXPECT_EQ(badEntry.status, 2);
+    EXPECT_NE(badEntry.err.find("16"), std::string::npos); // the entries are listed
+    EXPECT_EQ(runCorvane(dir, { "search", "--boss" }).status, 2);
+    EXPECT_EQ(runCorvane(dir, { "search", "--colour", "red" }).status, 2);
+    EXPECT_EQ(runCorvane(dir, { "search", "--sort", "26" }).status, 2);
+    EXPECT_EQ(runCorvane(dir, { "build-db", "--threads", "0" }).status, 2);
+    EXPECT_EQ(runCorvane(dir, { "build-db", "extra" }).status, 2);
+}
+
+TEST(CommandLine, HelpDescribesTheDatabaseCommands)
+{
+    TempDir dir;
+    const RunResult run = runCorvane(dir, { "--help" });
+    for (const char* option : { "build-db", "--out", "--threads", "search", "--rank", "--enemy-rank", "--terrain",
+             "--depth", "--boss", "--word1", "--word2", "--word3", "--level", "--no-enemies", "--only-one", "--reduced",
+             "--s-chests", "--a-chests", "--b-chests", "--c-chests", "--d-chests", "--e-chests", "--f-chests",
+             "--g-chests", "--h-chests", "--i-chests", "--seeds", "--sort", "--db", "--sjis" })
+        EXPECT_NE(run.out.find(option), std::string::npos) << option;
+}
