@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 // The game's linear congruential generator. Every bounded draw is defined on r, the
@@ -24,14 +25,20 @@ public:
         return (m_state >> 16) & 0x7FFF;
     }
 
-    constexpr std::uint32_t nextMod(std::uint32_t n) { return next() % n; }
+    constexpr std::uint32_t nextMod(std::uint32_t n) { return mod(next(), n); }
 
-    // lo when lo == hi, without touching the state.
+    // lo when lo == hi, without touching the state. Written without a branch on lo == hi
+    // (the step is masked out; the span is then 1 and r mod 1 is 0),
+    // because map generation calls it with equal bounds at random.
     constexpr std::int32_t between(std::int32_t lo, std::int32_t hi)
     {
-        if (lo == hi)
+        const std::uint32_t span = static_cast<std::uint32_t>(hi) - static_cast<std::uint32_t>(lo) + 1u;
+        const std::uint32_t stepped = m_state * MULTIPLIER + INCREMENT;
+        m_state += (stepped - m_state) & (0u - static_cast<std::uint32_t>(span != 1));
+        if (span == 0)
             return lo;
-        return inRange(lo, hi);
+        const std::uint32_t r = (m_state >> 16) & 0x7FFF;
+        return static_cast<std::int32_t>(static_cast<std::uint32_t>(lo) + mod(r, span));
     }
 
     // Always one step, also when lo == hi; a span that wraps to 0 yields lo.
@@ -41,7 +48,19 @@ public:
         const std::uint32_t span = static_cast<std::uint32_t>(hi) - static_cast<std::uint32_t>(lo) + 1u;
         if (span == 0)
             return lo;
-        return static_cast<std::int32_t>(static_cast<std::uint32_t>(lo) + r % span);
+        return static_cast<std::int32_t>(static_cast<std::uint32_t>(lo) + mod(r, span));
+    }
+
+    // r % n for a 15-bit r. The game's spans are mostly small; for those a multiply by a
+    // rounded-up reciprocal gives the exact quotient (the rounding error times r stays
+    // below 2^32) and spares a hardware division on the hot path of map generation.
+    static constexpr std::uint32_t mod(std::uint32_t r, std::uint32_t n)
+    {
+        if (n < RECIPROCAL_COUNT && r < 0x8000) {
+            const auto q = static_cast<std::uint32_t>((static_cast<std::uint64_t>(r) * RECIPROCALS[n]) >> 32);
+            return r - q * n;
+        }
+        return r % n;
     }
 
     // trunc(n * (r - 1) / 32767): r = 0 and r = 1 both give 0.
@@ -78,5 +97,13 @@ public:
     constexpr void jump(std::uint64_t n) { m_state = jumpFor(n).apply(m_state); }
 
 private:
+    static constexpr std::uint32_t RECIPROCAL_COUNT = 257;
+    static constexpr std::array<std::uint64_t, RECIPROCAL_COUNT> RECIPROCALS = [] {
+        std::array<std::uint64_t, RECIPROCAL_COUNT> table {};
+        for (std::uint64_t n = 1; n < RECIPROCAL_COUNT; ++n)
+            table[n] = ((std::uint64_t { 1 } << 32) + n - 1) / n;
+        return table;
+    }();
+
     std::uint32_t m_state = 0;
 };

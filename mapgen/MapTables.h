@@ -593,14 +593,17 @@ inline constexpr EnemyRow ENEMY_TABLE[5][12] = {
 
 inline constexpr int MONSTER_ID_LIMIT = 901;
 
+inline constexpr std::array<std::uint8_t, MONSTER_ID_LIMIT> MONSTER_SIZE_BY_ID = [] {
+    std::array<std::uint8_t, MONSTER_ID_LIMIT> sizes {};
+    for (const MonsterEntry& m : MONSTERS)
+        sizes[m.id] = m.size;
+    return sizes;
+}();
+
 // Size value of a monster id, 0 for ids outside the monster table.
 constexpr int monsterSize(int id)
 {
-    for (const MonsterEntry& m : MONSTERS) {
-        if (m.id == id)
-            return m.size;
-    }
-    return 0;
+    return id >= 0 && id < MONSTER_ID_LIMIT ? MONSTER_SIZE_BY_ID[static_cast<std::size_t>(id)] : 0;
 }
 
 // Shift_JIS texts, converted from the tables above once. Out-of-range indexes give "".

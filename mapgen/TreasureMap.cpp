@@ -3,7 +3,12 @@
 #include "mapgen/MapTables.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 using namespace maptables;
 
@@ -31,6 +36,33 @@ int floorSide(std::uint32_t seed, int j)
     return 16;
 }
 
+// Bit x set when cell x of the row is open, that is not 1 or 3: (v | 2) != 3.
+std::uint32_t openMask(const CellValue (&row)[GRID_SIDE])
+{
+#if defined(__SSE2__)
+    const __m128i cells = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row));
+    const __m128i wall = _mm_cmpeq_epi8(_mm_or_si128(cells, _mm_set1_epi8(2)), _mm_set1_epi8(3));
+    return ~static_cast<std::uint32_t>(_mm_movemask_epi8(wall)) & 0xFFFF;
+#else
+    std::uint32_t mask = 0;
+    for (int x = 0; x < GRID_SIDE; ++x)
+        mask |= static_cast<std::uint32_t>((row[x] | 2) != 3) << x;
+    return mask;
+#endif
+}
+
+void fillWithWall(MapFloor& f)
+{
+#if defined(__SSE2__)
+    const __m128i wall = _mm_set1_epi8(CELL_WALL);
+    for (auto& row : f.grid)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row), wall);
+#else
+    for (auto& row : f.grid)
+        std::fill(std::begin(row), std::end(row), CELL_WALL);
+#endif
+}
+
 class FloorBuilder {
 public:
     FloorBuilder(GameRng& rng, MapFloor& floor)
@@ -48,7 +80,7 @@ public:
         f.chestRank = {};
         f.chestPos = {};
         m_rng.setState(seed + static_cast<std::uint32_t>(number));
-        std::memset(f.grid, CELL_WALL, sizeof f.grid);
+        fillWithWall(f);
         f.areaCount = 1;
         f.splitCount = 0;
         f.roomCount = 0;
@@ -75,7 +107,7 @@ public:
     }
 
 private:
-    std::uint8_t& at(int x, int y) { return m_floor.grid[y][x]; }
+    CellValue& at(int x, int y) { return m_floor.grid[y][x]; }
 
     // Procedure A: recursive cut of an area along a row or a column.
     void cutArea(int index)
@@ -334,7 +366,7 @@ private:
             const int cx = x + dx * j, cy = y + dy * j;
             if (cx < 0 || cy < 0 || cx >= GRID_SIDE || cy >= GRID_SIDE)
                 break;
-            std::uint8_t& c = at(cx, cy);
+            CellValue& c = at(cx, cy);
             if (c != CELL_DOOR)
                 c = CELL_FLOOR;
         }
@@ -496,6 +528,20 @@ private:
         }
     }
 
+    // A candidate draws exactly three times when there are several rooms and no room is a
+    // single row or column wide (between() with equal bounds would not draw).
+    bool everyCandidateDrawsThree() const
+    {
+        if (m_floor.roomCount < 2)
+            return false;
+        for (int i = 0; i < m_floor.roomCount; ++i) {
+            const MapRoom& r = m_floor.rooms[static_cast<std::size_t>(i)];
+            if (r.x0 == r.x1 || r.y0 == r.y1)
+                return false;
+        }
+        return true;
+    }
+
     // Procedure F.
     void placeChests()
     {
@@ -504,6 +550,12 @@ private:
         f.chestCount = static_cast<std::uint8_t>(count);
         int tries = 0;
         int placed = 0;
+        if (f.number == 3 && everyCandidateDrawsThree()) {
+            // Floor 3 rejects its first 100 candidates unseen. Each costs a room draw and
+            // two coordinate draws, so the state simply moves on by 300 steps.
+            m_rng.jump(300);
+            tries = 100;
+        }
         while (placed < count) {
             int ri;
             const MapRoom& r = drawRoom(ri);
@@ -533,18 +585,18 @@ private:
 // The floor's remaining monster kinds, from its open cells and the sizes of its row.
 void computeEnemyList(TreasureMap& map, MapFloor& f)
 {
+    // Rows 0..15 as bit masks of open cells (a cell is open unless it is 1 or 3, that is
+    // unless (v | 2) == 3); the counts then take a few popcounts per row.
+    std::uint32_t open[GRID_SIDE];
+    for (int y = 0; y < GRID_SIDE; ++y)
+        open[y] = openMask(f.grid[y]);
+    constexpr std::uint32_t INNER = 0x7FFE; // columns 1..14
     int openCells = 0;
     int openEdges = 0;
     for (int y = 1; y <= 14; ++y) {
-        for (int x = 1; x <= 14; ++x) {
-            if (isWall(f.grid[y][x]))
-                continue;
-            ++openCells;
-            if (!isWall(f.grid[y - 1][x]))
-                ++openEdges;
-            if (!isWall(f.grid[y][x - 1]))
-                ++openEdges;
-        }
+        const std::uint32_t row = open[y] & INNER;
+        openCells += std::popcount(row);
+        openEdges += std::popcount(row & open[y - 1]) + std::popcount(row & (open[y] << 1));
     }
     f.openCells = static_cast<std::uint8_t>(openCells);
     f.openEdges = static_cast<std::uint8_t>(openEdges);
@@ -635,9 +687,16 @@ void TreasureMap::generate(GameRng& rng, std::uint8_t rankValue, std::uint32_t s
     *out = '\0';
 
     singleMonster = 0;
+    if (layoutSeed != seedValue) {
+        layoutSeed = seedValue;
+        layoutFloors = 0;
+    }
     for (int j = 1; j <= floorCount; ++j) {
         MapFloor& f = floors[static_cast<std::size_t>(j - 1)];
-        FloorBuilder(rng, f).build(seedValue, j, floorSide(seedValue, j));
+        if (j > layoutFloors) {
+            FloorBuilder(rng, f).build(seedValue, j, floorSide(seedValue, j));
+            layoutFloors = static_cast<std::uint8_t>(j);
+        }
         computeEnemyList(*this, f);
     }
 

@@ -65,7 +65,9 @@ struct MapFloor {
     std::array<MapArea, 16> areas;
     std::array<MapSplit, 16> splits;
     std::array<MapRoom, 16> rooms;
-    std::uint8_t grid[GRID_SIDE][GRID_SIDE]; // grid[y][x]
+    // grid[y][x]. Typed as the 8-bit cell enum rather than a plain byte, so that writes to
+    // the grid are not assumed to alias the generator's state (keeps the hot loop in registers).
+    CellValue grid[GRID_SIDE][GRID_SIDE];
 
     // Enemy list of the floor.
     std::uint8_t floorRank;
@@ -78,6 +80,7 @@ struct MapFloor {
     std::array<std::uint16_t, MAX_LIST> present;
 
     std::uint8_t cell(int x, int y) const { return grid[y][x]; }
+    static_assert(sizeof(CellValue) == 1);
 };
 
 // The generated map of one key. Fixed-size; generate() overwrites it in place and
@@ -99,8 +102,17 @@ struct TreasureMap {
     std::uint8_t mapFlags;
     std::uint16_t singleMonster;
 
+    // A floor's layout depends only on the seed and the floor number, so the maps of one seed
+    // share it across all ranks. generate() keeps the layouts it built and, for the same seed,
+    // rebuilds only what the rank changes (enemy lists, chest ranks): generating the ranks of
+    // one seed in a row costs little more than one map. Whoever edits a floor's layout by hand
+    // must call forgetLayouts().
+    std::uint32_t layoutSeed = 0;
+    std::uint8_t layoutFloors = 0; // floors 1..layoutFloors hold the layouts of layoutSeed
+
     // rank must lie in 2..248.
     void generate(GameRng& rng, std::uint8_t rank, std::uint32_t seed);
+    void forgetLayouts() { layoutFloors = 0; }
 
     // Item names (Shift_JIS) of the chests of floor floorIndex (0-based) opened at time t,
     // in chest order; returns the number of chests. Reseeds rng; changes nothing in the map.
