@@ -1,0 +1,442 @@
+#include "shopplanner/VantrelForm.h"
+
+#include "TestServer.h"
+#include "platform/TextCodec.h"
+#include "shopplanner/MapList.h"
+#include "shopplanner/UpDownEdit.h"
+#include "shopsearch/ShopSearch.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTextBlock>
+#include <QTextEdit>
+#include <QTextFragment>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+
+namespace {
+
+std::string sj(std::string_view utf8) { return codec::toCp932(utf8); }
+
+std::string readBytes(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
+}
+
+void writeBytes(const std::filesystem::path& path, std::string_view bytes)
+{
+    std::ofstream out(path, std::ios::binary);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+constexpr std::int64_t NOW = 1700000000;
+
+// Twenty products "P00".."P19": with them the map seed 0032 and no action offers the products
+// 15, 3, 17, 12, 10 and 5, in that order.
+std::string twentyProductsIni(std::initializer_list<int> wanted)
+{
+    std::string ini = "[list]\r\n";
+    auto name = [](int i) { return std::string("P") + (i < 10 ? "0" : "") + std::to_string(i); };
+    for (int i = 0; i < 20; ++i)
+        ini += "ITEM=" + name(i) + "\r\n";
+    ini += "[target]\r\n";
+    for (const int i : wanted)
+        ini += "ITEM=" + name(i) + "\r\n";
+    return ini;
+}
+
+class VantrelFormTest : public testing::Test {
+protected:
+    VantrelFormTest()
+    {
+        std::random_device rd;
+        m_dir = std::filesystem::temp_directory_path() / ("vantrel-form-" + std::to_string(rd()) + std::to_string(rd()));
+        std::filesystem::create_directories(m_dir);
+    }
+    ~VantrelFormTest() override
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(m_dir, ec);
+    }
+
+    std::filesystem::path iniPath() const { return m_dir / "vantrel.ini"; }
+    std::filesystem::path mapDataPath() const { return m_dir / "mapdata.bin"; }
+
+    std::unique_ptr<TForm1> makeForm(const QString& shopUrl = QStringLiteral("http://127.0.0.1:9"))
+    {
+        TForm1::Options options;
+        options.mapDataPath = mapDataPath();
+        options.iniPath = iniPath();
+        options.shopBaseUrl = QUrl(shopUrl);
+        options.fetchLimits.timeoutMs = 20000;
+        options.clock = [] { return NOW; };
+        options.showMessage = [this](const QString& text, const QString&) { messages << text; };
+        options.confirm = [this](const QString& text, const QString& caption) {
+            questions << caption + QLatin1Char('|') + text;
+            return answer;
+        };
+        return std::make_unique<TForm1>(std::move(options));
+    }
+
+    static bool closeForm(TForm1& form)
+    {
+        QCloseEvent event;
+        QApplication::sendEvent(&form, &event);
+        return event.isAccepted();
+    }
+
+    std::filesystem::path m_dir;
+    QStringList messages;
+    QStringList questions;
+    bool answer = true;
+};
+
+TEST_F(VantrelFormTest, StartsWithTheDefaults)
+{
+    auto form = makeForm();
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Vantrel"));
+    EXPECT_EQ(form->size(), QSize(TForm1::FORM_WIDTH, TForm1::FORM_HEIGHT));
+    // No map database next to the program: one message, names are the seeds.
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages[0], QStringLiteral("mapdata.bin が開けません。地図名補完は行いません。"));
+    EXPECT_FALSE(form->mapData().isLoaded());
+
+    struct EditCase {
+        UpDownEdit* edit;
+        const char* text;
+        int minimum, maximum, step;
+    };
+    for (const EditCase& c : { EditCase { form->NEdit, "4", 0, 20, 1 }, EditCase { form->MEdit, "4", 1, 4, 1 },
+             EditCase { form->CEdit, "1", 1, 3, 1 }, EditCase { form->ZEdit, "30", 1, 100, 1 },
+             EditCase { form->KSEdit, "3", 3, 6, 1 }, EditCase { form->KEEdit, "6", 3, 6, 1 },
+             EditCase { form->OSEdit, "30", 1, 9999, 100 }, EditCase { form->OEEdit, "63", 1, 9999, 100 } }) {
+        SCOPED_TRACE(c.edit->objectName().toStdString());
+        EXPECT_EQ(c.edit->text(), QString::fromLatin1(c.text));
+        EXPECT_EQ(c.edit->minimum(), c.minimum);
+        EXPECT_EQ(c.edit->maximum(), c.maximum);
+        EXPECT_EQ(c.edit->step(), c.step);
+    }
+    EXPECT_TRUE(form->IOCheck->isChecked());
+    for (QCheckBox* box : { form->RCheck, form->orderCheck, form->SameCheck, form->OffCheck })
+        EXPECT_FALSE(box->isChecked()) << box->objectName().toStdString();
+    EXPECT_EQ(form->IOCheck->text(), QStringLiteral("宿の出入りを含める"));
+    EXPECT_EQ(form->OffCheck->text(), QStringLiteral("検索対象オフセットの表示"));
+    EXPECT_TRUE(form->GroupBox1->isHidden());
+    EXPECT_TRUE(form->OffsetGroup->isHidden());
+    EXPECT_FALSE(form->CIButton->isEnabled());
+    EXPECT_EQ(form->Memo2->toPlainText(),
+        QStringLiteral("; rank,seed, ... ,通称\n; 途中に項目があっても無視。最後の項目（通称）は省略可。\n"
+                       "02,0032,見本\nBB,0E5C,予備\nB7,3CA2,ロッカー"));
+    EXPECT_FALSE(form->mapListChanged());
+    EXPECT_EQ(form->Label5->text(), QStringLiteral("商品リスト"));
+    EXPECT_EQ(form->CheckListBox1->count(), 0);
+    EXPECT_EQ(form->statusText(), QString());
+    EXPECT_TRUE(form->RichEdit1->isReadOnly());
+    ASSERT_EQ(form->PopupMenu1->actions().size(), 1);
+    EXPECT_EQ(form->N1->text(), QStringLiteral("コピー(&C)"));
+    EXPECT_EQ(form->N1->shortcut(), QKeySequence(QKeySequence::Copy));
+
+    const shop::SearchInput input = form->searchInput();
+    EXPECT_EQ(input.settings.maxActions, 4);
+    EXPECT_EQ(input.settings.cutOff, 30);
+    EXPECT_FALSE(input.settings.offsetSearch);
+    EXPECT_EQ(input.mapSeeds, (std::vector<std::uint32_t> { 0x0032, 0x0E5C, 0x3CA2 }));
+    EXPECT_EQ(input.mapLabels, (std::vector<std::string> { sj("0032/見本"), sj("0E5C/予備"), sj("3CA2/ロッカー") }));
+
+    // Closing at once asks nothing and writes the two section lines.
+    EXPECT_TRUE(closeForm(*form));
+    EXPECT_TRUE(questions.isEmpty());
+    EXPECT_EQ(readBytes(iniPath()), "[list]\r\n[target]\r\n");
+}
+
+TEST_F(VantrelFormTest, NEditSwitchesTheOffsetSearch)
+{
+    auto form = makeForm();
+    form->show();
+    form->RCheck->setChecked(true);
+    EXPECT_FALSE(form->GroupBox1->isHidden());
+    form->NEdit->setText(QStringLiteral("0"));
+    EXPECT_FALSE(form->OffsetGroup->isHidden());
+    EXPECT_FALSE(form->MEdit->isEnabled());
+    EXPECT_FALSE(form->IOCheck->isEnabled());
+    EXPECT_FALSE(form->RCheck->isEnabled());
+    // Disabling keeps the guest group; both share a place and the offset group is the one seen.
+    EXPECT_TRUE(form->RCheck->isChecked());
+    EXPECT_FALSE(form->GroupBox1->isHidden());
+    EXPECT_EQ(form->GroupBox1->geometry(), form->OffsetGroup->geometry());
+    QWidget* seen = form->OffsetGroup->parentWidget()->childAt(form->OffsetGroup->geometry().center());
+    ASSERT_NE(seen, nullptr);
+    EXPECT_TRUE(seen == form->OffsetGroup || form->OffsetGroup->isAncestorOf(seen));
+    EXPECT_TRUE(form->searchInput().settings.offsetSearch);
+
+    for (const char* text : { "", "abc", "2" }) {
+        form->NEdit->setText(QString::fromLatin1(text));
+        EXPECT_TRUE(form->OffsetGroup->isHidden()) << text;
+        EXPECT_TRUE(form->MEdit->isEnabled());
+        EXPECT_TRUE(form->RCheck->isEnabled());
+    }
+    form->NEdit->setText(QStringLiteral("25")); // outside the arrows: passed as typed
+    EXPECT_EQ(form->searchInput().settings.maxActions, 25);
+    form->NEdit->setText(QStringLiteral("x"));
+    EXPECT_EQ(form->searchInput().settings.maxActions, 1);
+    form->ZEdit->setText(QStringLiteral("x"));
+    EXPECT_EQ(form->searchInput().settings.cutOff, 10);
+
+    // The arrows step within their range, starting from what the edit holds.
+    form->OSEdit->stepBy(1);
+    EXPECT_EQ(form->OSEdit->text(), QStringLiteral("130"));
+    form->OSEdit->setText(QStringLiteral("9950"));
+    form->OSEdit->stepBy(1);
+    EXPECT_EQ(form->OSEdit->text(), QStringLiteral("9999"));
+    form->NEdit->setText(QStringLiteral("1"));
+    form->NEdit->stepBy(-1);
+    EXPECT_EQ(form->NEdit->text(), QStringLiteral("0"));
+    EXPECT_FALSE(form->OffsetGroup->isHidden());
+    form->NEdit->stepBy(-1);
+    EXPECT_EQ(form->NEdit->text(), QStringLiteral("0"));
+
+    form->RCheck->setChecked(false);
+    EXPECT_TRUE(form->GroupBox1->isHidden());
+}
+
+TEST_F(VantrelFormTest, MapListCommandsAndConfirmations)
+{
+    auto form = makeForm();
+    form->COButtonClick();
+    EXPECT_TRUE(form->CIButton->isEnabled());
+    EXPECT_TRUE(form->mapListChanged());
+    EXPECT_TRUE(form->Memo2->toPlainText().startsWith(QStringLiteral("$; rank")));
+    EXPECT_TRUE(form->searchInput().mapSeeds.empty());
+    form->CIButtonClick();
+    EXPECT_TRUE(form->CIButton->isEnabled());
+    EXPECT_EQ(form->searchInput().mapSeeds.size(), 3u);
+
+    // Save, then load the file back: byte for byte, and the changed flag is cleared.
+    const QString file = QString::fromStdString((m_dir / "maps.txt").string());
+    ASSERT_TRUE(form->saveMapListTo(file));
+    EXPECT_FALSE(form->mapListChanged());
+    const std::string saved = readBytes(m_dir / "maps.txt");
+    EXPECT_EQ(saved,
+        sj("; rank,seed, ... ,通称\r\n; 途中に項目があっても無視。最後の項目（通称）は省略可。\r\n"
+           "02,0032,見本\r\nBB,0E5C,予備\r\nB7,3CA2,ロッカー"));
+    writeBytes(m_dir / "lf.txt", "A,1234,x\n02,0032\n");
+    ASSERT_TRUE(form->loadMapListFrom(QString::fromStdString((m_dir / "lf.txt").string())));
+    EXPECT_FALSE(form->mapListChanged());
+    EXPECT_EQ(form->searchInput().mapSeeds, (std::vector<std::uint32_t> { 0x1234, 0x0032 }));
+    ASSERT_TRUE(form->saveMapListTo(file));
+    EXPECT_EQ(readBytes(m_dir / "maps.txt"), "A,1234,x\r\n02,0032\r\n");
+
+    // A file that cannot be read changes nothing.
+    form->Memo2->appendPlainText(QStringLiteral("B7,3CA2"));
+    EXPECT_TRUE(form->mapListChanged());
+    EXPECT_FALSE(form->loadMapListFrom(QString::fromStdString((m_dir / "missing.txt").string())));
+    EXPECT_EQ(messages.size(), 2);
+    EXPECT_TRUE(form->mapListChanged());
+    EXPECT_EQ(form->searchInput().mapSeeds.size(), 3u);
+
+    // Closing with a changed list asks first; Cancel keeps the window and writes nothing.
+    answer = false;
+    EXPECT_FALSE(closeForm(*form));
+    ASSERT_EQ(questions.size(), 1);
+    EXPECT_EQ(questions[0], QStringLiteral("終了の確認|地図情報が変更されています。保存せずに終了しますか？"));
+    EXPECT_FALSE(std::filesystem::exists(iniPath()));
+    answer = true;
+    EXPECT_TRUE(closeForm(*form));
+    EXPECT_TRUE(std::filesystem::exists(iniPath()));
+}
+
+TEST_F(VantrelFormTest, ProductListFromAndToTheIniFile)
+{
+    writeBytes(iniPath(), sj("[list]\r\nTITLE=冬\r\nITEM=abc\r\nITEM=やくそう\r\nITEM=ABC\r\n[target]\r\nITEM=Abc\r\n"));
+    auto form = makeForm();
+    EXPECT_EQ(form->Label5->text(), QStringLiteral("商品リスト（冬）"));
+    ASSERT_EQ(form->CheckListBox1->count(), 3);
+    EXPECT_EQ(form->CheckListBox1->item(1)->text(), QStringLiteral("やくそう"));
+    EXPECT_EQ(form->CheckListBox1->item(0)->checkState(), Qt::Checked);
+    EXPECT_EQ(form->CheckListBox1->item(1)->checkState(), Qt::Unchecked);
+    EXPECT_EQ(form->CheckListBox1->item(2)->checkState(), Qt::Checked);
+    EXPECT_EQ(form->searchInput().wanted, (std::vector<std::uint32_t> { 0, 2 }));
+
+    form->CheckListBox1->item(1)->setCheckState(Qt::Checked);
+    EXPECT_TRUE(closeForm(*form));
+    EXPECT_EQ(readBytes(iniPath()),
+        sj("[list]\r\nTITLE=冬\r\nITEM=abc\r\nITEM=やくそう\r\nITEM=ABC\r\n[target]\r\nITEM=abc\r\nITEM=やくそう\r\nITEM=ABC\r\n"));
+
+    auto again = makeForm();
+    again->Button3Click();
+    EXPECT_TRUE(again->searchInput().wanted.empty());
+}
+
+TEST_F(VantrelFormTest, WebFetchReplacesTheListOrLeavesItOnFailure)
+{
+    writeBytes(iniPath(), "[list]\r\nITEM=old\r\n[target]\r\nITEM=old\r\n");
+    TestHttpServer server;
+    auto form = makeForm(server.baseUrl());
+
+    server.response = "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n";
+    form->GetButtonClick();
+    EXPECT_EQ(form->statusText(), QStringLiteral("接続に失敗しました"));
+    ASSERT_EQ(form->CheckListBox1->count(), 1);
+    EXPECT_EQ(form->CheckListBox1->item(0)->checkState(), Qt::Checked);
+
+    const std::string page = sj("<h3>春のリスト</h3>time = 1800000000 <table><tr><th>a</th></tr>"
+                                "<tr><td>1</td><td>やくそう</td></tr><tr><td>2</td><td>せいすい</td></tr></table>");
+    server.response = "HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(static_cast<qsizetype>(page.size()))
+        + "\r\n\r\n" + QByteArray(page.data(), static_cast<qsizetype>(page.size()));
+    form->GetButtonClick();
+    EXPECT_EQ(form->statusText(), QStringLiteral("春のリストを受信しました"));
+    EXPECT_EQ(form->Label5->text(), QStringLiteral("商品リスト（春のリスト）"));
+    ASSERT_EQ(form->CheckListBox1->count(), 2);
+    EXPECT_EQ(form->CheckListBox1->item(1)->text(), QStringLiteral("せいすい"));
+    EXPECT_TRUE(form->searchInput().wanted.empty());
+    EXPECT_EQ(form->productList().ListExpire, 1800000000);
+
+    EXPECT_TRUE(closeForm(*form));
+    EXPECT_EQ(readBytes(iniPath()),
+        sj("[list]\r\nTITLE=春のリスト\r\nEXPIRE=1800000000\r\nITEM=やくそう\r\nITEM=せいすい\r\n[target]\r\n"));
+}
+
+// Each block's fragments, merged where neighbours share a style, against the search's own
+// lines merged the same way: every styled run covers exactly its text.
+struct Span {
+    QString text;
+    bool bold;
+    QColor colour; // invalid when not set
+    bool operator==(const Span&) const = default;
+};
+
+std::vector<std::vector<Span>> documentSpans(const QTextDocument* document)
+{
+    std::vector<std::vector<Span>> blocks;
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        std::vector<Span> spans;
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const QTextCharFormat format = fragment.charFormat();
+            Span span { fragment.text(), format.fontWeight() == QFont::Bold,
+                format.hasProperty(QTextFormat::ForegroundBrush) ? format.foreground().color() : QColor() };
+            if (!spans.empty() && spans.back().bold == span.bold && spans.back().colour == span.colour)
+                spans.back().text += span.text;
+            else
+                spans.push_back(span);
+        }
+        blocks.push_back(spans);
+    }
+    return blocks;
+}
+
+std::vector<std::vector<Span>> reportSpans(const std::vector<shop::ReportLine>& lines)
+{
+    std::vector<std::vector<Span>> blocks;
+    for (const shop::ReportLine& line : lines) {
+        std::vector<Span> spans;
+        for (const shop::ReportRun& run : line.runs) {
+            Span span { QString::fromStdString(codec::fromCp932(run.text)), run.bold,
+                run.blue ? QColor(0, 0, 255) : run.red ? QColor(255, 0, 0) : QColor() };
+            if (span.text.isEmpty())
+                continue;
+            if (!spans.empty() && spans.back().bold == span.bold && spans.back().colour == span.colour)
+                spans.back().text += span.text;
+            else
+                spans.push_back(span);
+        }
+        blocks.push_back(spans);
+    }
+    return blocks;
+}
+
+TEST_F(VantrelFormTest, SearchReportKeepsItsStyledRuns)
+{
+    writeBytes(iniPath(), twentyProductsIni({ 3, 15 }));
+    auto form = makeForm();
+    form->Memo2->setPlainText(QStringLiteral("02,0032,x"));
+    form->ZEdit->setText(QStringLiteral("2"));
+    const shop::SearchInput input = form->searchInput();
+    form->Button6Click();
+
+    const shop::SearchResult expected = shop::runShopSearch(input);
+    ASSERT_GE(expected.hitCount, 1u);
+    const auto spans = documentSpans(form->RichEdit1->document());
+    EXPECT_EQ(spans, reportSpans(expected.lines));
+    EXPECT_EQ(form->statusText(), QString::fromStdString(codec::fromCp932(expected.status)));
+
+    // The first hit: seed 0032 with no action offers 15, 3, 17, 12, 10, 5.
+    ASSERT_GE(spans.size(), 2u);
+    const Span blue { QStringLiteral(" [0032/x] "), false, QColor(0, 0, 255) };
+    const Span red { QStringLiteral("即 (0)"), false, QColor(255, 0, 0) };
+    EXPECT_EQ(spans[0], (std::vector<Span> { blue, red }));
+    const QString gap = QStringLiteral("　");
+    EXPECT_EQ(spans[1],
+        (std::vector<Span> { { QStringLiteral("P15"), true, QColor() }, { gap, false, QColor() },
+            { QStringLiteral("P03"), true, QColor() },
+            { gap + QStringLiteral("P17") + gap + QStringLiteral("P12") + gap + QStringLiteral("P10") + gap
+                    + QStringLiteral("P05") + gap,
+                false, QColor() } }));
+    // Scrolled back to the start.
+    EXPECT_EQ(form->RichEdit1->textCursor().position(), 0);
+
+    // "最後" and "先頭".
+    form->SpeedButton2Click();
+    EXPECT_EQ(form->RichEdit1->textCursor().position(), form->RichEdit1->document()->characterCount() - 1);
+    EXPECT_FALSE(form->RichEdit1->textCursor().hasSelection());
+    form->SpeedButton1Click();
+    EXPECT_EQ(form->RichEdit1->textCursor().position(), 0);
+
+    // Copy: the selection only, nothing without one.
+    QApplication::clipboard()->setText(QStringLiteral("before"));
+    form->N1Click();
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("before"));
+    QTextCursor cursor = form->RichEdit1->textCursor();
+    cursor.setPosition(2);
+    cursor.setPosition(6, QTextCursor::KeepAnchor);
+    form->RichEdit1->setTextCursor(cursor);
+    form->N1->trigger();
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("0032"));
+
+    // A second search starts from an empty result area.
+    form->Button6Click();
+    EXPECT_EQ(documentSpans(form->RichEdit1->document()), spans);
+}
+
+TEST_F(VantrelFormTest, OffsetsListingAndRefusals)
+{
+    auto form = makeForm();
+    form->OffCheck->setChecked(true);
+    form->Button6Click();
+    const auto spans = documentSpans(form->RichEdit1->document());
+    ASSERT_GE(spans.size(), 1u);
+    // The first line: runs of consecutive offsets alternate red and blue, separators plain.
+    QString redValues;
+    QString text;
+    for (const Span& span : spans[0]) {
+        text += span.text;
+        if (span.colour == QColor(255, 0, 0))
+            redValues += span.text + QLatin1Char(' ');
+    }
+    EXPECT_EQ(text,
+        QStringLiteral("0, 13, 26, 28, 29, 39, 41, 42, 52, 54, 55, 56, 57, 58, 59, 62, 67, 68, 69, 70, 71, 72, 75, 82, 83"));
+    EXPECT_EQ(redValues, QStringLiteral("0 26 39 52 62 75 "));
+    EXPECT_EQ(form->statusText(), QString());
+
+    form->OffCheck->setChecked(false);
+    form->Button6Click();
+    EXPECT_EQ(form->RichEdit1->toPlainText(), QStringLiteral("アイテムが選択されていません。"));
+    EXPECT_EQ(form->statusText(), QString());
+}
+
+}
