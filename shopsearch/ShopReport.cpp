@@ -72,7 +72,7 @@ void appendCandidateBlock(const ReportContext& context, CandidateRef candidate, 
         else
             line.plain(name);
         if (context.productOrder)
-            line.plain("(" + std::to_string(places[i]) + ") ");
+            line.plain(std::string("(").append(std::to_string(places[i])).append(") "));
         else
             line.plain(fullWidthBlank());
     }
