@@ -14,7 +14,7 @@ const char* const USAGE = "usage: corvane report RANK SEED [--start N] [--count 
                           "       corvane shop MAPLIST INI [--actions N] [--kinds M] [--connections C] [--cutoff Z]\n"
                           "                    [--guest-room] [--guest-first P] [--guest-last P] [--no-inn] [--same]\n"
                           "                    [--offset-first O] [--offset-last O] [--order] [--offsets]\n"
-                          "                    [--want LIST] [--mapdata PATH] [--sjis]\n"
+                          "                    [--want LIST] [--mapdata PATH | --no-mapdata] [--sjis]\n"
                           "       corvane --help\n";
 
 const char* const HELP = R"(corvane: the headless face of the treasure-map suite.
@@ -124,6 +124,7 @@ corvane shop MAPLIST INI [OPTIONS]
                        [target] products)
     --mapdata PATH     map database for map names (default: mapdata.bin next
                        to the programs when it is there; else seeds as labels)
+    --no-mapdata       no map names: every label shows its seed
     --sjis             print raw Shift_JIS (CP932) bytes with CR LF
     Ctrl-C ends a long search early and prints what was found.
     Exit status 1 when the search refuses (nothing wanted, too many wanted,

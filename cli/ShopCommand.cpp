@@ -77,6 +77,7 @@ int runShop(Args args)
     std::optional<std::filesystem::path> mapDataPath;
     std::optional<std::vector<std::uint32_t>> wantedOverride;
     bool sjis = false;
+    bool noMapData = false;
 
     struct IntOption {
         std::string_view name;
@@ -104,6 +105,7 @@ int runShop(Args args)
         { "--same", &settings.sameOffsets, true },
         { "--offsets", &settings.listOffsets, true },
         { "--sjis", &sjis, true },
+        { "--no-mapdata", &noMapData, true },
     };
 
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -174,7 +176,7 @@ int runShop(Args args)
             std::fprintf(stderr, "corvane shop: %s\n", std::string(shopplanner::mapDataMessage(loaded)).c_str());
             return 2;
         }
-    } else {
+    } else if (!noMapData) {
         mapData.load(fileutil::executableDirectory() / shopplanner::MAPDATA_FILE_NAME);
     }
 
