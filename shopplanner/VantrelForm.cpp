@@ -156,8 +156,8 @@ TForm1::TForm1(Options options, QWidget* parent)
 
 TForm1::~TForm1()
 {
-    if (m_stopSearch)
-        m_stopSearch();
+    if (m_stopWork)
+        m_stopWork();
 }
 
 void TForm1::buildUpperBand(QWidget* band)
@@ -394,8 +394,8 @@ void TForm1::closeEvent(QCloseEvent* event)
     if (m_busy) {
         // A search or a fetch is running: end it first, then close.
         m_closePending = true;
-        if (m_stopSearch)
-            m_stopSearch();
+        if (m_stopWork)
+            m_stopWork();
         event->ignore();
         return;
     }
@@ -525,8 +525,20 @@ void TForm1::GetButtonClick()
         return;
     const QUrl url = ProductPageFetcher::pageUrl(m_options.shopBaseUrl);
     setStatus(url.toString() + fromUtf8(shopplanner::FETCH_CONNECTING_SUFFIX_UTF8));
+    // As fetchProductPage(), with a handle to end the request when the window is closed.
+    ProductPageFetcher fetcher;
+    FetchResult result;
+    QEventLoop loop;
+    connect(&fetcher, &ProductPageFetcher::finished, &loop, [&](const FetchResult& r) {
+        result = r;
+        loop.quit();
+    });
     m_busy = true;
-    const FetchResult result = fetchProductPage(m_options.shopBaseUrl, m_options.fetchLimits);
+    m_stopWork = [&fetcher] { fetcher.abort(); };
+    fetcher.start(m_options.shopBaseUrl, m_options.fetchLimits);
+    if (fetcher.isRunning())
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    m_stopWork = nullptr;
     m_busy = false;
     if (!result.ok) {
         setStatus(fromUtf8(shopplanner::FETCH_FAILED_UTF8));
@@ -605,7 +617,7 @@ void TForm1::Button6Click()
     SearchRunner runner;
     runner.start(searchInput());
     m_busy = true;
-    m_stopSearch = [&runner] { runner.requestStop(); };
+    m_stopWork = [&runner] { runner.requestStop(); };
 
     // The search runs on its own thread; this loop keeps the window painted, holds back the
     // user's input as the blocking search would, and shows the report as it grows.
@@ -628,7 +640,7 @@ void TForm1::Button6Click()
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     poll.stop();
 
-    m_stopSearch = nullptr;
+    m_stopWork = nullptr;
     m_busy = false;
     try {
         const shop::SearchResult result = runner.finish();

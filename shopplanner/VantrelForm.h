@@ -56,6 +56,8 @@ public:
     bool saveMapListTo(const QString& fileName); // "保存" after the dialog
     void COButtonClick(); // "全行無効化"
     void CIButtonClick(); // "無効化解除"
+    void Button1Click(); // "読み込み", with its question and file dialog
+    void Button4Click(); // "保存", with its file dialog
     void Button3Click(); // "選択解除"
     void GetButtonClick(); // "web取得"
     void Button6Click(); // "検索"
@@ -113,8 +115,6 @@ private:
     void FormCreate();
     bool FormCloseQuery();
     void FormClose();
-    void Button1Click();
-    void Button4Click();
     void NEditChange();
     void RCheckClick();
     void setStatus(const QString& text);
@@ -133,5 +133,5 @@ private:
     bool m_closePending = false;
     bool m_sizedToFrame = false;
     int m_resultLines = 0;
-    std::function<void()> m_stopSearch;
+    std::function<void()> m_stopWork;
 };

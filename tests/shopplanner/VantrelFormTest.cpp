@@ -20,6 +20,7 @@
 #include <QTextBlock>
 #include <QTextEdit>
 #include <QTextFragment>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -249,6 +250,12 @@ TEST_F(VantrelFormTest, MapListCommandsAndConfirmations)
     EXPECT_TRUE(form->mapListChanged());
     EXPECT_EQ(form->searchInput().mapSeeds.size(), 3u);
 
+    // Loading over a changed list asks first; Cancel ends the command before the file dialog.
+    answer = false;
+    form->Button1Click();
+    ASSERT_EQ(questions.size(), 1);
+    EXPECT_EQ(questions.takeFirst(), QStringLiteral("消失の確認|地図情報が変更されています。新しい地図ファイルを開いていいですか？"));
+
     // Closing with a changed list asks first; Cancel keeps the window and writes nothing.
     answer = false;
     EXPECT_FALSE(closeForm(*form));
@@ -309,6 +316,20 @@ TEST_F(VantrelFormTest, WebFetchReplacesTheListOrLeavesItOnFailure)
     EXPECT_TRUE(closeForm(*form));
     EXPECT_EQ(readBytes(iniPath()),
         sj("[list]\r\nTITLE=春のリスト\r\nEXPIRE=1800000000\r\nITEM=やくそう\r\nITEM=せいすい\r\n[target]\r\n"));
+}
+
+TEST_F(VantrelFormTest, ClosingDuringAFetchEndsItAndThenCloses)
+{
+    TestHttpServer server;
+    server.mode = TestHttpServer::Mode::Silent;
+    auto form = makeForm(server.baseUrl());
+    form->show();
+    QTimer::singleShot(50, form.get(), [&] { form->close(); });
+    form->GetButtonClick(); // would wait for the 20-second deadline without the close
+    EXPECT_EQ(form->statusText(), QStringLiteral("接続に失敗しました"));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_TRUE(std::filesystem::exists(iniPath()));
 }
 
 // Each block's fragments, merged where neighbours share a style, against the search's own
