@@ -280,31 +280,32 @@ namespace {
         return text;
     }
 
-    // Sorts keys stably by values (ascending), radix 256, skipping digits that are the same
-    // for every key. keys and values have the same length; both are permuted.
-    void radixSort(std::vector<std::uint32_t>& keys, std::vector<std::uint32_t>& values)
+    // Sorts (value << 32 | key) entries stably by their value (ascending): a radix sort
+    // over the value's four bytes, skipping bytes that are the same for every entry.
+    void radixSortByValue(std::vector<std::uint64_t>& entries)
     {
-        const std::size_t n = keys.size();
-        std::vector<std::uint32_t> keys2(n), values2(n);
-        for (int shift = 0; shift < 32; shift += 8) {
-            std::size_t count[256] = {};
-            for (std::size_t i = 0; i < n; ++i)
-                ++count[(values[i] >> shift) & 0xFF];
-            if (n == 0 || count[(values[0] >> shift) & 0xFF] == n)
+        const std::size_t n = entries.size();
+        if (n < 2)
+            return;
+        std::size_t count[4][256] = {};
+        for (const std::uint64_t e : entries) {
+            for (int d = 0; d < 4; ++d)
+                ++count[d][(e >> (32 + 8 * d)) & 0xFF];
+        }
+        std::vector<std::uint64_t> other(n);
+        for (int d = 0; d < 4; ++d) {
+            const int shift = 32 + 8 * d;
+            if (count[d][(entries[0] >> shift) & 0xFF] == n)
                 continue;
             std::size_t start = 0;
-            for (std::size_t& c : count) {
+            for (std::size_t& c : count[d]) {
                 const std::size_t here = c;
                 c = start;
                 start += here;
             }
-            for (std::size_t i = 0; i < n; ++i) {
-                const std::size_t to = count[(values[i] >> shift) & 0xFF]++;
-                keys2[to] = keys[i];
-                values2[to] = values[i];
-            }
-            keys.swap(keys2);
-            values.swap(values2);
+            for (const std::uint64_t e : entries)
+                other[count[d][(e >> shift) & 0xFF]++] = e;
+            entries.swap(other);
         }
     }
 
@@ -492,15 +493,15 @@ int sortKeys(std::vector<std::uint32_t>& keys, const MapDatabase& db, int column
     std::uint8_t& direction = state.direction[static_cast<std::size_t>(column)];
     direction = direction == SortState::ASCENDING ? SortState::DESCENDING : SortState::ASCENDING;
     try {
-        std::vector<std::uint32_t> values(keys.size());
         // Descending order is ascending order of the complemented values; the radix sort
         // is stable either way, so equal values keep their order.
         const std::uint32_t flip = direction == SortState::DESCENDING ? 0xFFFFFFFFu : 0u;
+        std::vector<std::uint64_t> entries(keys.size());
         for (std::size_t i = 0; i < keys.size(); ++i)
-            values[i] = sortValue(db, keys[i], column) ^ flip;
-        std::vector<std::uint32_t> sorted = keys;
-        radixSort(sorted, values);
-        keys.swap(sorted);
+            entries[i] = (static_cast<std::uint64_t>(sortValue(db, keys[i], column) ^ flip) << 32) | keys[i];
+        radixSortByValue(entries);
+        for (std::size_t i = 0; i < keys.size(); ++i)
+            keys[i] = static_cast<std::uint32_t>(entries[i]);
     } catch (const std::bad_alloc&) {
         // Without room for the work arrays the list stays as it was.
     }
