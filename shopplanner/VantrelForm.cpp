@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStatusBar>
+#include <QStyledItemDelegate>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextEdit>
@@ -62,6 +63,23 @@ QFont fixedFont(int pixels)
 const QString MAP_FILE_FILTER = QStringLiteral("すべてのファイル(*.*) (*);;"
                                                "カンマ区切りテキスト(*.CSV) (*.CSV *.csv);;"
                                                "テキストファイル(*.TXT) (*.TXT *.txt)");
+
+// The product check list's rows are 13 pixels high.
+class FixedRowHeight : public QStyledItemDelegate {
+public:
+    FixedRowHeight(int height, QObject* parent)
+        : QStyledItemDelegate(parent)
+        , m_height(height)
+    {
+    }
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        return { QStyledItemDelegate::sizeHint(option, index).width(), m_height };
+    }
+
+private:
+    int m_height;
+};
 
 UpDownEdit* makeEdit(const shopplanner::NumericSetting& setting, QWidget* parent)
 {
@@ -226,6 +244,7 @@ void TForm1::buildUpperBand(QWidget* band)
     CheckListBox1->setFixedSize(161, 174);
     CheckListBox1->setFont(proportionalFont(13));
     CheckListBox1->setUniformItemSizes(true);
+    CheckListBox1->setItemDelegate(new FixedRowHeight(13, CheckListBox1));
     CheckListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
     selectColumn->addWidget(CheckListBox1);
     selectColumn->addStretch(1);
@@ -423,7 +442,7 @@ void TForm1::Button1Click()
             QStringLiteral("消失の確認")))
         return;
     const QString fileName = QFileDialog::getOpenFileName(this, QString(), m_lastOpenedFile, MAP_FILE_FILTER, nullptr,
-        QFileDialog::HideNameFilterDetails | QFileDialog::ReadOnly);
+        QFileDialog::HideNameFilterDetails);
     if (fileName.isEmpty())
         return;
     m_lastOpenedFile = fileName;
