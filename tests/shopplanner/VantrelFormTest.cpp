@@ -165,6 +165,32 @@ TEST_F(VantrelFormTest, StartsWithTheDefaults)
     EXPECT_EQ(readBytes(iniPath()), "[list]\r\n[target]\r\n");
 }
 
+TEST_F(VantrelFormTest, MapDatabaseReadOnceAtStart)
+{
+    std::string image(shopplanner::MapData::FILE_SIZE, '\0');
+    const std::size_t record = (9 * 65536 + 0x3CA2) * 17; // rank B7 is in class 9
+    image[record + 5] = 1;
+    image[record + 6] = 13;
+    image[record + 8] = 42;
+    writeBytes(mapDataPath(), image.substr(0, image.size() - 17));
+    {
+        auto shortFile = makeForm();
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_EQ(messages.takeFirst(), QStringLiteral("mapdata.bin が読めません。地図名補完は行いません。"));
+        EXPECT_FALSE(shortFile->searchInput().mapDataLoaded);
+    }
+    writeBytes(mapDataPath(), image);
+    auto form = makeForm();
+    EXPECT_TRUE(messages.isEmpty());
+    const shop::SearchInput input = form->searchInput();
+    EXPECT_TRUE(input.mapDataLoaded);
+    ASSERT_EQ(input.mapLabels.size(), 3u);
+    EXPECT_EQ(input.mapLabels[2], sj("はかなき魔神の地図Lv42/ロッカー"));
+    // Read once: a later change of the file does not reach the running window.
+    std::filesystem::remove(mapDataPath());
+    EXPECT_EQ(form->searchInput().mapLabels[2], sj("はかなき魔神の地図Lv42/ロッカー"));
+}
+
 TEST_F(VantrelFormTest, NEditSwitchesTheOffsetSearch)
 {
     auto form = makeForm();
