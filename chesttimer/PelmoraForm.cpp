@@ -17,7 +17,10 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QPushButton>
+#include <QTextBlockFormat>
+#include <QTextCursor>
 #include <QTimer>
 #include <QToolButton>
 
@@ -51,6 +54,19 @@ QString initialMapFrame()
         lines << middle;
     lines << wall;
     return lines.join(QLatin1Char('\n'));
+}
+
+// Sets the lines of the floor drawing, one text line per pixel size of the font, as the drawing
+// needs: sixteen rows of a 16-pixel face fill the memo exactly, where the face's own line
+// spacing would push the last row out of it.
+void setFloorDrawing(QTextEdit* memo, const QString& text)
+{
+    memo->setPlainText(text);
+    QTextBlockFormat format;
+    format.setLineHeight(memo->font().pixelSize(), QTextBlockFormat::FixedHeight);
+    QTextCursor cursor(memo->document());
+    cursor.select(QTextCursor::Document);
+    cursor.mergeBlockFormat(format);
 }
 
 HookKey hookKeyOf(int key)
@@ -123,16 +139,17 @@ void PelmoraForm::createControls()
     DepthLabel = new QLabel(QStringLiteral("階層"), this);
     DepthLabel->move(24, 65);
 
-    MapMemo = new QPlainTextEdit(this);
+    MapMemo = new QTextEdit(this);
+    MapMemo->setAcceptRichText(false);
     MapMemo->setGeometry(24, 86, 262, 263);
     MapMemo->setReadOnly(true);
     MapMemo->setFocusPolicy(Qt::ClickFocus);
-    MapMemo->setLineWrapMode(QPlainTextEdit::NoWrap);
+    MapMemo->setLineWrapMode(QTextEdit::NoWrap);
     MapMemo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     MapMemo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     MapMemo->setFont(gothic(16, true));
-    MapMemo->document()->setDocumentMargin(2);
-    MapMemo->setPlainText(initialMapFrame());
+    MapMemo->document()->setDocumentMargin(0);
+    setFloorDrawing(MapMemo, initialMapFrame());
 
     DepthEdit = new QLineEdit(QStringLiteral("1"), this);
     DepthEdit->setGeometry(232, 57, 33, 24);
@@ -368,7 +385,7 @@ void PelmoraForm::DepthEditChange()
         QStringList lines;
         for (std::string_view line : floorLines(m_map, floorIndex))
             lines << fromSjis(line);
-        MapMemo->setPlainText(lines.join(QLatin1Char('\n')));
+        setFloorDrawing(MapMemo, lines.join(QLatin1Char('\n')));
         const auto letters = headingLetters(m_map, floorIndex);
         for (int c = 0; c < CHEST_TIMER_CHESTS; ++c)
             StringGrid1->setCell(c + 1, 0, letters[static_cast<std::size_t>(c)]);

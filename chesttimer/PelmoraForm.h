@@ -17,6 +17,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
+class QTextEdit;
 class QPushButton;
 class QTimer;
 class QToolButton;
@@ -54,7 +55,7 @@ public:
     QPushButton* Button4;
     QLabel* NameLabel;
     QLabel* DepthLabel;
-    QPlainTextEdit* MapMemo;
+    QTextEdit* MapMemo;
     QLineEdit* DepthEdit;
     UpDownControl* UpDown1;
     QPushButton* FisrtButton;
