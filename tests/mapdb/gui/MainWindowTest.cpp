@@ -1,0 +1,448 @@
+#include "GuiTestSupport.h"
+
+#include "mapdb/BuildProgressDialog.h"
+#include "mapdb/CsvExport.h"
+#include "mapdb/MainWindow.h"
+#include "mapdb/MapSearch.h"
+#include "mapdb/QueryDialog.h"
+#include "mapdb/ReportBox.h"
+#include "mapdb/ResultsModel.h"
+#include "mapgen/MapKeyText.h"
+#include "platform/TextCodec.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+using guitest::expectedReport;
+using guitest::SLICE_CLASS;
+using guitest::SLICE_SEEDS;
+
+namespace {
+
+std::string cp932(const char* utf8) { return codec::toCp932(utf8); }
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    explicit MainWindowTest(std::unique_ptr<MapDatabase> db = guitest::sliceDatabase())
+        : m_db(std::move(db))
+        , window(*m_db, dir.path() / "mapdata.bin")
+    {
+        window.show();
+    }
+
+    QueryDialog* dialog() const { return window.queryDialog(); }
+    QTableView* view() const { return dialog()->resultsView(); }
+    ResultsModel* model() const { return window.resultsModel(); }
+    std::string report() const { return dialog()->reportBox()->cp932Text(); }
+
+    void compute(const QString& rank, const QString& seed)
+    {
+        dialog()->rankBox()->setText(rank);
+        dialog()->seedBox()->setText(seed);
+        QTest::mouseClick(dialog()->computeButton(), Qt::LeftButton);
+    }
+
+    // All 512 maps of the slice.
+    void searchSlice()
+    {
+        dialog()->criterionBox(mapdb::CRITERION_RANK_CLASS)->setCurrentIndex(SLICE_CLASS + 1);
+        dialog()->seedRangeBox()->setEditText(QStringLiteral("0000-01FF"));
+        QTest::mouseClick(dialog()->searchButton(), Qt::LeftButton);
+    }
+
+    void clickHeader(int column)
+    {
+        view()->scrollTo(model()->index(0, column));
+        QHeaderView* header = view()->horizontalHeader();
+        const int x = header->sectionViewportPosition(column) + header->sectionSize(column) / 2;
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, header->height() / 2));
+    }
+
+    void selectRows(std::initializer_list<int> rows)
+    {
+        view()->clearSelection();
+        for (int row : rows)
+            view()->selectionModel()->select(
+                model()->index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+
+    std::vector<std::uint32_t> columnValues(int column) const
+    {
+        std::vector<std::uint32_t> values;
+        for (std::uint32_t key : model()->keys())
+            values.push_back(mapdb::sortValue(*m_db, key, column));
+        return values;
+    }
+
+    guitest::TempDir dir;
+    std::unique_ptr<MapDatabase> m_db;
+    MainWindow window;
+};
+
+class EmptyDatabaseWindowTest : public MainWindowTest {
+protected:
+    EmptyDatabaseWindowTest()
+        : MainWindowTest(std::make_unique<MapDatabase>())
+    {
+    }
+};
+
+constexpr int LEVEL_COLUMN = 10;
+constexpr int SEED_COLUMN = 1;
+
+}
+
+TEST_F(MainWindowTest, OpensWithTheTitleMenuAndInitialEntries)
+{
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Corvane"));
+    const QList<QAction*> menus = window.menuBar()->actions();
+    ASSERT_EQ(menus.size(), 1);
+    EXPECT_EQ(menus[0]->text(), QStringLiteral("Menu"));
+    EXPECT_EQ(window.rebuildAction()->text(), QStringLiteral("データベースを再構築"));
+    EXPECT_EQ(window.csvAction()->text(), QStringLiteral("選択範囲をCSVで保存"));
+    EXPECT_EQ(window.centralWidget(), dialog());
+
+    EXPECT_EQ(dialog()->rankBox()->text(), QStringLiteral("B7"));
+    EXPECT_EQ(dialog()->seedBox()->text(), QStringLiteral("3CA2"));
+    EXPECT_EQ(dialog()->startBox()->text(), QStringLiteral("2"));
+    EXPECT_EQ(dialog()->lengthBox()->text(), QStringLiteral("1"));
+    EXPECT_TRUE(dialog()->timeTableBox()->isChecked());
+    EXPECT_EQ(dialog()->timeTableBox()->text(), QStringLiteral("中断法秒数?"));
+    EXPECT_EQ(dialog()->computeButton()->text(), QStringLiteral("計算"));
+    EXPECT_EQ(dialog()->searchButton()->text(), QStringLiteral("検索"));
+    EXPECT_TRUE(report().empty());
+    for (int c = 0; c < mapdb::CRITERION_COUNT; ++c) {
+        const auto criterion = static_cast<mapdb::SearchCriterion>(c);
+        QComboBox* box = dialog()->criterionBox(criterion);
+        SCOPED_TRACE(c);
+        EXPECT_EQ(box->currentIndex(), -1);
+        EXPECT_EQ(box->count(), static_cast<int>(mapdb::criterionEntries(criterion).size()));
+        EXPECT_EQ(box->isEditable(), mapdb::criterionInfo(criterion).editable);
+    }
+    EXPECT_EQ(dialog()->seedRangeBox()->currentText(), QStringLiteral("0000-7FFF"));
+    EXPECT_EQ(model()->columnCount(), 26);
+    EXPECT_EQ(view()->columnWidth(2), 160);
+    EXPECT_EQ(view()->columnWidth(25), 130);
+}
+
+TEST_F(MainWindowTest, TheLinkSeesTheDialogThenRankSeedReportAndComputeButton)
+{
+    const std::vector<winlink::WindowId> ids = window.children();
+    // The dialog and the 57 controls of its template, labels included.
+    ASSERT_EQ(ids.size(), 58u);
+    EXPECT_EQ(window.text(ids[0]), "");
+    ASSERT_TRUE(window.setText(ids[1], "C0"));
+    EXPECT_EQ(dialog()->rankBox()->text(), QStringLiteral("C0"));
+    ASSERT_TRUE(window.setText(ids[2], "1234"));
+    EXPECT_EQ(dialog()->seedBox()->text(), QStringLiteral("1234"));
+    ASSERT_TRUE(window.click(ids[4]));
+    EXPECT_EQ(window.text(ids[3]), expectedReport(0xC0, 0x1234));
+    EXPECT_EQ(window.text(ids[5]), "RANK");
+    EXPECT_EQ(window.text(ids[6]), "SEED");
+
+    // Texts cross as CP932 both ways.
+    ASSERT_TRUE(window.setText(ids[3], cp932("宝\r\n")));
+    EXPECT_EQ(dialog()->reportBox()->toPlainText(), QStringLiteral("宝\n"));
+    EXPECT_EQ(window.text(ids[3]), cp932("宝\r\n"));
+    EXPECT_FALSE(window.setText(0, "x"));
+    EXPECT_FALSE(window.click(static_cast<winlink::WindowId>(ids.size() + 1)));
+    EXPECT_FALSE(window.text(0xFFFFFFFF));
+}
+
+TEST_F(MainWindowTest, ComputeWritesTheReportOfTheKey)
+{
+    QTest::mouseClick(dialog()->computeButton(), Qt::LeftButton);
+    EXPECT_EQ(report(), expectedReport(0xB7, 0x3CA2));
+    EXPECT_EQ(window.currentMap().rank, 0xB7);
+
+    // The time table follows the boxes at each compute.
+    dialog()->startBox()->setText(QStringLiteral("10"));
+    dialog()->lengthBox()->setText(QStringLiteral("3"));
+    QTest::mouseClick(dialog()->computeButton(), Qt::LeftButton);
+    EXPECT_EQ(report(), expectedReport(0xB7, 0x3CA2, { 10, 3, true }));
+    dialog()->timeTableBox()->setChecked(false);
+    QTest::mouseClick(dialog()->computeButton(), Qt::LeftButton);
+    EXPECT_EQ(report(), expectedReport(0xB7, 0x3CA2, { 10, 3, false }));
+}
+
+TEST_F(MainWindowTest, RankAndSeedAreReadAsTheDialogReadsThem)
+{
+    const std::string rankMessage = codec::toCp932(mapkey::RANK_MESSAGE);
+    struct Case {
+        const char* rank;
+        const char* seed;
+        int expectedRank; // 0: the rank message
+        std::uint32_t expectedSeed;
+    };
+    const Case cases[] = {
+        { "01", "3CA2", 0, 0 },
+        { "F9", "3CA2", 0, 0 },
+        { "F8", "3CA2", 0xF8, 0x3CA2 },
+        { "02", "3CA2", 0x02, 0x3CA2 },
+        { "1B7", "3CA2", 0xB7, 0x3CA2 },
+        { "xyz", "3CA2", 0x02, 0x3CA2 },
+        { "B7", "12345", 0xB7, 0x12345 },
+        { "B7", "", 0xB7, 0 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.rank) + " " + c.seed);
+        // A rank message leaves the map as it was: compute a known map first.
+        compute(QStringLiteral("B7"), QStringLiteral("3CA2"));
+        compute(QString::fromLatin1(c.rank), QString::fromLatin1(c.seed));
+        if (c.expectedRank == 0) {
+            EXPECT_EQ(report(), rankMessage);
+            EXPECT_EQ(window.currentMap().rank, 0xB7);
+            EXPECT_EQ(window.currentMap().seed, 0x3CA2u);
+        } else {
+            EXPECT_EQ(report(), expectedReport(static_cast<std::uint8_t>(c.expectedRank), c.expectedSeed));
+            EXPECT_EQ(window.currentMap().seed, c.expectedSeed);
+        }
+    }
+}
+
+TEST_F(MainWindowTest, TheReportBoxFontGivesFullWidthCharactersTwoColumns)
+{
+    const QFont font = dialog()->reportBox()->font();
+    EXPECT_EQ(QFontInfo(font).family(), QStringLiteral("IPAGothic"));
+    const QFontMetrics metrics(font);
+    const int half = metrics.horizontalAdvance(QLatin1Char('a'));
+    ASSERT_GT(half, 0);
+    for (const QString& full : { QStringLiteral("■"), QStringLiteral("　"), QStringLiteral("上"), QStringLiteral("宝"),
+             QStringLiteral("Ｓ") })
+        EXPECT_EQ(metrics.horizontalAdvance(full), 2 * half) << full.toStdString();
+    EXPECT_EQ(metrics.horizontalAdvance(QStringLiteral("ｵﾝﾘｰ")), 4 * half);
+    EXPECT_EQ(metrics.horizontalAdvance(QStringLiteral("B10:")), metrics.horizontalAdvance(QStringLiteral("B9 :")));
+}
+
+TEST_F(MainWindowTest, SearchListsTheHitsAndSummarises)
+{
+    searchSlice();
+    EXPECT_EQ(model()->rowCount(), static_cast<int>(SLICE_SEEDS));
+    const std::string summary = report();
+    const std::string expectedStart = cp932("512個/512中\r\n検索時間 ");
+    EXPECT_EQ(summary.substr(0, expectedStart.size()), expectedStart);
+    EXPECT_EQ(summary.substr(summary.size() - 3), "ms\n");
+    EXPECT_FALSE(window.busy());
+    // Cells come from the records.
+    EXPECT_EQ(model()->data(model()->index(5, 0)).toString(), QStringLiteral("B5"));
+    EXPECT_EQ(model()->data(model()->index(5, 1)).toString(), QStringLiteral("0005"));
+
+    // A criterion narrows the hits: only maps of 12 floors (entry "12").
+    dialog()->criterionBox(mapdb::CRITERION_DEPTH)->setCurrentIndex(11);
+    ASSERT_EQ(dialog()->criterionBox(mapdb::CRITERION_DEPTH)->currentText(), QStringLiteral("12"));
+    QTest::mouseClick(dialog()->searchButton(), Qt::LeftButton);
+    ASSERT_GT(model()->rowCount(), 0);
+    EXPECT_LT(model()->rowCount(), static_cast<int>(SLICE_SEEDS));
+    for (std::uint32_t key : model()->keys())
+        EXPECT_EQ(m_db->FieldValue(key, mapdb::FIELD_FLOOR_COUNT), 12u);
+}
+
+TEST_F(EmptyDatabaseWindowTest, SearchWithoutADatabaseSaysSo)
+{
+    QTest::mouseClick(dialog()->searchButton(), Qt::LeftButton);
+    EXPECT_EQ(report(), cp932("mapdata.binがありません。\n"));
+    EXPECT_EQ(model()->rowCount(), 0);
+}
+
+TEST_F(MainWindowTest, HeaderClicksSortAscendingThenDescendingAndStably)
+{
+    searchSlice();
+    clickHeader(LEVEL_COLUMN);
+    std::vector<std::uint32_t> levels = columnValues(LEVEL_COLUMN);
+    EXPECT_TRUE(std::is_sorted(levels.begin(), levels.end()));
+    EXPECT_EQ(model()->direction(LEVEL_COLUMN), mapdb::SortState::ASCENDING);
+    // Ties keep the seed order the search gave.
+    for (std::size_t i = 1; i < levels.size(); ++i) {
+        if (levels[i] == levels[i - 1]) {
+            EXPECT_LT(mapdb::keySeed(model()->keys()[i - 1]), mapdb::keySeed(model()->keys()[i]));
+        }
+    }
+
+    clickHeader(LEVEL_COLUMN);
+    levels = columnValues(LEVEL_COLUMN);
+    EXPECT_TRUE(std::is_sorted(levels.rbegin(), levels.rend()));
+    EXPECT_EQ(model()->direction(LEVEL_COLUMN), mapdb::SortState::DESCENDING);
+    EXPECT_NE(levels.front(), levels.back());
+
+    // Seed descending, then level ascending: equal levels in descending seed order.
+    clickHeader(SEED_COLUMN);
+    clickHeader(SEED_COLUMN);
+    clickHeader(LEVEL_COLUMN);
+    levels = columnValues(LEVEL_COLUMN);
+    EXPECT_TRUE(std::is_sorted(levels.begin(), levels.end()));
+    for (std::size_t i = 1; i < levels.size(); ++i) {
+        if (levels[i] == levels[i - 1]) {
+            EXPECT_GT(mapdb::keySeed(model()->keys()[i - 1]), mapdb::keySeed(model()->keys()[i]));
+        }
+    }
+}
+
+TEST_F(MainWindowTest, DoubleClickComputesTheFirstSelectedRow)
+{
+    searchSlice();
+    clickHeader(LEVEL_COLUMN);
+    const int row = 7;
+    view()->scrollTo(model()->index(row, 2));
+    const QPoint at = view()->visualRect(model()->index(row, 2)).center();
+    QTest::mouseDClick(view()->viewport(), Qt::LeftButton, {}, at);
+    QCoreApplication::processEvents();
+    const std::uint32_t key = model()->keyAt(row);
+    EXPECT_EQ(report(), expectedReport(maptables::RANK_CLASS_FIRST[SLICE_CLASS], mapdb::keySeed(key)));
+
+    // Several rows selected: the topmost counts.
+    selectRows({ 40, 12 });
+    window.computeSelectedRow();
+    EXPECT_EQ(report(), expectedReport(maptables::RANK_CLASS_FIRST[SLICE_CLASS], mapdb::keySeed(model()->keyAt(12))));
+
+    // No selection: nothing happens.
+    view()->clearSelection();
+    dialog()->reportBox()->setCp932Text("kept");
+    window.computeSelectedRow();
+    EXPECT_EQ(report(), "kept");
+}
+
+TEST_F(MainWindowTest, CsvHoldsTheSelectedRowsInListOrderAfterSorting)
+{
+    searchSlice();
+    clickHeader(LEVEL_COLUMN);
+    clickHeader(LEVEL_COLUMN);
+    selectRows({ 9, 2 });
+    const std::filesystem::path path = dir.path() / "two.csv";
+    ASSERT_TRUE(window.writeSelectedRows(path));
+    const std::uint32_t keys[] = { model()->keyAt(2), model()->keyAt(9) };
+    const std::string csv = guitest::readFile(path);
+    EXPECT_EQ(csv, mapdb::csvText(*m_db, keys));
+
+    // Header and two lines, CR LF, the cells as the list shows them.
+    std::vector<std::string> lines;
+    for (std::size_t start = 0; start < csv.size();) {
+        const std::size_t end = csv.find("\r\n", start);
+        ASSERT_NE(end, std::string::npos);
+        lines.push_back(csv.substr(start, end - start));
+        start = end + 2;
+    }
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0].substr(0, 4), "R,S,");
+    std::string row2;
+    for (int c = 0; c < mapdb::RESULT_COLUMN_COUNT; ++c) {
+        if (c > 0)
+            row2 += ',';
+        row2 += model()->cellText(2, c);
+    }
+    EXPECT_EQ(lines[1], row2);
+    EXPECT_EQ(lines[1].substr(0, 3), "B5,");
+}
+
+TEST_F(MainWindowTest, CsvMenuCommandAsksWithTheSaveDialog)
+{
+    searchSlice();
+    selectRows({ 0 });
+    QString title, selected, suffix;
+    QStringList filters;
+    QTimer::singleShot(0, [&] {
+        auto* fileDialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (fileDialog == nullptr)
+            return;
+        title = fileDialog->windowTitle();
+        filters = fileDialog->nameFilters();
+        selected = fileDialog->selectedNameFilter();
+        suffix = fileDialog->defaultSuffix();
+        // A name typed without an extension.
+        fileDialog->selectFile(QString::fromStdString((dir.path() / "typed").string()));
+        static_cast<QDialog*>(fileDialog)->accept();
+    });
+    window.csvAction()->trigger();
+    EXPECT_EQ(title, QStringLiteral("選択範囲をCsv形式で保存"));
+    ASSERT_EQ(filters.size(), 2);
+    EXPECT_EQ(filters[0], QStringLiteral("Csv Files(*.csv)"));
+    EXPECT_TRUE(filters[1].startsWith(QStringLiteral("All files {*.*}")));
+    EXPECT_EQ(selected, filters[0]);
+    EXPECT_EQ(suffix, QStringLiteral("csv"));
+    const std::uint32_t keys[] = { model()->keyAt(0) };
+    EXPECT_EQ(guitest::readFile(dir.path() / "typed.csv"), mapdb::csvText(*m_db, keys));
+}
+
+TEST_F(MainWindowTest, ReportBoxAndListStretchButNeverBelowFortyPixels)
+{
+    const QRect report0 = dialog()->reportBox()->geometry();
+    const QRect list0 = view()->geometry();
+    dialog()->resize(1000, 700);
+    EXPECT_EQ(dialog()->reportBox()->geometry(), QRect(report0.topLeft(), QPoint(1000 - 10 - 1, 700 - 10 - 1)));
+    EXPECT_EQ(view()->geometry(), QRect(list0.left(), list0.top(), list0.width(), 700 - 10 - list0.top()));
+    dialog()->resize(20, 20);
+    EXPECT_EQ(dialog()->reportBox()->geometry(), QRect(report0.left(), report0.top(), 40, 40));
+    EXPECT_EQ(view()->geometry(), QRect(list0.left(), list0.top(), list0.width(), 40));
+}
+
+TEST_F(EmptyDatabaseWindowTest, CancelledRebuildWritesNothingAndChangesNothing)
+{
+    QString title, counter, cancelText;
+    bool modal = false;
+    QTimer::singleShot(0, [&] {
+        auto* progress = qobject_cast<BuildProgressDialog*>(QApplication::activeModalWidget());
+        if (progress == nullptr)
+            return;
+        title = progress->windowTitle();
+        counter = progress->counterText();
+        cancelText = progress->cancelButton()->text();
+        modal = progress->isModal();
+        // The window link waits while the build runs.
+        EXPECT_TRUE(window.busy());
+        QTest::keyClick(progress, Qt::Key_Escape);
+    });
+    window.rebuildAction()->trigger();
+    EXPECT_EQ(title, QStringLiteral("データベース作成"));
+    EXPECT_EQ(counter, QStringLiteral("00000/C0000"));
+    EXPECT_EQ(cancelText, QStringLiteral("中止"));
+    EXPECT_TRUE(modal);
+    EXPECT_FALSE(window.busy());
+    EXPECT_FALSE(m_db->isLoaded());
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "mapdata.bin"));
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+    QTest::mouseClick(dialog()->searchButton(), Qt::LeftButton);
+    EXPECT_EQ(report(), cp932("mapdata.binがありません。\n"));
+}
+
+TEST(BuildProgressDialog, ShowsTheCounterAndClosesWhenTheBuildIsDone)
+{
+    std::uint32_t done = 0;
+    bool finished = false;
+    BuildProgressDialog dialog([&] { return done; }, [&] { return finished; });
+    EXPECT_EQ(dialog.counterText(), QStringLiteral("00000/C0000"));
+    done = 0x18000;
+    dialog.tick();
+    EXPECT_EQ(dialog.counterText(), QStringLiteral("18000/C0000"));
+    EXPECT_EQ(dialog.percent(), 12);
+    done = 0xBFFFF;
+    dialog.tick();
+    EXPECT_EQ(dialog.percent(), 99);
+    finished = true;
+    dialog.tick();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_FALSE(dialog.cancelled());
+}
+
+TEST(BuildProgressDialog, CancelButtonCancels)
+{
+    BuildProgressDialog dialog([] { return 0u; }, [] { return false; });
+    dialog.show();
+    QTest::mouseClick(dialog.cancelButton(), Qt::LeftButton);
+    EXPECT_TRUE(dialog.cancelled());
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
+}
