@@ -79,7 +79,8 @@ int runShop(Args args)
     bool sjis = false;
     bool noMapData = false;
 
-    struct IntOption {
+    struct IntOption
+    {
         std::string_view name;
         int* target;
     };
@@ -93,7 +94,8 @@ int runShop(Args args)
         { "--offset-first", &settings.offsetFirst },
         { "--offset-last", &settings.offsetLast },
     };
-    struct FlagOption {
+    struct FlagOption
+    {
         std::string_view name;
         bool* target;
         bool value;
@@ -201,8 +203,12 @@ int runShop(Args args)
     const std::string_view lineEnd = sjis ? "\r\n" : "\n";
     shop::SearchProgress progress;
     g_stop = &progress.stop;
-    struct sigaction action {};
-    struct sigaction previous {};
+    struct sigaction action
+    {
+    };
+    struct sigaction previous
+    {
+    };
     action.sa_handler = onShopInterrupt;
     sigemptyset(&action.sa_mask);
     sigaction(SIGINT, &action, &previous);

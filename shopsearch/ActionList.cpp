@@ -8,7 +8,8 @@
 namespace shop {
 
 namespace {
-    struct Texts {
+    struct Texts
+    {
         std::string immediate = codec::toCp932("即");
         std::string plus = codec::toCp932("＋");
         std::string arrow = codec::toCp932("→");
@@ -35,7 +36,8 @@ namespace {
         return before == SHOP_KIND_NIGHT_INN && later == SHOP_KIND_DAY_INN;
     }
 
-    class ListBuilder {
+    class ListBuilder
+    {
     public:
         ListBuilder(std::vector<ActionEntry>& out, std::size_t limit)
             : m_out(out)
@@ -55,8 +57,7 @@ namespace {
         const std::string& ct(int x) const { return m_counts[static_cast<std::size_t>(x)]; }
 
         // Adds an entry whose label is the concatenation of the parts.
-        template <typename... Parts>
-        void add(std::int64_t offset, const Parts&... parts)
+        template <typename... Parts> void add(std::int64_t offset, const Parts&... parts)
         {
             if (m_out.size() >= m_limit) {
                 m_overflow = true;

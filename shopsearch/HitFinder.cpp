@@ -12,7 +12,8 @@ namespace {
     //  - by covered subset: for a set of wanted products, the records whose masks hold all of
     //    them, in saving order. An offer covers at most six products, so a record has at most 63
     //    non-empty subsets, and only subsets large enough to be asked for are kept.
-    class PartialHits {
+    class PartialHits
+    {
     public:
         PartialHits(int wantedCount, int connections)
         {
@@ -62,7 +63,8 @@ namespace {
         }
 
     private:
-        struct Slot {
+        struct Slot
+        {
             std::uint32_t key = 0; // 0 marks a free slot; the empty subset is never a key
             std::uint32_t list = 0;
         };
@@ -109,8 +111,8 @@ namespace {
     };
 }
 
-std::uint64_t findHits(const CandidateSpace& space, const std::function<bool(const Hit&)>& onHit,
-    SearchProgress* progress)
+std::uint64_t findHits(
+    const CandidateSpace& space, const std::function<bool(const Hit&)>& onHit, SearchProgress* progress)
 {
     const OfferDrawer& drawer = *space.drawer;
     const WantedSet& wanted = *space.wanted;
@@ -154,7 +156,8 @@ std::uint64_t findHits(const CandidateSpace& space, const std::function<bool(con
             }
             // Saved when the other connections could still bring what it misses.
             if (w <= 6 * c + cover.count - 6)
-                saved.add(PartialHit { cover.mask, current.map, current.action, static_cast<std::uint32_t>(cover.count) });
+                saved.add(
+                    PartialHit { cover.mask, current.map, current.action, static_cast<std::uint32_t>(cover.count) });
 
             // Triples (hi, hj, current), i < j, ordered by j then i; reported only when no two of
             // the three already cover the wish.
@@ -174,7 +177,8 @@ std::uint64_t findHits(const CandidateSpace& space, const std::function<bool(con
                         const PartialHit& hi = saved[i];
                         if ((hi.mask | hj.mask) == full || (hi.mask | cover.mask) == full)
                             continue;
-                        if (!onHit(Hit { 3, { CandidateRef { hi.map, hi.action }, CandidateRef { hj.map, hj.action }, current } }))
+                        if (!onHit(Hit { 3,
+                                { CandidateRef { hi.map, hi.action }, CandidateRef { hj.map, hj.action }, current } }))
                             return tried + m + 1;
                     }
                 }

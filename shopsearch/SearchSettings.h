@@ -7,7 +7,8 @@ namespace shop {
 // The search settings of the shop planner's window, as the window reads them at the moment
 // "検索" is pressed (edits that hold no integer already replaced by their fall-backs). The
 // defaults are the window's own start values.
-struct SearchSettings {
+struct SearchSettings
+{
     int maxActions = 4; // NEdit "最大行動数", N (fall-back 1)
     int maxKinds = 4; // MEdit "最大行動種類", M (fall-back 1)
     int connections = 1; // CEdit "接続回数", C (fall-back 1)

@@ -8,7 +8,8 @@
 namespace shop {
 
 namespace {
-    constexpr std::string_view KIND_NAMES_UTF8[SHOP_KIND_COUNT] = { "盗賊の鼻", "戦歴", "ルーラ", "夜出入り", "昼出入り" };
+    constexpr std::string_view KIND_NAMES_UTF8[SHOP_KIND_COUNT]
+        = { "盗賊の鼻", "戦歴", "ルーラ", "夜出入り", "昼出入り" };
 
     // Beyond this many offsets the pairs are jumped one by one instead of read from a table.
     constexpr std::int64_t MAX_TABLE_OFFSET = 1 << 22;

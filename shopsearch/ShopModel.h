@@ -31,7 +31,8 @@ constexpr int guestViewDraws(int people) { return 2 * people + 6; }
 std::string_view kindName(int kind);
 
 // One action sequence: the draws it consumes after the base advance, and its label (CP932).
-struct ActionEntry {
+struct ActionEntry
+{
     std::int32_t offset = 0;
     std::string label;
 };
@@ -49,13 +50,15 @@ std::vector<JumpPair> buildJumpPairs(std::span<const ActionEntry> entries);
 constexpr std::uint32_t shopState(std::uint32_t seed, JumpPair pair) { return pair.apply(seed); }
 
 // The six product numbers in the order the shop drew them.
-struct ShopOffer {
+struct ShopOffer
+{
     std::array<std::uint32_t, SHOP_OFFER_SIZE> products {};
 };
 
 // Draws offers for a product list of n >= 6 products. The game reduces every 15-bit output
 // modulo n; the division is replaced by an exact multiply-shift, since the output is below 2^15.
-class OfferDrawer {
+class OfferDrawer
+{
 public:
     explicit OfferDrawer(std::uint32_t productCount);
 
@@ -92,13 +95,15 @@ private:
 // The offer drawn step by step with GameRng::nextMod, as the game does it.
 ShopOffer drawOfferStepwise(std::uint32_t state, std::uint32_t productCount);
 
-struct Coverage {
+struct Coverage
+{
     std::uint32_t mask = 0; // one bit per wanted product, the lowest wanted number the highest bit
     int count = 0; // wanted products in the offer
 };
 
 // The wanted products of one search (distinct, ascending), at most 32 of them.
-class WantedSet {
+class WantedSet
+{
 public:
     WantedSet(std::span<const std::uint32_t> wanted, std::uint32_t productCount);
 

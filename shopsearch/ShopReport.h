@@ -16,7 +16,8 @@ namespace shop {
 inline constexpr std::uint32_t SHOP_RGB_BLUE = 0x0000FF; // RGB (0, 0, 255)
 inline constexpr std::uint32_t SHOP_RGB_RED = 0xFF0000; // RGB (255, 0, 0)
 
-struct ReportRun {
+struct ReportRun
+{
     std::string text; // CP932
     bool bold = false;
     bool blue = false; // text colour pure blue
@@ -27,7 +28,8 @@ struct ReportRun {
 };
 
 // One line of the result area. A line with no run is an empty line.
-struct ReportLine {
+struct ReportLine
+{
     std::vector<ReportRun> runs;
 
     std::string text() const; // the runs' texts joined
@@ -36,7 +38,8 @@ struct ReportLine {
 
 // Builds lines run by run: adjacent runs are never merged, so every run covers exactly the text
 // appended with its style.
-class LineBuilder {
+class LineBuilder
+{
 public:
     void plain(std::string_view text) { append(text, false, false, false); }
     void bold(std::string_view text) { append(text, true, false, false); }
@@ -55,7 +58,8 @@ private:
 ReportLine plainLine(std::string_view cp932);
 
 // What the report needs to describe one candidate.
-struct ReportContext {
+struct ReportContext
+{
     std::span<const std::uint32_t> mapSeeds; // MapSeeds
     std::span<const std::string> mapLabels; // MapLabels (CP932)
     bool mapDataLoaded = false; // map names came from the map database: the seed is printed too
@@ -67,7 +71,8 @@ struct ReportContext {
     bool productOrder = false; // orderCheck: place marks instead of the full-width blank
 };
 
-struct CandidateRef {
+struct CandidateRef
+{
     std::uint32_t map = 0; // map entry index
     std::uint32_t action = 0; // action entry index
     bool operator==(const CandidateRef&) const = default;
@@ -90,7 +95,8 @@ std::string reportText(std::span<const ReportLine> lines, std::string_view lineE
 
 // A styled range in the positions of the report text with CR LF line ends, counted in bytes:
 // the positions a rich edit control of the game's platform uses for its selection.
-struct StyledRange {
+struct StyledRange
+{
     std::size_t start = 0;
     std::size_t end = 0;
     bool bold = false;

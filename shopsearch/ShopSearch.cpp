@@ -8,7 +8,8 @@
 namespace shop {
 
 namespace {
-    struct Texts {
+    struct Texts
+    {
         std::string nothingWanted = codec::toCp932("アイテムが選択されていません。");
         std::string tooManyWanted = codec::toCp932("選択アイテムが多すぎます。");
         std::string tooFewProducts = codec::toCp932("商品リストの商品が６個未満なので検索できません。");
@@ -33,7 +34,8 @@ namespace {
     // Three connections at most take part in one hit, six products each.
     constexpr int MAX_COMBINED_PRODUCTS = 3 * SHOP_OFFER_SIZE;
 
-    class Search {
+    class Search
+    {
     public:
         Search(const SearchInput& input, SearchProgress* progress, const SearchCallbacks& callbacks)
             : m_input(input)

@@ -45,7 +45,8 @@ std::vector<ActionEntry> built(const SearchSettings& s)
 TEST(ActionList, TwoActionsOfTwoKinds)
 {
     const Listing expected { { "即", 0 }, { "盗賊の鼻", 13 }, { "戦歴", 28 }, { "ルーラ", 29 }, { "盗賊の鼻２", 26 },
-        { "盗賊の鼻＋戦歴", 41 }, { "盗賊の鼻＋ルーラ", 42 }, { "戦歴２", 56 }, { "戦歴＋ルーラ", 57 }, { "ルーラ２", 58 } };
+        { "盗賊の鼻＋戦歴", 41 }, { "盗賊の鼻＋ルーラ", 42 }, { "戦歴２", 56 }, { "戦歴＋ルーラ", 57 },
+        { "ルーラ２", 58 } };
     EXPECT_EQ(listing(built(settings(2, 2, false, false, true))), expected);
     // Without repeated offsets nothing changes here: every offset is new.
     EXPECT_EQ(listing(built(settings(2, 2, false, false, false))), expected);
@@ -81,12 +82,14 @@ TEST(ActionList, TriplesAndTheExcludedInnPair)
     ASSERT_NE(at, list.end());
     EXPECT_EQ(*(at - 1), (Listing::value_type { "盗賊の鼻＋戦歴２", 69 }));
     for (const auto& [label, offset] : list)
-        EXPECT_FALSE(label.find("夜出入り") != std::string::npos && label.find("昼出入り") != std::string::npos) << label;
+        EXPECT_FALSE(label.find("夜出入り") != std::string::npos && label.find("昼出入り") != std::string::npos)
+            << label;
 }
 
 TEST(ActionList, EntryCountsOfKnownSettings)
 {
-    struct Case {
+    struct Case
+    {
         SearchSettings s;
         std::size_t size;
     };
@@ -109,9 +112,10 @@ TEST(ActionList, OneKindOnlyGivesSingles)
     const Listing list = listing(built(s));
     const Listing expected { { "即", 0 }, { "盗賊の鼻", 13 }, { "戦歴", 28 }, { "ルーラ", 29 }, { "夜出入り", 59 },
         { "昼出入り", 62 }, { "客室（3人）で戦歴", 40 }, { "客室（4人）で戦歴", 42 }, { "盗賊の鼻２", 26 },
-        { "戦歴２", 56 }, { "ルーラ２", 58 }, { "夜出入り２", 118 }, { "昼出入り２", 124 }, { "客室（3人）で戦歴２", 52 },
-        { "客室（4人）で戦歴２", 56 }, { "盗賊の鼻３", 39 }, { "戦歴３", 84 }, { "ルーラ３", 87 }, { "夜出入り３", 177 },
-        { "昼出入り３", 186 }, { "客室（3人）で戦歴３", 64 }, { "客室（4人）で戦歴３", 70 } };
+        { "戦歴２", 56 }, { "ルーラ２", 58 }, { "夜出入り２", 118 }, { "昼出入り２", 124 },
+        { "客室（3人）で戦歴２", 52 }, { "客室（4人）で戦歴２", 56 }, { "盗賊の鼻３", 39 }, { "戦歴３", 84 },
+        { "ルーラ３", 87 }, { "夜出入り３", 177 }, { "昼出入り３", 186 }, { "客室（3人）で戦歴３", 64 },
+        { "客室（4人）で戦歴３", 70 } };
     EXPECT_EQ(list, expected);
     // One action of several kinds never gives a multi-kind entry.
     EXPECT_EQ(built(settings(1, 4, true, false, true)).size(), 6u);

@@ -30,8 +30,9 @@ inline std::vector<shop::JumpPair> steppedJumpPairs(const std::vector<shop::Acti
     return pairs;
 }
 
-inline std::vector<shop::Hit> scanHits(const std::vector<shop::JumpPair>& jumps, const std::vector<std::uint32_t>& seeds,
-    std::uint32_t productCount, const std::vector<std::uint32_t>& wanted, int c, int z)
+inline std::vector<shop::Hit> scanHits(const std::vector<shop::JumpPair>& jumps,
+    const std::vector<std::uint32_t>& seeds, std::uint32_t productCount, const std::vector<std::uint32_t>& wanted,
+    int c, int z)
 {
     using namespace shop;
     std::uint32_t full = 0;
@@ -74,8 +75,10 @@ inline std::vector<shop::Hit> scanHits(const std::vector<shop::JumpPair>& jumps,
                         continue;
                     for (std::size_t i = 0; i < j; ++i) {
                         const PartialHit& hi = saved[i];
-                        if ((hj.mask | hi.mask) != full && (hi.mask | mask) != full && (hj.mask | mask | hi.mask) == full
-                            && report(Hit { 3, { CandidateRef { hi.map, hi.action }, CandidateRef { hj.map, hj.action }, cur } }))
+                        if ((hj.mask | hi.mask) != full && (hi.mask | mask) != full
+                            && (hj.mask | mask | hi.mask) == full
+                            && report(Hit {
+                                3, { CandidateRef { hi.map, hi.action }, CandidateRef { hj.map, hj.action }, cur } }))
                             return hits;
                     }
                 }

@@ -11,21 +11,24 @@
 
 namespace {
 
-struct CommandRun {
+struct CommandRun
+{
     int status = -1;
     std::string out;
     std::string err;
 };
 
 // Runs `corvane shop` in a private temporary directory holding a map list and a product file.
-class ShopCommand : public ::testing::Test {
+class ShopCommand : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
         char pattern[] = "/tmp/shopcmd-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         m_dir = pattern;
-        write("maps.txt", codec::toCp932("; rank,seed, ... ,通称\r\n02,0032,見本\r\n$BB,0E5C,予備\r\nB7,3CA2,ロッカー\r\n"));
+        write("maps.txt",
+            codec::toCp932("; rank,seed, ... ,通称\r\n02,0032,見本\r\n$BB,0E5C,予備\r\nB7,3CA2,ロッカー\r\n"));
         std::string ini = "[list]\r\nTITLE=test\r\n";
         for (int i = 0; i < 20; ++i)
             ini += "ITEM=P" + std::to_string(i) + "\r\n";
@@ -35,16 +38,13 @@ protected:
 
     void TearDown() override { std::filesystem::remove_all(m_dir); }
 
-    void write(const char* name, const std::string& bytes)
-    {
-        std::ofstream(m_dir / name, std::ios::binary) << bytes;
-    }
+    void write(const char* name, const std::string& bytes) { std::ofstream(m_dir / name, std::ios::binary) << bytes; }
 
     CommandRun run(const std::string& arguments)
     {
         const std::string err = (m_dir / "stderr").string();
-        const std::string command = std::string("cd '") + m_dir.string() + "' && '" CORVANE_PATH "' shop " + arguments
-            + " 2>'" + err + "'";
+        const std::string command
+            = std::string("cd '") + m_dir.string() + "' && '" CORVANE_PATH "' shop " + arguments + " 2>'" + err + "'";
         CommandRun r;
         FILE* pipe = popen(command.c_str(), "r");
         if (!pipe)
@@ -77,8 +77,9 @@ TEST_F(ShopCommand, PrintsTheReportAndTheStatus)
     EXPECT_EQ(r.err, "2個の結果を発見\n");
 
     const CommandRun raw = run("maps.txt p.ini --no-mapdata --actions=1 --kinds=1 --no-inn --sjis --cutoff 1");
-    EXPECT_EQ(raw.out, codec::toCp932(" [0032/見本] 即 (0)\r\nP15　P3　P17　P12　P10　P5　\r\n\r\n"
-                                      "規定数(1個)を越えたので打ち切ります。\r\n"));
+    EXPECT_EQ(raw.out,
+        codec::toCp932(" [0032/見本] 即 (0)\r\nP15　P3　P17　P12　P10　P5　\r\n\r\n"
+                       "規定数(1個)を越えたので打ち切ります。\r\n"));
     EXPECT_EQ(raw.err, codec::toCp932("1個以上の結果を発見\n"));
 }
 
@@ -103,9 +104,9 @@ TEST_F(ShopCommand, OffsetsListingAndRefusals)
 
 TEST_F(ShopCommand, WrongUsageAndUnreadableFiles)
 {
-    for (const char* arguments : { "maps.txt", "maps.txt p.ini --actions x", "maps.txt p.ini --bogus",
-             "maps.txt p.ini --want 99", "maps.txt missing.ini", "missing.txt p.ini",
-             "maps.txt p.ini --mapdata missing.bin" }) {
+    for (const char* arguments :
+        { "maps.txt", "maps.txt p.ini --actions x", "maps.txt p.ini --bogus", "maps.txt p.ini --want 99",
+            "maps.txt missing.ini", "missing.txt p.ini", "maps.txt p.ini --mapdata missing.bin" }) {
         const CommandRun r = run(arguments);
         EXPECT_EQ(r.status, 2) << arguments;
         EXPECT_EQ(r.out, "") << arguments;

@@ -100,7 +100,8 @@ TEST(ShopModel, CoverageMaskPutsTheLowestWantedProductHighest)
 {
     ShopOffer offer;
     offer.products = { 15, 3, 17, 12, 10, 5 };
-    struct Case {
+    struct Case
+    {
         std::vector<std::uint32_t> wanted;
         std::uint32_t mask;
         int count;
@@ -112,7 +113,8 @@ TEST(ShopModel, CoverageMaskPutsTheLowestWantedProductHighest)
         { { 0, 3, 5, 19 }, 0b0110, 2, 0b1111 },
         { { 3, 5, 10, 12, 15, 17 }, 0b111111, 6, 0b111111 },
         { { 1, 2, 4, 6 }, 0, 0, 0b1111 },
-        { { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19 }, 0b00010100001010010100, 6, 0xFFFFF },
+        { { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19 }, 0b00010100001010010100, 6,
+            0xFFFFF },
     };
     for (const Case& c : cases) {
         const WantedSet set(c.wanted, 20);

@@ -1,5 +1,5 @@
-#include "shopsearch/ActionList.h"
 #include "shopsearch/ShopReport.h"
+#include "shopsearch/ActionList.h"
 
 #include "platform/TextCodec.h"
 
@@ -14,7 +14,13 @@ namespace {
 
 std::string sj(std::string_view utf8) { return codec::toCp932(utf8); }
 
-enum Style { PLAIN, BOLD, BLUE, RED };
+enum Style
+{
+    PLAIN,
+    BOLD,
+    BLUE,
+    RED
+};
 
 ReportRun run(std::string_view utf8, Style style)
 {
@@ -22,7 +28,8 @@ ReportRun run(std::string_view utf8, Style style)
 }
 
 // A report over one map list and twenty products "P0".."P19".
-struct ReportFixture : ::testing::Test {
+struct ReportFixture : ::testing::Test
+{
     std::vector<std::uint32_t> seeds { 0x3CA2, 0x0032 };
     std::vector<std::string> labels { sj("3CA2/ロッカー"), sj("0032/見本") };
     std::vector<ActionEntry> actions { { 0, sj("即") }, { 13, sj("盗賊の鼻") }, { 45, "" } };
@@ -110,7 +117,7 @@ TEST_F(ReportFixture, HitsOfTwoAndThreeConnectionsEndWithAnEmptyLine)
         " [0032/見本] 盗賊の鼻 (13)\n"
         "P15　P3　P16　P1　P6　P0　\n"
         " [3CA2/ロッカー]  (45)\n"
-        + codec::fromCp932(lines[5].text()) + "\n\n");
+            + codec::fromCp932(lines[5].text()) + "\n\n");
 }
 
 TEST_F(ReportFixture, StyledRangesCoverExactlyTheStyledBytes)
@@ -175,9 +182,10 @@ TEST(OffsetsListing, ConsecutiveRunsShareAColourAndStartAtOneStaysBlue)
         actions.push_back({ v, {} });
     const auto lines = offsetsListing(actions);
     ASSERT_EQ(lines.size(), 1u);
-    const std::vector<ReportRun> expected { { "1", false, true, false }, { ", " }, { "2", false, true, false }, { ", " },
-        { "3", false, true, false }, { ", " }, { "5", false, false, true }, { ", " }, { "9", false, true, false },
-        { ", " }, { "10", false, true, false }, { ", " }, { "12", false, false, true }, { ", " } };
+    const std::vector<ReportRun> expected { { "1", false, true, false }, { ", " }, { "2", false, true, false },
+        { ", " }, { "3", false, true, false }, { ", " }, { "5", false, false, true }, { ", " },
+        { "9", false, true, false }, { ", " }, { "10", false, true, false }, { ", " }, { "12", false, false, true },
+        { ", " } };
     EXPECT_EQ(lines[0].runs, expected);
     EXPECT_TRUE(offsetsListing({}).empty());
 }

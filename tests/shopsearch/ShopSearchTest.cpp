@@ -68,7 +68,8 @@ SearchInput rareHitInput()
 
 TEST(ShopSearch, RefusalsWriteOneLineAndLeaveTheStatusEmpty)
 {
-    struct Case {
+    struct Case
+    {
         int products;
         std::vector<std::uint32_t> wanted;
         int connections;
@@ -87,7 +88,8 @@ TEST(ShopSearch, RefusalsWriteOneLineAndLeaveTheStatusEmpty)
         SearchInput in = inputFor({ 0x32 }, c.products, c.wanted);
         in.settings.connections = c.connections;
         std::vector<std::string> statuses;
-        const SearchResult r = runShopSearch(in, nullptr, { {}, [&](std::string_view s) { statuses.emplace_back(s); } });
+        const SearchResult r
+            = runShopSearch(in, nullptr, { {}, [&](std::string_view s) { statuses.emplace_back(s); } });
         EXPECT_EQ(r.outcome, c.outcome);
         EXPECT_EQ(plainTexts(r), std::vector<std::string> { c.line });
         EXPECT_EQ(statuses, std::vector<std::string> { "" });
@@ -157,7 +159,8 @@ TEST(ShopSearch, SingleConnectionHitsAndTheSummary)
     EXPECT_EQ(cut.lines.size(), 7u);
 }
 
-struct HitCase {
+struct HitCase
+{
     const char* name;
     int products;
     int wantedCount;
@@ -167,7 +170,9 @@ struct HitCase {
     int maps;
 };
 
-class FastAgainstScan : public ::testing::TestWithParam<HitCase> { };
+class FastAgainstScan : public ::testing::TestWithParam<HitCase>
+{
+};
 
 // The indexed finder reports exactly the hits of the plain scan, in the same order, at every
 // cut-off (also one falling inside the pair or the triple step).
@@ -241,7 +246,8 @@ INSTANTIATE_TEST_SUITE_P(ShopSearch, FastAgainstScan,
 
 TEST(ShopSearch, CombinedHitsInTheReport)
 {
-    SearchInput in = inputFor({ 0x0032, 0x0E5C, 0x3CA2, 0x1234, 0xABCD }, 20, { 0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 19 });
+    SearchInput in
+        = inputFor({ 0x0032, 0x0E5C, 0x3CA2, 0x1234, 0xABCD }, 20, { 0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 19 });
     in.settings.connections = 3;
     in.settings.maxActions = 3;
     in.settings.cutOff = 1000;
