@@ -18,9 +18,10 @@ struct BuildKeyRange {
 }
 
 // The rebuild of the map database: every key generated with the class's representative
-// rank, on worker threads that each own one GameRng and one TreasureMap. Chunks of keys
-// are handed out by an atomic counter and every key is written into its own record, so
-// the result is byte-identical for any thread count.
+// rank, on worker threads that each own one GameRng and one TreasureMap. Chunks of seeds
+// are handed out by an atomic counter (a worker makes all classes of a seed in a row, so
+// the generator reuses the seed's floor layouts) and every key is written into its own
+// record, so the result is byte-identical for any thread count.
 //
 // Typical use (the window and the command-line tool):
 //     auto fresh = std::make_unique<MapDatabase>();
@@ -35,7 +36,7 @@ class DatabaseBuilder {
 public:
     using KeyRange = mapdb::BuildKeyRange;
 
-    static constexpr std::uint32_t CHUNK_KEYS = 256;
+    static constexpr std::uint32_t CHUNK_SEEDS = 64;
 
     // threadCount 0 (or less) uses every core.
     explicit DatabaseBuilder(int threadCount = 0);

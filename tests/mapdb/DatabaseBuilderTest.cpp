@@ -64,13 +64,14 @@ TEST(DatabaseBuilder, StopBeforeTheStartDoesNothing)
 }
 
 // A stop while the workers run ends the build before the next key of every worker: the
-// keys counted are exactly the records written.
+// keys counted are exactly the records written. (The range is the whole database, so the
+// build cannot end on its own before the watcher sees the first keys done.)
 TEST(DatabaseBuilder, StopDuringTheBuildEndsItBeforeTheNextKey)
 {
     auto db = std::make_unique<MapDatabase>();
     DatabaseBuilder builder(2);
     std::stop_source stop;
-    const DatabaseBuilder::KeyRange range { 0, 40000 };
+    const DatabaseBuilder::KeyRange range {};
     std::jthread watcher([&] {
         while (builder.progress() < 300)
             std::this_thread::yield();
