@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -497,4 +498,16 @@ TEST_F(PelmoraFormWithSettings, GridCellsAreDrawnInTheirListColours)
     EXPECT_TRUE(hasTextColour(1, 3, QColor(0, 128, 0)));
     EXPECT_TRUE(hasTextColour(1, 4, QColor(255, 0, 0)));
     EXPECT_FALSE(hasTextColour(1, 4, QColor(0, 128, 0)));
+}
+
+// Sixteen rows of a 16 x 16 floor (DD / 0000, floor 16) all stand inside the floor drawing.
+TEST_F(PelmoraFormTest, SixteenRowsFitTheFloorDrawing)
+{
+    showAndActivate();
+    loadMap("DD", "0000");
+    form->DepthEdit->setText(QStringLiteral("16"));
+    ASSERT_EQ(form->parsedMap().mapRowCount[15], 16);
+    EXPECT_EQ(form->MapMemo->toPlainText().split(QLatin1Char('\n')).size(), 16);
+    EXPECT_LE(form->MapMemo->document()->size().height(), form->MapMemo->viewport()->height());
+    EXPECT_LE(form->MapMemo->document()->idealWidth(), form->MapMemo->viewport()->width());
 }
