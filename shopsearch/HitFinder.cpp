@@ -24,6 +24,8 @@ namespace {
         }
 
         std::size_t size() const { return m_records.size(); }
+        // The most wanted products any saved record covers.
+        int maxCount() const { return m_maxCount; }
         const PartialHit& operator[](std::size_t i) const { return m_records[i]; }
 
         void add(const PartialHit& record)
@@ -31,6 +33,7 @@ namespace {
             const auto index = static_cast<std::uint32_t>(m_records.size());
             m_records.push_back(record);
             const int count = std::min<int>(static_cast<int>(record.count), SHOP_OFFER_SIZE);
+            m_maxCount = std::max(m_maxCount, count);
             for (int t = 0; t <= count; ++t)
                 m_byCount[t].push_back(index);
             for (std::uint32_t sub = record.mask; sub != 0; sub = (sub - 1) & record.mask) {
@@ -108,6 +111,7 @@ namespace {
         std::vector<Slot> m_slots;
         std::vector<std::vector<std::uint32_t>> m_lists;
         int m_minKeyBits = 1;
+        int m_maxCount = 0;
     };
 }
 
@@ -162,7 +166,9 @@ std::uint64_t findHits(
             // Triples (hi, hj, current), i < j, ordered by j then i; reported only when no two of
             // the three already cover the wish.
             if (c >= 3 && w <= cover.count + 12) {
-                for (std::uint32_t j : saved.withCountAtLeast(w - cover.count - 6)) {
+                // hi must hold what hj and the current one miss, and no record holds more than
+                // maxCount products: hj covers at least (W - cnt) - maxCount of the missing ones.
+                for (std::uint32_t j : saved.withCountAtLeast(w - cover.count - saved.maxCount())) {
                     if (j == 0)
                         continue;
                     const PartialHit& hj = saved[j];
