@@ -1,0 +1,101 @@
+#include "tests/chesttimer/MapProgramProcess.h"
+
+#include "chesttimer/PelmoraForm.h"
+#include "chesttimer/StringGrid.h"
+#include "chesttimer/WindowLinkMapWindow.h"
+#include "platform/AtomicFile.h"
+
+#include <QApplication>
+#include <QLineEdit>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+// pelmora's window against the real corvane101 of the same bin/ directory, in a private link
+// directory (headless unless a platform is chosen).
+namespace {
+
+std::unique_ptr<PelmoraForm> makeForm()
+{
+    const std::filesystem::path directory = fileutil::executableDirectory();
+    auto form = std::make_unique<PelmoraForm>(
+        std::make_unique<WindowLinkMapWindow>(directory), directory / "no-such-settings.ini");
+    form->setMessageSink([](const QString& text) { std::fprintf(stderr, "%s\n", text.toStdString().c_str()); });
+    form->RankEdit->setText(QStringLiteral("B7"));
+    form->SeedEdit->setText(QStringLiteral("3CA2"));
+    return form;
+}
+
+bool gridFilled(const PelmoraForm& form) { return form.StringGrid1->cell(0, 1) == "-5"; }
+
+// The window's refill of the grid (cells and their texts) on a floor with three chests.
+void BM_WindowGridRefill(benchmark::State& state)
+{
+    maptest::PrivateLinkDirectory links;
+    auto form = makeForm();
+    form->Button1Click();
+    form->DepthEdit->setText(QStringLiteral("8"));
+    int seconds = -5;
+    for (auto _ : state) {
+        form->SecEdit->setText(QString::number(seconds++)); // its change handler refills the grid
+        benchmark::DoNotOptimize(form->StringGrid1->cell(1, 21));
+    }
+    maptest::stopMapWindowProcess();
+}
+BENCHMARK(BM_WindowGridRefill)->Unit(benchmark::kMicrosecond);
+
+// "生成" with corvane101 running: from the click to the filled grid (exchange, parse, floor
+// drawing and refill).
+void BM_ExchangeRunning(benchmark::State& state)
+{
+    maptest::PrivateLinkDirectory links;
+    auto form = makeForm();
+    form->Button1Click(); // starts corvane101 once
+    if (!maptest::mapWindowProcess()) {
+        state.SkipWithError("corvane101 did not start");
+        return;
+    }
+    for (auto _ : state) {
+        form->Button1Click();
+        if (!gridFilled(*form))
+            state.SkipWithError("no grid");
+    }
+    maptest::stopMapWindowProcess();
+}
+BENCHMARK(BM_ExchangeRunning)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// "生成" with corvane101 not running: the click starts it, waits for its window and
+// exchanges.
+void BM_ExchangeCold(benchmark::State& state)
+{
+    maptest::PrivateLinkDirectory links;
+    for (auto _ : state) {
+        state.PauseTiming();
+        maptest::stopMapWindowProcess();
+        auto form = makeForm();
+        state.ResumeTiming();
+        form->Button1Click();
+        state.PauseTiming();
+        if (!gridFilled(*form))
+            state.SkipWithError("no grid");
+        state.ResumeTiming();
+    }
+    maptest::stopMapWindowProcess();
+}
+BENCHMARK(BM_ExchangeCold)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+
+}
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
