@@ -33,8 +33,7 @@ BuildProgressDialog::BuildProgressDialog(
     setWindowTitle(QString::fromUtf8(mapdb::BUILD_DIALOG_TITLE));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     setModal(true);
-    if (parent != nullptr)
-        setFont(parent->font());
+    setFont(QueryDialog::dialogFont());
     setFixedSize(unitsRect(0, 0, 187, 61).size());
     m_bar->setGeometry(unitsRect(15, 9, 163, 15));
     m_bar->setRange(0, 100);

@@ -75,7 +75,9 @@ const ControlPlace& placeOf(int id)
 
 QString utf8(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
-QFont dialogFont()
+}
+
+QFont QueryDialog::dialogFont()
 {
     QFont font(QStringLiteral("IPAGothic"));
     font.setPixelSize(12);
@@ -83,8 +85,6 @@ QFont dialogFont()
     font.setStyleHint(QFont::TypeWriter);
     font.setKerning(false);
     return font;
-}
-
 }
 
 int QueryDialog::unitsToPixels(int units) { return (units * 3 + 1) / 2; }

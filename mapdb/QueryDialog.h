@@ -29,8 +29,10 @@ public:
 
     // Size of the dialog as laid out (559 x 299 dialog units).
     static QSize designSize();
-    // Pixels of a horizontal or vertical dialog unit of the dialog's font.
+    // Pixels of a number of horizontal or vertical dialog units of the dialog's font.
     static int unitsToPixels(int units);
+    // The dialogs' font: fixed pitch, 12 pixels.
+    static QFont dialogFont();
 
     QLineEdit* rankBox() const { return m_rankBox; }
     QLineEdit* seedBox() const { return m_seedBox; }
