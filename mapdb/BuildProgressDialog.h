@@ -14,12 +14,13 @@ class QTimer;
 // keys done against all keys ("%05X/%05X"), refreshed every 500 ms from the builder's
 // counter. "中止" (or Escape, or closing the dialog) cancels the rebuild at once; when the
 // build has finished, the next refresh closes the dialog.
-class BuildProgressDialog : public QDialog {
+class BuildProgressDialog : public QDialog
+{
     Q_OBJECT
 
 public:
-    BuildProgressDialog(std::function<std::uint32_t()> progress, std::function<bool()> finished,
-        QWidget* parent = nullptr);
+    BuildProgressDialog(
+        std::function<std::uint32_t()> progress, std::function<bool()> finished, QWidget* parent = nullptr);
 
     bool cancelled() const { return m_cancelled; }
     QString counterText() const;

@@ -26,8 +26,8 @@ int main(int, char** argv)
     // Other programs of the suite drive this window over the link; without it the window
     // still works on its own.
     winlink::WindowLinkServer link(window, MainWindow::LINK_CLASS_NAME, MainWindow::WINDOW_TITLE);
-    QObject::connect(&window, &MainWindow::becameIdle, &link, &winlink::WindowLinkServer::dispatchPending,
-        Qt::QueuedConnection);
+    QObject::connect(
+        &window, &MainWindow::becameIdle, &link, &winlink::WindowLinkServer::dispatchPending, Qt::QueuedConnection);
     link.publish();
 
     return app.exec();

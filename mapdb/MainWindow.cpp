@@ -187,8 +187,8 @@ void MainWindow::rebuildDatabase()
         finished = true;
     });
     {
-        BuildProgressDialog dialog([&builder] { return builder.progress(); }, [&finished] { return finished.load(); },
-            this);
+        BuildProgressDialog dialog(
+            [&builder] { return builder.progress(); }, [&finished] { return finished.load(); }, this);
         dialog.exec();
         if (dialog.cancelled())
             stop.request_stop();
@@ -210,7 +210,8 @@ void MainWindow::exportCsv()
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setNameFilters({ QString::fromUtf8(mapdb::CSV_FILTER_CSV), QString::fromUtf8(mapdb::CSV_FILTER_ALL) + QStringLiteral(" (*)") });
+    dialog.setNameFilters({ QString::fromUtf8(mapdb::CSV_FILTER_CSV),
+        QString::fromUtf8(mapdb::CSV_FILTER_ALL) + QStringLiteral(" (*)") });
     dialog.selectNameFilter(QString::fromUtf8(mapdb::CSV_FILTER_CSV));
     dialog.setDefaultSuffix(QString::fromUtf8(mapdb::CSV_DEFAULT_EXTENSION));
     dialog.selectFile(QString::fromUtf8(mapdb::CSV_INITIAL_NAME));

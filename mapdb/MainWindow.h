@@ -22,7 +22,8 @@ class ResultsModel;
 // query dialog that fills it. It owns the program's current map and game RNG, runs the
 // compute command, the search and the double-click on a result row, and answers the window
 // link (it is the window another program finds under the class "CORVANE").
-class MainWindow : public QMainWindow, public winlink::WindowLinkTarget {
+class MainWindow : public QMainWindow, public winlink::WindowLinkTarget
+{
     Q_OBJECT
 
 public:

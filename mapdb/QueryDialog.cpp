@@ -24,7 +24,8 @@ constexpr int LABEL_GAP = 2; // units between a label and its control
 constexpr int STRETCH_MARGIN = 10; // pixels kept free right of and below the report box and list
 constexpr int STRETCH_MINIMUM = 40; // pixels
 
-struct ControlPlace {
+struct ControlPlace
+{
     int id;
     int x, y, width, height; // units; a combo box's height includes its drop-down list
 };

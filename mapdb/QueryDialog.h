@@ -21,7 +21,8 @@ class ReportBox;
 // Its first four controls, in this order, are the rank box, the seed box, the report box
 // and the compute button; the window link hands out the dialog and its controls in this
 // window order, and the chest timer counts on it.
-class QueryDialog : public QWidget {
+class QueryDialog : public QWidget
+{
     Q_OBJECT
 
 public:

@@ -8,7 +8,8 @@
 // The report box: a multi-line edit showing the map report. The report is Shift_JIS text
 // with CR LF lines and is read back byte for byte through the window link, so the box keeps
 // the exact bytes it was given and hands them back as long as nobody has edited the text.
-class ReportBox : public QPlainTextEdit {
+class ReportBox : public QPlainTextEdit
+{
     Q_OBJECT
 
 public:

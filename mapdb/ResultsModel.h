@@ -11,7 +11,8 @@ class MapDatabase;
 
 // The results list: the result keys of the last search, shown in the 26 columns of the
 // list. Only the keys are stored; every cell text is made when the view asks for it.
-class ResultsModel : public QAbstractTableModel {
+class ResultsModel : public QAbstractTableModel
+{
     Q_OBJECT
 
 public:

@@ -78,8 +78,7 @@ namespace {
         }
         ::close(status[1]);
         int childStatus = 0;
-        while (::waitpid(child, &childStatus, 0) < 0 && errno == EINTR) {
-        }
+        while (::waitpid(child, &childStatus, 0) < 0 && errno == EINTR) { }
         int error = 0;
         ssize_t n;
         do

@@ -21,9 +21,15 @@ inline constexpr std::chrono::seconds LINK_CALL_TIMEOUT { 60 };
 // Finding a window gives up after this long without a handshake.
 inline constexpr std::chrono::seconds LINK_CONNECT_TIMEOUT { 5 };
 
-enum class StartResult { Ready, CannotStart, NotReady };
+enum class StartResult
+{
+    Ready,
+    CannotStart,
+    NotReady
+};
 
-class WindowLinkClient {
+class WindowLinkClient
+{
 public:
     WindowLinkClient() = default;
     ~WindowLinkClient();

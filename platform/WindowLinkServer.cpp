@@ -60,8 +60,8 @@ bool WindowLinkServer::publish()
 void WindowLinkServer::acceptConnections()
 {
     while (QLocalSocket* socket = m_server->nextPendingConnection()) {
-        const auto open = std::count_if(
-            m_connections.begin(), m_connections.end(), [](const auto& c) { return !c->closed; });
+        const auto open
+            = std::count_if(m_connections.begin(), m_connections.end(), [](const auto& c) { return !c->closed; });
         if (!peerIsSameUser(static_cast<int>(socket->socketDescriptor()))
             || static_cast<std::size_t>(open) >= MAX_CONNECTIONS) {
             socket->abort();
@@ -147,8 +147,8 @@ void WindowLinkServer::removeClosed()
 {
     if (m_dispatching)
         return;
-    auto it = std::stable_partition(
-        m_connections.begin(), m_connections.end(), [](const auto& c) { return !c->closed; });
+    auto it
+        = std::stable_partition(m_connections.begin(), m_connections.end(), [](const auto& c) { return !c->closed; });
     for (auto j = it; j != m_connections.end(); ++j) {
         QLocalSocket* socket = (*j)->socket;
         socket->disconnect(this);

@@ -17,7 +17,8 @@ namespace winlink {
 // The window's end of the link: listens on the user's private socket of the window class
 // (see WindowLinkSocket.h), refuses peers of other users, and hands each request to the
 // target on the window's thread, one at a time, while the target is not busy.
-class WindowLinkServer : public QObject {
+class WindowLinkServer : public QObject
+{
     Q_OBJECT
 
 public:
@@ -39,7 +40,8 @@ public slots:
     void dispatchPending();
 
 private:
-    struct Connection {
+    struct Connection
+    {
         QLocalSocket* socket = nullptr;
         std::unique_ptr<LinkSession> session;
         bool closed = false;

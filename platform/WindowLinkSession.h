@@ -12,7 +12,8 @@
 namespace winlink {
 
 // What a window offers to the link. Called on the window's own thread only.
-class WindowLinkTarget {
+class WindowLinkTarget
+{
 public:
     virtual ~WindowLinkTarget() = default;
 
@@ -38,7 +39,8 @@ std::size_t cp932PrefixLength(std::string_view cp932, std::size_t maxLength);
 // The handshake and a broken stream before it are answered at once (even while the window
 // is busy); requests after it queue up and are handled in order by dispatch(), which the
 // owner calls on the window thread whenever the window is free.
-class LinkSession {
+class LinkSession
+{
 public:
     // Requests queued beyond this without their replies being read close the connection.
     static constexpr std::size_t MAX_PENDING = 64;
@@ -60,7 +62,8 @@ public:
     bool greeted() const { return m_greeted; }
 
 private:
-    struct Pending {
+    struct Pending
+    {
         DecodedMessage request;
         LinkError closeWith = LinkError::None; // a refusal that ends the connection
     };

@@ -15,7 +15,9 @@ namespace {
     // A directory we may keep sockets in: real directory, ours, closed to everyone else.
     bool isPrivateDirectory(const std::string& path)
     {
-        struct stat st {};
+        struct stat st
+        {
+        };
         if (::lstat(path.c_str(), &st) != 0)
             return false;
         return S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 077) == 0;
@@ -25,7 +27,9 @@ namespace {
     {
         const char* runtime = std::getenv("XDG_RUNTIME_DIR");
         if (runtime != nullptr && runtime[0] == '/') {
-            struct stat st {};
+            struct stat st
+            {
+            };
             if (::stat(runtime, &st) == 0 && S_ISDIR(st.st_mode))
                 return std::filesystem::path(runtime) / "corvane-link";
         }
@@ -70,7 +74,9 @@ std::optional<std::filesystem::path> linkDirectory(bool create)
     if (!isPrivateDirectory(s)) {
         // Our own directory with loose permissions (made by hand, say) is closed up;
         // anything else (another owner, a symlink, a file) is never used.
-        struct stat st {};
+        struct stat st
+        {
+        };
         if (!create || ::lstat(s.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
             return std::nullopt;
         if (::chmod(s.c_str(), 0700) != 0 || !isPrivateDirectory(s))
@@ -116,7 +122,9 @@ int listenOnSocket(const std::filesystem::path& path)
     sockaddr_un address;
     if (!fillAddress(path, address))
         return -1;
-    struct stat st {};
+    struct stat st
+    {
+    };
     if (::lstat(address.sun_path, &st) == 0) {
         if (S_ISSOCK(st.st_mode)) {
             const int probe = connectRaw(address);
@@ -152,7 +160,9 @@ int connectToSocket(const std::filesystem::path& path)
     sockaddr_un address;
     if (!fillAddress(path, address))
         return -1;
-    struct stat st {};
+    struct stat st
+    {
+    };
     if (::lstat(address.sun_path, &st) != 0 || !S_ISSOCK(st.st_mode) || st.st_uid != ::geteuid())
         return -1;
     const int fd = connectRaw(address);

@@ -27,7 +27,8 @@ namespace {
     }
 
     // Reads little-endian fields from the front of a body; any short read sets failed.
-    class BodyReader {
+    class BodyReader
+    {
     public:
         explicit BodyReader(std::string_view body)
             : m_rest(body)

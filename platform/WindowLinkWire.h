@@ -27,7 +27,8 @@ inline constexpr std::size_t WIRE_MAX_TEXT = WIRE_MAX_FRAME - 16;
 // Longest class name or title in a Hello.
 inline constexpr std::size_t WIRE_MAX_NAME = 255;
 
-enum class MessageType : std::uint8_t {
+enum class MessageType : std::uint8_t
+{
     Hello = 0x01, // magic u32, version u16, class name and title (u16 length + bytes each)
     EnumChildren = 0x02, // empty body
     SetText = 0x03, // window u32, then the text (rest of the body)
@@ -42,7 +43,8 @@ enum class MessageType : std::uint8_t {
     Error = 0xFF, // error code u8
 };
 
-enum class LinkError : std::uint8_t {
+enum class LinkError : std::uint8_t
+{
     None = 0,
     BadVersion = 1, // Hello with another version: the connection is closed
     NoSuchWindow = 2, // Hello for a class or title this window does not have: closed
@@ -56,7 +58,8 @@ enum class LinkError : std::uint8_t {
 };
 
 // One message of either direction; only the fields of its type are used.
-struct Message {
+struct Message
+{
     MessageType type = MessageType::Error;
     std::uint16_t version = 0; // Hello, HelloReply
     std::uint32_t magic = WIRE_MAGIC; // Hello
@@ -73,7 +76,8 @@ struct Message {
 void encodeFrame(std::string& out, const Message& message);
 std::string encodeFrame(const Message& message);
 
-struct DecodedMessage {
+struct DecodedMessage
+{
     LinkError error = LinkError::None; // UnknownMessage or Malformed when not None
     Message message;
 };
@@ -85,9 +89,11 @@ DecodedMessage decodeMessage(std::uint8_t type, std::string_view body);
 // what it can and stops after each complete frame so that the caller handles it before
 // reading on. A length above the limit or of 0 is a broken stream: the decoder stops for
 // good (there is no way to find the next frame).
-class FrameDecoder {
+class FrameDecoder
+{
 public:
-    enum class Status {
+    enum class Status
+    {
         NeedMore, // every byte given was taken; no frame is complete yet
         Frame, // a frame is complete: type() and body() until the next feed()
         TooLarge, // broken stream (sticky)
@@ -104,7 +110,14 @@ public:
     bool broken() const { return m_state == State::Broken; }
 
 private:
-    enum class State { Length, Type, Body, Done, Broken };
+    enum class State
+    {
+        Length,
+        Type,
+        Body,
+        Done,
+        Broken
+    };
 
     std::uint32_t m_maxFrame;
     State m_state = State::Length;

@@ -19,7 +19,8 @@
 namespace {
 
 // One corvane101 for the whole run, headless, in a link directory of its own.
-class Corvane101 {
+class Corvane101
+{
 public:
     Corvane101()
     {

@@ -21,7 +21,8 @@ namespace linktest {
 
 // Points the user's link directory at a fresh private directory for one test, so that
 // tests running side by side never see each other's windows.
-class PrivateLinkDir {
+class PrivateLinkDir
+{
 public:
     PrivateLinkDir()
     {
@@ -52,7 +53,8 @@ private:
 
 // A window of three descendants: 1 and 2 hold texts, 3 is a button that writes the number
 // of its clicks into 2. Thread-safe, so a test may look at it while a server thread works.
-class FakeWindow : public winlink::WindowLinkTarget {
+class FakeWindow : public winlink::WindowLinkTarget
+{
 public:
     bool busy() const override { return isBusy; }
     std::vector<winlink::WindowId> children() override { return { 1, 2, 3 }; }
@@ -108,7 +110,8 @@ private:
 
 // A raw peer that writes arbitrary bytes and reads what comes back: until the window closes
 // the connection, or, with frames > 0, until that many whole frames have arrived.
-struct RawExchange {
+struct RawExchange
+{
     std::string received;
     bool closedByWindow = false;
 };

@@ -19,7 +19,8 @@ namespace {
 
 // A window end without Qt: one thread that accepts connections one after the other and
 // runs each through a LinkSession over the fake window.
-class ThreadWindow {
+class ThreadWindow
+{
 public:
     explicit ThreadWindow(std::string title = "Corvane")
         : m_title(std::move(title))
@@ -165,7 +166,9 @@ TEST(WindowLinkSocket, TheDirectoryAndTheSocketArePrivate)
     PrivateLinkDir dir;
     ThreadWindow server;
     ASSERT_TRUE(server.listening());
-    struct stat st {};
+    struct stat st
+    {
+    };
     ASSERT_EQ(::lstat(dir.linkDir().c_str(), &st), 0);
     EXPECT_TRUE(S_ISDIR(st.st_mode));
     EXPECT_EQ(st.st_mode & 0777, 0700u);
@@ -194,7 +197,9 @@ TEST(WindowLinkSocket, UnsafeDirectoriesAreNeverUsed)
     ASSERT_EQ(::chmod(dir.linkDir().c_str(), 0777), 0);
     EXPECT_FALSE(linkDirectory(false));
     EXPECT_TRUE(linkDirectory(true));
-    struct stat st {};
+    struct stat st
+    {
+    };
     ASSERT_EQ(::lstat(dir.linkDir().c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
 }
@@ -216,10 +221,10 @@ TEST(WindowLinkStarter, ReportsWhatItCouldNotStart)
 {
     PrivateLinkDir dir;
     using std::chrono::milliseconds;
-    EXPECT_EQ(startProgramAndWait("relative/program", milliseconds(50), "CORVANE", "Corvane"),
-        StartResult::CannotStart);
-    EXPECT_EQ(startProgramAndWait(dir.path() / "missing", milliseconds(50), "CORVANE", "Corvane"),
-        StartResult::CannotStart);
+    EXPECT_EQ(
+        startProgramAndWait("relative/program", milliseconds(50), "CORVANE", "Corvane"), StartResult::CannotStart);
+    EXPECT_EQ(
+        startProgramAndWait(dir.path() / "missing", milliseconds(50), "CORVANE", "Corvane"), StartResult::CannotStart);
     EXPECT_EQ(startProgramAndWait(dir.path(), milliseconds(50), "CORVANE", "Corvane"), StartResult::CannotStart);
     // A program that runs but never opens a window.
     EXPECT_EQ(startProgramAndWait("/bin/true", milliseconds(50), "CORVANE", "Corvane"), StartResult::NotReady);
@@ -229,7 +234,7 @@ TEST(WindowLinkStarter, ReadyWhenTheWindowAlreadyAnswersAndMinimisesIt)
 {
     PrivateLinkDir dir;
     ThreadWindow server;
-    EXPECT_EQ(startProgramAndWait("/bin/true", std::chrono::milliseconds(5000), "CORVANE", "Corvane"),
-        StartResult::Ready);
+    EXPECT_EQ(
+        startProgramAndWait("/bin/true", std::chrono::milliseconds(5000), "CORVANE", "Corvane"), StartResult::Ready);
     EXPECT_TRUE(server.window.minimized());
 }

@@ -23,8 +23,7 @@ namespace {
 
 // Runs work (a blocking client) on a thread of its own while this thread runs the
 // window's event loop, and returns work's result.
-template <class Work>
-auto whileServing(Work work)
+template <class Work> auto whileServing(Work work)
 {
     using Result = decltype(work());
     Result result {};
@@ -48,7 +47,8 @@ Message helloMessage()
     return m;
 }
 
-struct ServedWindow {
+struct ServedWindow
+{
     PrivateLinkDir dir;
     FakeWindow window;
     WindowLinkServer server { window, "CORVANE", "Corvane" };
@@ -68,7 +68,9 @@ TEST(WindowLinkServer, PublishesAPrivateSocketAndServesTheClient)
 {
     ServedWindow w;
     ASSERT_TRUE(w.server.publish());
-    struct stat st {};
+    struct stat st
+    {
+    };
     ASSERT_EQ(::lstat(w.server.socketPath().c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     ASSERT_EQ(::lstat(w.dir.linkDir().c_str(), &st), 0);
@@ -95,7 +97,8 @@ TEST(WindowLinkServer, RefusalsNeverDisturbTheWindow)
     ServedWindow w;
     ASSERT_TRUE(w.server.publish());
     const std::string hello = encodeFrame(helloMessage());
-    struct Case {
+    struct Case
+    {
         const char* name;
         std::string bytes;
         bool closes;
@@ -107,18 +110,17 @@ TEST(WindowLinkServer, RefusalsNeverDisturbTheWindow)
         { "garbage after the handshake", hello + "GET / HTTP/1.1\r\n\r\n", true },
         { "unknown message", hello + lengthPrefix(1) + "\x77", false },
         { "unknown descendant", hello + encodeFrame([] {
-              Message m;
-              m.type = MessageType::Click;
-              m.window = 12345;
-              return m;
-          }()),
+             Message m;
+             m.type = MessageType::Click;
+             m.window = 12345;
+             return m;
+         }()),
             false },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const linktest::RawExchange r = whileServing([&] {
-            return rawExchange(w.server.socketPath(), c.bytes, c.closes ? 0 : 2);
-        });
+        const linktest::RawExchange r
+            = whileServing([&] { return rawExchange(w.server.socketPath(), c.bytes, c.closes ? 0 : 2); });
         EXPECT_EQ(r.closedByWindow, c.closes);
         // The last reply is an error.
         ASSERT_GE(r.received.size(), 6u);

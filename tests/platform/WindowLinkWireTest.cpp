@@ -1,5 +1,5 @@
-#include "platform/WindowLinkSession.h"
 #include "platform/WindowLinkWire.h"
+#include "platform/WindowLinkSession.h"
 
 #include <gtest/gtest.h>
 
@@ -71,7 +71,8 @@ std::string lengthPrefix(std::uint32_t length)
 }
 
 // A window of three descendants: 1 and 2 hold texts, 3 counts its clicks.
-class FakeWindow : public WindowLinkTarget {
+class FakeWindow : public WindowLinkTarget
+{
 public:
     bool busy() const override { return isBusy; }
     std::vector<WindowId> children() override { return { 1, 2, 3 }; }
@@ -105,7 +106,8 @@ public:
 };
 
 // One connection's session driven like the server drives it: bytes in, dispatch, bytes out.
-struct SessionHarness {
+struct SessionHarness
+{
     FakeWindow window;
     LinkSession session { "CORVANE", "Corvane" };
 
@@ -135,9 +137,9 @@ TEST(WindowLinkWire, EveryMessageSurvivesEncodingFedOneByteAtATime)
     Message helloReply;
     helloReply.type = MessageType::HelloReply;
     helloReply.version = 7;
-    const std::vector<Message> messages = { hello(), request(MessageType::EnumChildren),
-        setText(0x12345678, "B7"), request(MessageType::Click, 4), getText(3, 0xFFFE),
-        request(MessageType::Minimize), helloReply, children, request(MessageType::Done), text, error };
+    const std::vector<Message> messages = { hello(), request(MessageType::EnumChildren), setText(0x12345678, "B7"),
+        request(MessageType::Click, 4), getText(3, 0xFFFE), request(MessageType::Minimize), helloReply, children,
+        request(MessageType::Done), text, error };
 
     std::string stream;
     for (const Message& m : messages)
@@ -185,7 +187,8 @@ TEST(WindowLinkWire, DecoderStopsAfterEachFrameAndKeepsTheRest)
 
 TEST(WindowLinkWire, BrokenLengthsStopTheDecoderForGood)
 {
-    struct Case {
+    struct Case
+    {
         std::string bytes;
         FrameDecoder::Status status;
     };
@@ -234,12 +237,13 @@ TEST(WindowLinkWire, TextsAreCutWithoutSplittingADoubleByteCharacter)
     // "あい" in CP932, then "a".
     const std::string text = "\x82\xa0\x82\xa2"
                              "a";
-    struct Case {
+    struct Case
+    {
         std::size_t max;
         std::size_t length;
     };
-    for (const Case c : { Case { 0, 0 }, Case { 1, 0 }, Case { 2, 2 }, Case { 3, 2 }, Case { 4, 4 }, Case { 5, 5 },
-             Case { 99, 5 } })
+    for (const Case c :
+        { Case { 0, 0 }, Case { 1, 0 }, Case { 2, 2 }, Case { 3, 2 }, Case { 4, 4 }, Case { 5, 5 }, Case { 99, 5 } })
         EXPECT_EQ(cp932PrefixLength(text, c.max), c.length) << c.max;
     // Half-width katakana are single bytes.
     EXPECT_EQ(cp932PrefixLength("\xb5\xdd\xd8", 2), 2u);
@@ -275,7 +279,8 @@ TEST(WindowLinkSession, RefusedHandshakesCloseTheConnection)
 {
     Message noMagic = hello();
     noMagic.magic = 0x12345678;
-    struct Case {
+    struct Case
+    {
         const char* name;
         std::string bytes;
         LinkError error;
@@ -304,7 +309,8 @@ TEST(WindowLinkSession, BadRequestsGetAnErrorAndTheConnectionStays)
 {
     SessionHarness h;
     h.send(hello());
-    struct Case {
+    struct Case
+    {
         const char* name;
         std::string bytes;
         LinkError error;

@@ -41,7 +41,8 @@ inline std::string expectedReport(std::uint8_t rank, std::uint32_t seed, ReportT
 }
 
 // A directory of its own for each test, removed at the end.
-class TempDir {
+class TempDir
+{
 public:
     TempDir()
     {

@@ -21,13 +21,14 @@ namespace {
 
 // The real corvane101, started as the chest timer starts it, in a link directory of the
 // test's own; stopped at the end.
-class Corvane101Process : public ::testing::Test {
+class Corvane101Process : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
         // Generous: the program loads its database and fonts on a busy machine.
-        ASSERT_EQ(startProgramAndWait(CORVANE101_PATH, std::chrono::seconds(30), "CORVANE", "Corvane"),
-            StartResult::Ready);
+        ASSERT_EQ(
+            startProgramAndWait(CORVANE101_PATH, std::chrono::seconds(30), "CORVANE", "Corvane"), StartResult::Ready);
         socketPath = dir.linkDir() / "CORVANE.sock";
         const int fd = connectToSocket(socketPath);
         ASSERT_GE(fd, 0);
@@ -88,7 +89,8 @@ TEST_F(Corvane101Process, AnswersTheChestTimersExchangeWithTheReport)
 TEST_F(Corvane101Process, RefusesBrokenPeersAndKeepsAnswering)
 {
     const std::string hello = encodeFrame(helloMessage());
-    struct Case {
+    struct Case
+    {
         const char* name;
         std::string bytes;
         bool closes;
@@ -99,10 +101,10 @@ TEST_F(Corvane101Process, RefusesBrokenPeersAndKeepsAnswering)
         { "unknown message", hello + lengthPrefix(3) + "\x66zz", false },
         { "garbage bytes", std::string("\x00\x01\x02\x03\xff\xfe garbage \r\n", 16), true },
         { "other version", encodeFrame([] {
-              Message m = helloMessage();
-              m.version = WIRE_VERSION + 1;
-              return m;
-          }()),
+             Message m = helloMessage();
+             m.version = WIRE_VERSION + 1;
+             return m;
+         }()),
             true },
     };
     for (const Case& c : cases) {

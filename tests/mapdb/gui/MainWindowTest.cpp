@@ -37,7 +37,8 @@ namespace {
 
 std::string cp932(const char* utf8) { return codec::toCp932(utf8); }
 
-class MainWindowTest : public ::testing::Test {
+class MainWindowTest : public ::testing::Test
+{
 protected:
     explicit MainWindowTest(std::unique_ptr<MapDatabase> db = guitest::sliceDatabase())
         : m_db(std::move(db))
@@ -95,7 +96,8 @@ protected:
     MainWindow window;
 };
 
-class EmptyDatabaseWindowTest : public MainWindowTest {
+class EmptyDatabaseWindowTest : public MainWindowTest
+{
 protected:
     EmptyDatabaseWindowTest()
         : MainWindowTest(std::make_unique<MapDatabase>())
@@ -184,7 +186,8 @@ TEST_F(MainWindowTest, ComputeWritesTheReportOfTheKey)
 TEST_F(MainWindowTest, RankAndSeedAreReadAsTheDialogReadsThem)
 {
     const std::string rankMessage = codec::toCp932(mapkey::RANK_MESSAGE);
-    struct Case {
+    struct Case
+    {
         const char* rank;
         const char* seed;
         int expectedRank; // 0: the rank message
@@ -223,8 +226,8 @@ TEST_F(MainWindowTest, TheReportBoxFontGivesFullWidthCharactersTwoColumns)
     const QFontMetrics metrics(font);
     const int half = metrics.horizontalAdvance(QLatin1Char('a'));
     ASSERT_GT(half, 0);
-    for (const QString& full : { QStringLiteral("■"), QStringLiteral("　"), QStringLiteral("上"), QStringLiteral("宝"),
-             QStringLiteral("Ｓ") })
+    for (const QString& full :
+        { QStringLiteral("■"), QStringLiteral("　"), QStringLiteral("上"), QStringLiteral("宝"), QStringLiteral("Ｓ") })
         EXPECT_EQ(metrics.horizontalAdvance(full), 2 * half) << full.toStdString();
     EXPECT_EQ(metrics.horizontalAdvance(QStringLiteral("ｵﾝﾘｰ")), 4 * half);
     EXPECT_EQ(metrics.horizontalAdvance(QStringLiteral("B10:")), metrics.horizontalAdvance(QStringLiteral("B9 :")));
