@@ -107,10 +107,14 @@ int runBuildDb(Args args)
     // Ctrl-C or a termination request stops the workers before their next key; nothing
     // is written then.
     g_interrupted = 0;
-    struct sigaction action {};
+    struct sigaction action
+    {
+    };
     action.sa_handler = onInterrupt;
     sigemptyset(&action.sa_mask);
-    struct sigaction oldInt {}, oldTerm {};
+    struct sigaction oldInt
+    {
+    }, oldTerm {};
     sigaction(SIGINT, &action, &oldInt);
     sigaction(SIGTERM, &action, &oldTerm);
 
@@ -158,7 +162,8 @@ int runBuildDb(Args args)
 
 namespace {
 
-    struct CriterionOption {
+    struct CriterionOption
+    {
         std::string_view name;
         SearchCriterion criterion;
     };
@@ -290,8 +295,8 @@ int runSearch(Args args)
         printText(chunk, sjis);
     }
     std::fflush(stdout);
-    const std::string summary = codec::fromCp932(searchSummary(static_cast<std::uint32_t>(hits.size()),
-        outcome.examined, elapsed));
+    const std::string summary
+        = codec::fromCp932(searchSummary(static_cast<std::uint32_t>(hits.size()), outcome.examined, elapsed));
     std::fputs(summary.c_str(), stderr);
     return 0;
 }

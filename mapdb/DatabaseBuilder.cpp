@@ -49,8 +49,7 @@ bool DatabaseBuilder::build(MapDatabase& target, std::stop_token stop, KeyRange 
         GameRng rng;
         auto map = std::make_unique<TreasureMap>();
         for (;;) {
-            const std::uint32_t begin
-                = seedFirst + nextChunk.fetch_add(1, std::memory_order_relaxed) * CHUNK_SEEDS;
+            const std::uint32_t begin = seedFirst + nextChunk.fetch_add(1, std::memory_order_relaxed) * CHUNK_SEEDS;
             if (begin >= seedEnd)
                 return;
             const std::uint32_t end = std::min(begin + CHUNK_SEEDS, seedEnd);
@@ -72,7 +71,8 @@ bool DatabaseBuilder::build(MapDatabase& target, std::stop_token stop, KeyRange 
     };
 
     const std::uint32_t chunks = (seedEnd - seedFirst + CHUNK_SEEDS - 1) / CHUNK_SEEDS;
-    const int helpers = static_cast<int>(std::min<std::uint32_t>(static_cast<std::uint32_t>(m_threadCount), chunks)) - 1;
+    const int helpers
+        = static_cast<int>(std::min<std::uint32_t>(static_cast<std::uint32_t>(m_threadCount), chunks)) - 1;
     std::vector<std::jthread> workers;
     for (int i = 0; i < helpers; ++i) {
         try {

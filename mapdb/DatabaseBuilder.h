@@ -11,7 +11,8 @@ class MapDatabase;
 
 namespace mapdb {
 // A run of keys counted in file order (class * 65536 + seed).
-struct BuildKeyRange {
+struct BuildKeyRange
+{
     std::uint32_t first = 0;
     std::uint32_t count = MAPDB_KEY_COUNT;
 };
@@ -32,7 +33,8 @@ struct BuildKeyRange {
 //         database.Save(path);
 //     }
 // progress() may be read from any thread while build() runs.
-class DatabaseBuilder {
+class DatabaseBuilder
+{
 public:
     using KeyRange = mapdb::BuildKeyRange;
 

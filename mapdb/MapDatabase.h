@@ -13,7 +13,8 @@ namespace mapdb {
 
 // Field codes of FieldValue: what the list columns, the sort and the CSV read from a
 // result key.
-enum FieldCode : int {
+enum FieldCode : int
+{
     FIELD_CLASS = 0,
     FIELD_SEED = 1,
     FIELD_BOSS = 2,
@@ -43,7 +44,8 @@ int word3Index(int group, int mapType);
 // Every map the game can make, one record per rank class and seed, held whole in memory
 // (12 blocks of 65536 records, in file order). One program-wide instance; the buffer is
 // allocated zero-filled on construction and kept for the run.
-class MapDatabase {
+class MapDatabase
+{
 public:
     MapDatabase();
 

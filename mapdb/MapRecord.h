@@ -6,7 +6,8 @@
 // The summary of one generated map as the database file stores it: 17 bytes, no padding,
 // the single-monster id little-endian. The record holds neither the rank nor the seed;
 // both follow from its position in the file.
-struct MapRecord {
+struct MapRecord
+{
     std::uint8_t mapFlags; // OR of the floor flags of all floors (bits 0..2)
     std::uint8_t boss; // 1..12
     std::uint8_t enemyRank; // 1..9

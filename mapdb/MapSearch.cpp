@@ -40,9 +40,9 @@ namespace {
     };
 
     // The 24 distinct third words, in the order of the 1019 list and of field code 24.
-    constexpr const char* WORD3_LIST[25] = { "", "洞くつ", "地下道", "坑道", "雪道", "沼地", "アジト", "氷穴", "地底湖",
-        "火口", "道", "雪原", "湿原", "牢ごく", "墓場", "巣", "遺跡", "凍土", "水脈", "世界", "奈落", "迷宮", "氷河",
-        "眠る地", "じごく" };
+    constexpr const char* WORD3_LIST[25]
+        = { "", "洞くつ", "地下道", "坑道", "雪道", "沼地", "アジト", "氷穴", "地底湖", "火口", "道", "雪原", "湿原",
+              "牢ごく", "墓場", "巣", "遺跡", "凍土", "水脈", "世界", "奈落", "迷宮", "氷河", "眠る地", "じごく" };
 
     constexpr ResultColumn COLUMNS[RESULT_COLUMN_COUNT] = {
         { "R", 20, FIELD_CLASS },
@@ -83,13 +83,13 @@ namespace {
         return entries;
     }
 
-    template <std::size_t N>
-    std::vector<std::string> wordEntries(const char* const (&words)[N])
+    template <std::size_t N> std::vector<std::string> wordEntries(const char* const (&words)[N])
     {
         return std::vector<std::string>(std::begin(words), std::end(words)); // words[0] is ""
     }
 
-    struct Tables {
+    struct Tables
+    {
         std::vector<std::string> entries[CRITERION_COUNT]; // UTF-8
         // CP932 texts of the list.
         std::string headings[RESULT_COLUMN_COUNT];
@@ -161,7 +161,8 @@ namespace {
         return -1;
     }
 
-    struct Scanned {
+    struct Scanned
+    {
         std::int32_t value;
         std::size_t end; // position after the last character read
     };
@@ -196,7 +197,8 @@ namespace {
 
     // The criteria compiled into byte masks over the first 16 bytes of a record, plus the
     // one test that needs a table (the third word depends on group and map type).
-    struct CompiledCriteria {
+    struct CompiledCriteria
+    {
         std::uint64_t mask[2] = { 0, 0 };
         std::uint64_t value[2] = { 0, 0 };
         int word3 = 0; // wanted third-word index, 0 any
@@ -364,8 +366,8 @@ SeedRange parseSeedRange(std::string_view text)
     return { static_cast<std::uint32_t>(low), static_cast<std::uint32_t>(high) };
 }
 
-SearchOutcome searchDatabase(
-    const MapDatabase& db, const SearchCriteria& criteria, std::vector<std::uint32_t>& hits, const std::atomic<bool>* cancel)
+SearchOutcome searchDatabase(const MapDatabase& db, const SearchCriteria& criteria, std::vector<std::uint32_t>& hits,
+    const std::atomic<bool>* cancel)
 {
     SearchOutcome outcome;
     hits.clear();

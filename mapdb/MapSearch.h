@@ -14,7 +14,8 @@ namespace mapdb {
 
 // The 22 search criteria, one per combo box of the query dialog, in the order the
 // dialog lists them.
-enum SearchCriterion : int {
+enum SearchCriterion : int
+{
     CRITERION_RANK_CLASS, // 1011 "RANK": only class v - 1 is scanned
     CRITERION_ENEMY_RANK, // 1007 "敵RANK"
     CRITERION_TERRAIN, // 1008 "地形" (map type)
@@ -40,7 +41,8 @@ enum SearchCriterion : int {
     CRITERION_COUNT
 };
 
-struct CriterionInfo {
+struct CriterionInfo
+{
     int controlId; // the dialog's control id
     std::string_view label; // UTF-8; empty for the unlabelled word boxes
     bool editable; // editable drop-down (the others are drop-down lists)
@@ -63,7 +65,8 @@ inline constexpr int SEED_RANGE_DEFAULT_ENTRY = 1;
 inline constexpr int SEED_RANGE_CONTROL_ID = 1023;
 inline constexpr std::string_view SEED_RANGE_LABEL = "SEED";
 
-struct SeedRange {
+struct SeedRange
+{
     std::uint32_t low = 0;
     std::uint32_t high = 0xFFFF;
 };
@@ -76,14 +79,16 @@ SeedRange parseSeedRange(std::string_view text);
 // What the user picked: a combo index per criterion (-1 no selection and 0 the empty
 // entry both mean any value; an index beyond the list also counts as any) and the typed
 // text of the seed-range box.
-struct SearchCriteria {
+struct SearchCriteria
+{
     std::array<int, CRITERION_COUNT> selection;
     std::string seedRangeText { SEED_RANGE_ENTRIES[SEED_RANGE_DEFAULT_ENTRY] };
 
     SearchCriteria() { selection.fill(-1); }
 };
 
-struct SearchOutcome {
+struct SearchOutcome
+{
     std::uint32_t examined = 0; // records looked at
     bool databaseLoaded = false; // false: nothing was scanned
     bool cancelled = false;
@@ -110,7 +115,8 @@ std::string missingDatabaseText();
 inline constexpr int RESULT_COLUMN_COUNT = 26;
 inline constexpr int NAME_COLUMN = 2; // the only column with a composite sort value
 
-struct ResultColumn {
+struct ResultColumn
+{
     std::string_view heading; // UTF-8
     int width; // pixels
     int fieldCode; // FieldValue code of the column (column 2: -1, composite)
@@ -131,7 +137,8 @@ std::uint32_t sortValue(const MapDatabase& db, std::uint32_t key, int column);
 
 // Per-column sort directions: 1 last sorted ascending, 2 last sorted descending. All 2 at
 // start, so the first click on a column sorts it ascending.
-struct SortState {
+struct SortState
+{
     static constexpr std::uint8_t ASCENDING = 1;
     static constexpr std::uint8_t DESCENDING = 2;
     std::array<std::uint8_t, RESULT_COLUMN_COUNT> direction;

@@ -11,7 +11,8 @@ using mapdbtest::TempDir;
 
 namespace {
 
-struct RunResult {
+struct RunResult
+{
     int status;
     std::string out;
     std::string err;

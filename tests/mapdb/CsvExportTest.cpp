@@ -9,7 +9,8 @@ using mapdbtest::TempDir;
 
 namespace {
 
-const char* const HEADER = "R,S,地図名,ボス,地形,敵,深,名1,名2,名3,LV,S,A,B,C,D,E,F,G,H,I,宝,敵無,ｵﾝﾘｰ,敵減,ｵﾝﾘｰﾓﾝｽﾀｰ\r\n";
+const char* const HEADER
+    = "R,S,地図名,ボス,地形,敵,深,名1,名2,名3,LV,S,A,B,C,D,E,F,G,H,I,宝,敵無,ｵﾝﾘｰ,敵減,ｵﾝﾘｰﾓﾝｽﾀｰ\r\n";
 
 // Two maps with known records: one with a single-monster floor, one without.
 MapDatabase twoMaps()
@@ -52,7 +53,8 @@ TEST(CsvExport, TwoRowsInListOrder)
     const MapDatabase db = twoMaps();
     const std::uint32_t keys[] = { makeResultKey(11, 0xBEEF), makeResultKey(0, 0x0007) };
     const std::string expected = codec::toCp932(std::string(HEADER)
-        + "DD,BEEF,大いなる神々のじごくLV99,9邪眼皇帝アウルート,火山,9,16,大いなる,神々の,じごく,99,2,1,0,3,0,0,2,0,1,0,9,無,"
+        + "DD,BEEF,大いなる神々のじごくLV99,9邪眼皇帝アウルート,火山,9,16,大いなる,神々の,じごく,99,2,1,0,3,0,0,2,0,1,"
+          "0,9,無,"
           "有,有,イエローサタン\r\n"
           "02,0007,はかなき花の地下道LV1,1黒竜丸,遺跡,1,2,はかなき,花の,地下道,1,0,0,0,0,0,0,0,0,0,2,2,有,無,無,\r\n");
     EXPECT_EQ(csvText(db, keys), expected);

@@ -9,7 +9,8 @@ using namespace mapdb;
 
 // ---- Seed range ----
 
-struct SeedRangeCase {
+struct SeedRangeCase
+{
     const char* text;
     std::uint32_t low;
     std::uint32_t high;
@@ -17,7 +18,9 @@ struct SeedRangeCase {
 
 void PrintTo(const SeedRangeCase& c, std::ostream* os) { *os << '"' << c.text << '"'; }
 
-class SeedRangeText : public ::testing::TestWithParam<SeedRangeCase> { };
+class SeedRangeText : public ::testing::TestWithParam<SeedRangeCase>
+{
+};
 
 TEST_P(SeedRangeText, GivesItsRange)
 {
@@ -60,10 +63,11 @@ TEST(MapSearch, SeedRangeReadsAtMost255Characters)
 
 TEST(MapSearch, ComboListsStartWithTheEmptyEntry)
 {
-    const std::pair<SearchCriterion, std::size_t> sizes[] = { { CRITERION_RANK_CLASS, 13 }, { CRITERION_ENEMY_RANK, 10 },
-        { CRITERION_TERRAIN, 6 }, { CRITERION_DEPTH, 16 }, { CRITERION_BOSS, 13 }, { CRITERION_WORD1, 17 },
-        { CRITERION_WORD2, 17 }, { CRITERION_WORD3, 25 }, { CRITERION_LEVEL, 100 }, { CRITERION_NO_ENEMIES, 3 },
-        { CRITERION_ONLY_ONE, 3 }, { CRITERION_REDUCED, 3 }, { CRITERION_CHEST_S, 17 }, { CRITERION_CHEST_I, 17 } };
+    const std::pair<SearchCriterion, std::size_t> sizes[]
+        = { { CRITERION_RANK_CLASS, 13 }, { CRITERION_ENEMY_RANK, 10 }, { CRITERION_TERRAIN, 6 },
+              { CRITERION_DEPTH, 16 }, { CRITERION_BOSS, 13 }, { CRITERION_WORD1, 17 }, { CRITERION_WORD2, 17 },
+              { CRITERION_WORD3, 25 }, { CRITERION_LEVEL, 100 }, { CRITERION_NO_ENEMIES, 3 }, { CRITERION_ONLY_ONE, 3 },
+              { CRITERION_REDUCED, 3 }, { CRITERION_CHEST_S, 17 }, { CRITERION_CHEST_I, 17 } };
     for (const auto& [criterion, size] : sizes) {
         const auto entries = criterionEntries(criterion);
         ASSERT_EQ(entries.size(), size) << criterion;
@@ -188,7 +192,8 @@ TEST(MapSearch, SummaryText)
 // itself states it.
 namespace {
 
-struct GeneratedKey {
+struct GeneratedKey
+{
     std::uint32_t key;
     std::unique_ptr<TreasureMap> map;
 };
@@ -242,7 +247,8 @@ bool mapPasses(const TreasureMap& m, SearchCriterion criterion, int v)
     }
 }
 
-struct CriteriaCase {
+struct CriteriaCase
+{
     const char* name;
     std::vector<std::pair<SearchCriterion, int>> picks;
 };
@@ -280,8 +286,8 @@ TEST(MapSearch, HitsAreTheRegeneratedMapsThatPass)
             { { CRITERION_DEPTH, 15 }, { CRITERION_BOSS, 9 }, { CRITERION_CHEST_S, 3 } } },
         { "volcano without reduced floors", { { CRITERION_TERRAIN, 5 }, { CRITERION_REDUCED, 1 } } },
         { "everything at once",
-            { { CRITERION_ENEMY_RANK, 9 }, { CRITERION_DEPTH, 15 }, { CRITERION_CHEST_S, 2 },
-                { CRITERION_CHEST_I, 1 }, { CRITERION_ONLY_ONE, 1 } } },
+            { { CRITERION_ENEMY_RANK, 9 }, { CRITERION_DEPTH, 15 }, { CRITERION_CHEST_S, 2 }, { CRITERION_CHEST_I, 1 },
+                { CRITERION_ONLY_ONE, 1 } } },
     };
     const MapDatabase& db = mapdbtest::sliceDatabase();
     std::size_t casesWithHits = 0;

@@ -28,8 +28,8 @@ TEST(ResultList, ColumnsHeadingsAndWidths)
 {
     const auto columns = resultColumns();
     ASSERT_EQ(columns.size(), 26u);
-    const char* headings[26] = { "R", "S", "地図名", "ボス", "地形", "敵", "深", "名1", "名2", "名3", "LV", "S", "A", "B",
-        "C", "D", "E", "F", "G", "H", "I", "宝", "敵無", "ｵﾝﾘｰ", "敵減", "ｵﾝﾘｰﾓﾝｽﾀｰ" };
+    const char* headings[26] = { "R", "S", "地図名", "ボス", "地形", "敵", "深", "名1", "名2", "名3", "LV", "S", "A",
+        "B", "C", "D", "E", "F", "G", "H", "I", "宝", "敵無", "ｵﾝﾘｰ", "敵減", "ｵﾝﾘｰﾓﾝｽﾀｰ" };
     const int widths[26]
         = { 20, 40, 160, 130, 40, 25, 25, 60, 50, 50, 25, 25, 25, 25, 25, 25, 25, 25, 25, 25, 25, 40, 40, 40, 40, 130 };
     for (int c = 0; c < 26; ++c) {
@@ -81,8 +81,8 @@ TEST(ResultList, AllZeroRecordShowsEmptyNames)
 {
     MapDatabase db;
     const std::uint32_t key = makeResultKey(4, 0x00AB);
-    const std::string expected[26] = { "51", "00AB", "", "", "", "0", "0", "", "", "", "0", "0", "0", "0", "0", "0", "0",
-        "0", "0", "0", "0", "0", codec::toCp932("無"), codec::toCp932("無"), codec::toCp932("無"), "" };
+    const std::string expected[26] = { "51", "00AB", "", "", "", "0", "0", "", "", "", "0", "0", "0", "0", "0", "0",
+        "0", "0", "0", "0", "0", "0", codec::toCp932("無"), codec::toCp932("無"), codec::toCp932("無"), "" };
     for (int c = 0; c < 26; ++c)
         EXPECT_EQ(cellText(db, key, c), expected[c]) << "column " << c;
     EXPECT_EQ(cellText(db, key, 26), "");

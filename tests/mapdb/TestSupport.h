@@ -19,13 +19,14 @@
 namespace mapdbtest {
 
 // A directory of its own for each test, removed at the end.
-class TempDir {
+class TempDir
+{
 public:
     TempDir()
     {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string("mapdb-") + std::to_string(::getpid()) + "-" + info->test_suite_name() + "-"
-            + info->name();
+        std::string name
+            = std::string("mapdb-") + std::to_string(::getpid()) + "-" + info->test_suite_name() + "-" + info->name();
         for (char& c : name) {
             if (c == '/')
                 c = '_';
