@@ -1,0 +1,101 @@
+#include "ReportFixture.h"
+
+#include "chesttimer/ChestGrid.h"
+#include "platform/TextCodec.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <sys/wait.h>
+
+using namespace chesttimer;
+
+namespace {
+
+struct ToolRun {
+    int status = -1;
+    std::string out;
+};
+
+// Runs the command-line tool with fixed, quoted arguments.
+ToolRun runTool(const std::string& arguments)
+{
+    ToolRun run;
+    const std::string command = std::string("'") + CORVANE_TOOL + "' " + arguments + " 2>/dev/null";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe)
+        return run;
+    char buffer[4096];
+    std::size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        run.out.append(buffer, n);
+    const int status = ::pclose(pipe);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+std::string padded(std::string_view text, std::size_t width)
+{
+    std::string s(text);
+    if (s.size() < width)
+        s.append(width - s.size(), ' ');
+    return s;
+}
+
+std::string trimmedLine(std::string line)
+{
+    while (!line.empty() && line.back() == ' ')
+        line.pop_back();
+    return line + "\r\n";
+}
+
+}
+
+TEST(ChestsCommand, PrintsTheGridOfTheTimer)
+{
+    const GeneratedReport g(0xB7, 0x3CA2);
+    ParsedMap parsed;
+    ASSERT_EQ(parseReport(g.report, parsed), ParseResult::Parsed);
+    for (const auto& [floor, from, rows] : { std::tuple { 8, -5, 21 }, { 3, 1000, 4 }, { 1, 0, 2 }, { 14, 7, 0 } }) {
+        std::string expected = "      ";
+        for (const std::string_view letter : headingLetters(parsed, floor - 1))
+            expected += padded(letter, 21);
+        expected = trimmedLine(expected);
+        GameRng rng;
+        for (int r = 0; r < rows; ++r) {
+            const PredictionRow row = predictionRow(rng, parsed, 0x3CA2, floor - 1, from + r);
+            std::string line = padded(std::to_string(row.seconds), 6);
+            for (const std::string_view cell : row.cells)
+                line += padded(cell, 21);
+            expected += trimmedLine(line);
+        }
+        const ToolRun run = runTool("chests B7 3CA2 --sjis --floor " + std::to_string(floor) + " --from "
+            + std::to_string(from) + " --rows " + std::to_string(rows));
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.out, expected) << floor;
+    }
+    // Without --sjis the same grid in UTF-8.
+    const ToolRun utf8 = runTool("chests B7 3CA2 --floor 3 --from 7 --rows 1");
+    EXPECT_EQ(utf8.out, "      " + codec::fromCp932(codec::toCp932("Ａ")) + "\n7     しにがみの首かざり\n");
+}
+
+TEST(ChestsCommand, Errors)
+{
+    struct Case {
+        const char* arguments;
+        int status;
+    };
+    const Case cases[] = {
+        { "chests B7 3CA2", 2 }, // no floor
+        { "chests B7 --floor 1", 2 },
+        { "chests B7 3CA2 --floor x", 2 },
+        { "chests B7 3CA2 --floor 1 --rows -1", 2 },
+        { "chests B7 3CA2 --floor 1 --bogus", 2 },
+        { "chests B7 3CA2 --floor 15", 1 }, // B7 / 3CA2 has 14 floors
+        { "chests B7 3CA2 --floor 0", 1 },
+        { "chests F9 3CA2 --floor 1", 1 }, // rank message
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(runTool(c.arguments).status, c.status) << c.arguments;
+}
