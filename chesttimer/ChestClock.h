@@ -13,7 +13,8 @@ using MillisecondSource = std::function<std::uint32_t()>;
 // The process-wide monotonic clock (steady_clock) in milliseconds modulo 2^32.
 std::uint32_t monotonicMilliseconds();
 
-class ChestClock {
+class ChestClock
+{
 public:
     explicit ChestClock(MillisecondSource now = monotonicMilliseconds);
 
@@ -27,14 +28,16 @@ public:
     std::int32_t secondsNow() const;
 
     // What one timer tick does, given the second the window shows now and the peek flag.
-    enum class TickAction {
+    enum class TickAction
+    {
         Nothing,
         // Show the second `seconds` (which refills the grid).
         ShowSeconds,
         // Same second, but Return was pressed or released since the last refill by the clock.
         Refill,
     };
-    struct Tick {
+    struct Tick
+    {
         TickAction action = TickAction::Nothing;
         std::int32_t seconds = 0;
     };

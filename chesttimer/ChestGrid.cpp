@@ -20,8 +20,8 @@ std::uint32_t hexValue(std::string_view text)
     return value;
 }
 
-std::string_view predictChest(GameRng& rng, std::uint32_t seed, int floorIndex, std::int32_t t, int chestIndex,
-    int chestRank)
+std::string_view predictChest(
+    GameRng& rng, std::uint32_t seed, int floorIndex, std::int32_t t, int chestIndex, int chestRank)
 {
     if (chestRank < 1 || chestRank > 10)
         return {};
@@ -57,8 +57,8 @@ PredictionRow predictionRow(GameRng& rng, const ParsedMap& map, std::uint32_t se
     return row;
 }
 
-void refillGrid(PredictionGrid& grid, GameRng& rng, const ParsedMap& map, std::uint32_t seed, int floorIndex,
-    std::int32_t t0)
+void refillGrid(
+    PredictionGrid& grid, GameRng& rng, const ParsedMap& map, std::uint32_t seed, int floorIndex, std::int32_t t0)
 {
     for (int r = 0; r < CHEST_TIMER_GRID_ROWS; ++r) {
         const auto t = static_cast<std::int32_t>(static_cast<std::uint32_t>(t0) + static_cast<std::uint32_t>(r));

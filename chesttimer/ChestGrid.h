@@ -24,10 +24,11 @@ std::uint32_t hexValue(std::string_view text);
 // The item (Shift_JIS) that chest k (report index 0..2) of chest rank 1..10 on floor index
 // f yields when opened at second t of a map with this seed. Uses rng; empty for a rank
 // outside 1..10.
-std::string_view predictChest(GameRng& rng, std::uint32_t seed, int floorIndex, std::int32_t t, int chestIndex,
-    int chestRank);
+std::string_view predictChest(
+    GameRng& rng, std::uint32_t seed, int floorIndex, std::int32_t t, int chestIndex, int chestRank);
 
-struct PredictionRow {
+struct PredictionRow
+{
     std::int32_t seconds = 0;
     std::array<std::string_view, CHEST_TIMER_CHESTS> cells {};
 };
@@ -39,7 +40,7 @@ PredictionRow predictionRow(GameRng& rng, const ParsedMap& map, std::uint32_t se
 using PredictionGrid = std::array<PredictionRow, CHEST_TIMER_GRID_ROWS>;
 
 // The 21 rows from second t0 on.
-void refillGrid(PredictionGrid& grid, GameRng& rng, const ParsedMap& map, std::uint32_t seed, int floorIndex,
-    std::int32_t t0);
+void refillGrid(
+    PredictionGrid& grid, GameRng& rng, const ParsedMap& map, std::uint32_t seed, int floorIndex, std::int32_t t0);
 
 }

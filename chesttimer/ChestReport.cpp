@@ -118,9 +118,8 @@ std::optional<std::int32_t> strictInteger(std::string_view text)
 std::array<std::uint8_t, CHEST_TIMER_CHESTS> chestOrderFor(
     const std::array<ChestPosition, CHEST_TIMER_CHESTS>& pos, int positionedCount)
 {
-    const auto before = [&pos](int a, int b) {
-        return pos[a].x < pos[b].x || (pos[a].x == pos[b].x && pos[a].y < pos[b].y);
-    };
+    const auto before
+        = [&pos](int a, int b) { return pos[a].x < pos[b].x || (pos[a].x == pos[b].x && pos[a].y < pos[b].y); };
     std::array<std::uint8_t, CHEST_TIMER_CHESTS> order { 0, 1, 2 };
     if (positionedCount >= 2 && before(1, 0))
         order = { 1, 0, 2 };
@@ -170,9 +169,8 @@ ParseResult parseReport(std::string_view report, ParsedMap& map)
     for (int f = 0; f < map.depth; ++f) {
         const std::string_view heading = line(i);
         const std::size_t xAt = heading.find('x');
-        std::int32_t height = xAt == std::string_view::npos
-            ? 0
-            : integerOr0(copyBytes(heading, static_cast<int>(xAt) + 2, 2));
+        std::int32_t height
+            = xAt == std::string_view::npos ? 0 : integerOr0(copyBytes(heading, static_cast<int>(xAt) + 2, 2));
         height = std::clamp(height, 0, CHEST_TIMER_MAP_ROWS);
 
         // The block runs to its closing empty line (or the end of the text). Its map rows are
@@ -188,7 +186,8 @@ ParseResult parseReport(std::string_view report, ParsedMap& map)
                 break;
             }
         }
-        const std::size_t firstRow = std::max(i + 2, gridEnd >= static_cast<std::size_t>(height) ? gridEnd - height : 0);
+        const std::size_t firstRow
+            = std::max(i + 2, gridEnd >= static_cast<std::size_t>(height) ? gridEnd - height : 0);
 
         map.mapRowCount[f] = height;
         for (int r = 0; r < height; ++r)

@@ -19,14 +19,16 @@ inline constexpr int CHEST_TIMER_MAP_ROWS = 16;
 inline constexpr std::string_view CHEST_LETTERS_SJIS
     = "\x82\x68\x82\x67\x82\x66\x82\x65\x82\x64\x82\x63\x82\x62\x82\x61\x82\x60\x82\x72";
 
-struct ChestPosition {
+struct ChestPosition
+{
     std::int32_t x = 0;
     std::int32_t y = 0;
 };
 
 // One map at a time, floor number n at index n - 1. Chest values of floors beyond the depth
 // are zero; map rows of floors beyond the depth may be left over from a deeper map.
-struct ParsedMap {
+struct ParsedMap
+{
     std::string name; // Shift_JIS
     std::int32_t depth = 0;
     std::array<std::array<std::uint8_t, CHEST_TIMER_CHESTS>, CHEST_TIMER_FLOORS> chestRanks {};
@@ -42,7 +44,8 @@ struct ParsedMap {
     void resetChests();
 };
 
-enum class ParseResult {
+enum class ParseResult
+{
     Parsed,
     // Line 3 carries no depth (for example the rank message of the map window): only the
     // map name has changed.
@@ -70,7 +73,8 @@ std::optional<std::int32_t> strictInteger(std::string_view text);
 int floorIndexFor(std::string_view floorText, int depth);
 
 // The floor number the navigation buttons and arrow keys go to from the current one.
-enum class FloorStep {
+enum class FloorStep
+{
     Next,
     Previous,
     First,

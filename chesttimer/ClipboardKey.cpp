@@ -37,7 +37,7 @@ std::vector<std::string> commaTextTokens(std::string_view text)
             }
         } else {
             const std::size_t start = p;
-            while (p < n && static_cast<unsigned char>(text[p]) > ' ' && text[p] != ',')
+            while (p<n&& static_cast<unsigned char>(text[p])> ' ' && text[p] != ',')
                 ++p;
             token.assign(text.substr(start, p - start));
         }

@@ -10,7 +10,8 @@
 // keys move between floors while no edit box has the focus.
 namespace chesttimer {
 
-enum class HookKey {
+enum class HookKey
+{
     Return,
     Down,
     Up,
@@ -19,10 +20,12 @@ enum class HookKey {
     Other,
 };
 
-class KeyHook {
+class KeyHook
+{
 public:
     // Floor moves of one key-down, in the order Down, Up, Left, Right.
-    struct Outcome {
+    struct Outcome
+    {
         bool handled = false;
         std::array<FloorStep, 4> steps {};
         int stepCount = 0;

@@ -31,11 +31,13 @@ inline constexpr std::string_view LINK_FAILED_MESSAGE = "corvane101 との通信
 // seed box, 3 the report box, 4 the compute button.
 using LinkWindowId = std::uint32_t;
 
-class MapWindowLink {
+class MapWindowLink
+{
 public:
     virtual ~MapWindowLink() = default;
 
-    enum class StartResult {
+    enum class StartResult
+    {
         Ready,
         CannotStart,
         NotReady,
@@ -53,7 +55,8 @@ public:
     virtual std::optional<std::string> getText(LinkWindowId window, std::size_t maxLength) = 0;
 };
 
-enum class ExchangeStatus {
+enum class ExchangeStatus
+{
     // report holds the text of the report box (the map report or the rank message).
     Received,
     // corvane101 could not be started.
@@ -64,7 +67,8 @@ enum class ExchangeStatus {
     LinkFailed,
 };
 
-struct ExchangeResult {
+struct ExchangeResult
+{
     ExchangeStatus status = ExchangeStatus::LinkFailed;
     std::string report; // Shift_JIS, up to its first zero byte
 };

@@ -17,10 +17,10 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QPlainTextEdit>
-#include <QTextEdit>
 #include <QPushButton>
 #include <QTextBlockFormat>
 #include <QTextCursor>
+#include <QTextEdit>
 #include <QTimer>
 #include <QToolButton>
 
@@ -98,9 +98,7 @@ PelmoraForm::PelmoraForm(std::unique_ptr<MapWindowLink> link, const std::filesys
     , m_link(std::move(link))
     , m_clock(std::move(clock))
 {
-    m_showMessage = [this](const QString& text) {
-        QMessageBox::warning(this, QStringLiteral("Pelmora"), text);
-    };
+    m_showMessage = [this](const QString& text) { QMessageBox::warning(this, QStringLiteral("Pelmora"), text); };
     setWindowTitle(QStringLiteral("Pelmora"));
     setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
         | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
@@ -226,10 +224,9 @@ void PelmoraForm::createControls()
     for (int c = 0; c < 4; ++c)
         StringGrid1->setColumnWidth(c, 162);
     StringGrid1->setCurrentCell(1, 0);
-    StringGrid1->setDrawCellHandler(
-        [this](QPainter& p, int column, int row, const QRect& rect, bool selected) {
-            StringGrid1DrawCell(p, column, row, rect, selected);
-        });
+    StringGrid1->setDrawCellHandler([this](QPainter& p, int column, int row, const QRect& rect, bool selected) {
+        StringGrid1DrawCell(p, column, row, rect, selected);
+    });
 
     Timer1 = new QTimer(this);
     Timer1->setInterval(10);
@@ -455,8 +452,8 @@ void PelmoraForm::StringGrid1DrawCell(QPainter& painter, int column, int row, co
     painter.fillRect(rect, qColor(style->fill));
     painter.setPen(qColor(style->text));
     painter.setFont(StringGrid1->font());
-    painter.drawText(rect.adjusted(2, 1, -2, -1), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-        fromSjis(text));
+    painter.drawText(
+        rect.adjusted(2, 1, -2, -1), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, fromSjis(text));
 }
 
 bool PelmoraForm::eventFilter(QObject* watched, QEvent* event)

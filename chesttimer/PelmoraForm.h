@@ -27,7 +27,8 @@ class UpDownControl;
 // The chest timer's main form: gets a map report from the map window, shows one floor at a
 // time and predicts, against a seconds clock, what each chest of the floor yields.
 // Controls and handlers keep the names of the original form.
-class PelmoraForm : public QWidget {
+class PelmoraForm : public QWidget
+{
     Q_OBJECT
 public:
     // link: the way to the map window (nullptr: none; "生成" then reports that corvane101

@@ -14,7 +14,8 @@ namespace chesttimer {
 
 inline constexpr std::string_view SETTINGS_FILE_NAME = "pelmora.ini";
 
-enum HighlightColour : int {
+enum HighlightColour : int
+{
     HIGHLIGHT_RED = 0,
     HIGHLIGHT_BLUE = 1,
     HIGHLIGHT_GREEN = 2,
@@ -22,7 +23,8 @@ enum HighlightColour : int {
     HIGHLIGHT_COUNT = 4,
 };
 
-struct PelmoraSettings {
+struct PelmoraSettings
+{
     // Entries of "[map]" as written (Shift_JIS, comment and outer blanks removed).
     std::vector<std::string> maps;
     // Item names of "[red]", "[blue]", "[green]" and "[purple]", by HighlightColour.
@@ -36,20 +38,23 @@ PelmoraSettings parseSettings(std::string_view text);
 PelmoraSettings loadSettings(const std::filesystem::path& file);
 
 // The key texts of a registered map entry: bytes 1..2 the rank, bytes 4..7 the seed.
-struct MapKeyTexts {
+struct MapKeyTexts
+{
     std::string rank;
     std::string seed;
 };
 MapKeyTexts mapKeyOfEntry(std::string_view entry);
 
-struct Rgb {
+struct Rgb
+{
     std::uint8_t r = 0;
     std::uint8_t g = 0;
     std::uint8_t b = 0;
     friend bool operator==(const Rgb&, const Rgb&) = default;
 };
 
-struct CellStyle {
+struct CellStyle
+{
     Rgb fill;
     Rgb text;
     friend bool operator==(const CellStyle&, const CellStyle&) = default;

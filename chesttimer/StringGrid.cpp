@@ -8,7 +8,8 @@
 
 namespace {
 
-class OwnerDrawDelegate : public QStyledItemDelegate {
+class OwnerDrawDelegate : public QStyledItemDelegate
+{
 public:
     explicit OwnerDrawDelegate(StringGrid* grid)
         : QStyledItemDelegate(grid)

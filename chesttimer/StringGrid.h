@@ -12,11 +12,13 @@ class QPainter;
 // A grid of text cells addressed as (column, row) with fixed heading rows at the top. Each cell
 // keeps its Shift_JIS text beside what it shows. After drawing a cell itself, the grid calls
 // the owner's cell-drawing handler, which may paint over it.
-class StringGrid : public QTableWidget {
+class StringGrid : public QTableWidget
+{
     Q_OBJECT
 public:
     // column, row, the cell's rectangle, whether it is selected.
-    using DrawCellHandler = std::function<void(QPainter& painter, int column, int row, const QRect& rect, bool selected)>;
+    using DrawCellHandler
+        = std::function<void(QPainter& painter, int column, int row, const QRect& rect, bool selected)>;
 
     StringGrid(int columns, int rows, int fixedRows, QWidget* parent);
 

@@ -9,7 +9,8 @@ class QToolButton;
 // increment within minimum..maximum, without wrapping, by setting the edit's text (which runs
 // the edit's change handler). The up arrow adds the increment, so a negative increment makes
 // the up arrow count down. While the edit has the focus, its Up and Down keys do the same.
-class UpDownControl : public QWidget {
+class UpDownControl : public QWidget
+{
     Q_OBJECT
 public:
     UpDownControl(QLineEdit* buddy, QWidget* parent);

@@ -17,8 +17,7 @@ bool WindowLinkMapWindow::findWindow()
 
 chesttimer::MapWindowLink::StartResult WindowLinkMapWindow::startProgram(std::chrono::milliseconds wait)
 {
-    switch (winlink::startProgramAndWait(
-        m_program, wait, chesttimer::MAP_WINDOW_CLASS, chesttimer::MAP_WINDOW_TITLE)) {
+    switch (winlink::startProgramAndWait(m_program, wait, chesttimer::MAP_WINDOW_CLASS, chesttimer::MAP_WINDOW_TITLE)) {
     case winlink::StartResult::Ready:
         return StartResult::Ready;
     case winlink::StartResult::NotReady:
@@ -29,10 +28,7 @@ chesttimer::MapWindowLink::StartResult WindowLinkMapWindow::startProgram(std::ch
     return StartResult::CannotStart;
 }
 
-std::optional<std::vector<LinkWindowId>> WindowLinkMapWindow::enumChildWindows()
-{
-    return m_client.enumChildWindows();
-}
+std::optional<std::vector<LinkWindowId>> WindowLinkMapWindow::enumChildWindows() { return m_client.enumChildWindows(); }
 
 bool WindowLinkMapWindow::setText(LinkWindowId window, std::string_view cp932)
 {

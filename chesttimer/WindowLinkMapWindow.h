@@ -7,7 +7,8 @@
 
 // The map window reached through the window link: corvane101's window, found by its class and
 // title, and the program itself started from a given directory when the window is not there.
-class WindowLinkMapWindow : public chesttimer::MapWindowLink {
+class WindowLinkMapWindow : public chesttimer::MapWindowLink
+{
 public:
     // programDirectory: where corvane101 lives (the chest timer's own directory).
     explicit WindowLinkMapWindow(std::filesystem::path programDirectory);

@@ -6,7 +6,8 @@ using chesttimer::ChestClock;
 
 namespace {
 
-struct FakeMilliseconds {
+struct FakeMilliseconds
+{
     std::uint32_t now = 0;
 };
 
@@ -17,7 +18,8 @@ TEST(ChestClock, CountsWholeSecondsFromTheStartValue)
     FakeMilliseconds ms { 123456 };
     ChestClock clock([&ms] { return ms.now; });
     clock.start(100);
-    struct Step {
+    struct Step
+    {
         std::uint32_t elapsed;
         std::int32_t seconds;
     };

@@ -11,7 +11,8 @@ namespace {
 
 std::string sjis(std::string_view utf8) { return codec::toCp932(utf8); }
 
-struct ParsedKey {
+struct ParsedKey
+{
     GeneratedReport generated;
     ParsedMap parsed;
     explicit ParsedKey(int rank, std::uint32_t seed)
@@ -25,21 +26,16 @@ struct ParsedKey {
 
 TEST(ChestGrid, HexValue)
 {
-    struct Case {
+    struct Case
+    {
         const char* text;
         std::uint32_t value;
     };
     const Case cases[] = {
-        { "", 0 },
-        { "3CA2", 0x3CA2 },
-        { "3ca2", 0x3CA2 },
-        { "B7", 0xB7 },
+        { "", 0 }, { "3CA2", 0x3CA2 }, { "3ca2", 0x3CA2 }, { "B7", 0xB7 },
         { "3C-A2", 0x3C0A2 }, // a minus counts as a zero digit
-        { " 12", 0x012 },
-        { "G", 0 },
-        { "123456789", 0x23456789 }, // modulo 2^32
-        { "FFFFFFFF", 0xFFFFFFFF },
-        { "\x82\x60", 0 }, // a full-width letter is two non-digits
+        { " 12", 0x012 }, { "G", 0 }, { "123456789", 0x23456789 }, // modulo 2^32
+        { "FFFFFFFF", 0xFFFFFFFF }, { "\x82\x60", 0 }, // a full-width letter is two non-digits
     };
     for (const Case& c : cases)
         EXPECT_EQ(hexValue(c.text), c.value) << c.text;
@@ -93,7 +89,8 @@ TEST(ChestGrid, WhereTheScalingsDifferTheTimerUsesItsOwn)
 TEST(ChestGrid, FirstChestOfFloor3OfB7_3CA2)
 {
     GameRng rng;
-    const char* expected[] = { "グビアナきんか", "げんませき", "しにがみの首かざり", "げんませき", "しにがみの首かざり" };
+    const char* expected[]
+        = { "グビアナきんか", "げんませき", "しにがみの首かざり", "げんませき", "しにがみの首かざり" };
     for (int t = 0; t < 5; ++t)
         EXPECT_EQ(predictChest(rng, 0x3CA2, 2, t + 5, 0, 9), sjis(expected[t])) << t;
 }

@@ -130,7 +130,8 @@ TEST(ChestReport, SixteenFloors)
 
 TEST(ChestReport, TimeTableSettingsOfTheMapWindow)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         ReportTimeTable times;
         bool positionsShown;
@@ -233,7 +234,8 @@ TEST(ChestReport, ChestLinesReadLettersAtBytes6_9_12)
 
 TEST(ChestReport, ChestOrderByPosition)
 {
-    struct Case {
+    struct Case
+    {
         std::array<ChestPosition, 3> positions;
         int count;
         std::array<std::uint8_t, 3> order;
@@ -245,8 +247,7 @@ TEST(ChestReport, ChestOrderByPosition)
         { { { { 2, 5 }, { 2, 3 }, { 9, 9 } } }, 3, { 1, 0, 2 } },
         { { { { 2, 5 }, { 7, 3 }, { 4, 1 } } }, 3, { 0, 2, 1 } },
         { { { { 4, 4 }, { 4, 4 }, { 4, 4 } } }, 3, { 0, 1, 2 } }, // equal positions keep the report order
-        { { { { 6, 3 }, { 5, 9 }, {} } }, 2, { 1, 0, 2 } },
-        { { { { 5, 9 }, { 6, 3 }, {} } }, 2, { 0, 1, 2 } },
+        { { { { 6, 3 }, { 5, 9 }, {} } }, 2, { 1, 0, 2 } }, { { { { 5, 9 }, { 6, 3 }, {} } }, 2, { 0, 1, 2 } },
         { { { { 9, 9 }, { 1, 1 }, {} } }, 1, { 0, 1, 2 } },
         { { { { 9, 9 }, { 1, 1 }, { 0, 0 } } }, 2, { 1, 0, 2 } }, // the third chest is not positioned
     };
@@ -256,22 +257,15 @@ TEST(ChestReport, ChestOrderByPosition)
 
 TEST(ChestReport, FloorNumbersNeverIndexOutsideTheMap)
 {
-    struct Case {
+    struct Case
+    {
         const char* text;
         int depth;
         int index;
     };
     const Case cases[] = {
-        { "1", 14, 0 },
-        { "14", 14, 13 },
-        { "15", 14, 13 },
-        { "99999999999", 14, 0 }, // not a 32-bit number: floor 1
-        { "0", 14, 0 },
-        { "-3", 14, 0 },
-        { "abc", 14, 0 },
-        { "", 14, 0 },
-        { " 7", 14, 6 },
-        { "3", 0, 0 }, // no map yet
+        { "1", 14, 0 }, { "14", 14, 13 }, { "15", 14, 13 }, { "99999999999", 14, 0 }, // not a 32-bit number: floor 1
+        { "0", 14, 0 }, { "-3", 14, 0 }, { "abc", 14, 0 }, { "", 14, 0 }, { " 7", 14, 6 }, { "3", 0, 0 }, // no map yet
     };
     for (const Case& c : cases)
         EXPECT_EQ(floorIndexFor(c.text, c.depth), c.index) << c.text;

@@ -13,7 +13,8 @@ using namespace chesttimer;
 
 namespace {
 
-struct ToolRun {
+struct ToolRun
+{
     int status = -1;
     std::string out;
 };
@@ -82,19 +83,16 @@ TEST(ChestsCommand, PrintsTheGridOfTheTimer)
 
 TEST(ChestsCommand, Errors)
 {
-    struct Case {
+    struct Case
+    {
         const char* arguments;
         int status;
     };
     const Case cases[] = {
         { "chests B7 3CA2", 2 }, // no floor
-        { "chests B7 --floor 1", 2 },
-        { "chests B7 3CA2 --floor x", 2 },
-        { "chests B7 3CA2 --floor 1 --rows -1", 2 },
-        { "chests B7 3CA2 --floor 1 --bogus", 2 },
-        { "chests B7 3CA2 --floor 15", 1 }, // B7 / 3CA2 has 14 floors
-        { "chests B7 3CA2 --floor 0", 1 },
-        { "chests F9 3CA2 --floor 1", 1 }, // rank message
+        { "chests B7 --floor 1", 2 }, { "chests B7 3CA2 --floor x", 2 }, { "chests B7 3CA2 --floor 1 --rows -1", 2 },
+        { "chests B7 3CA2 --floor 1 --bogus", 2 }, { "chests B7 3CA2 --floor 15", 1 }, // B7 / 3CA2 has 14 floors
+        { "chests B7 3CA2 --floor 0", 1 }, { "chests F9 3CA2 --floor 1", 1 }, // rank message
     };
     for (const Case& c : cases)
         EXPECT_EQ(runTool(c.arguments).status, c.status) << c.arguments;

@@ -10,7 +10,8 @@ using Tokens = std::vector<std::string>;
 
 TEST(ClipboardKey, CommaTextTokens)
 {
-    struct Case {
+    struct Case
+    {
         std::string text;
         Tokens tokens;
     };
@@ -36,7 +37,8 @@ TEST(ClipboardKey, CommaTextTokens)
 
 TEST(ClipboardKey, PastedKeys)
 {
-    struct Case {
+    struct Case
+    {
         const char* text;
         std::optional<std::pair<std::string, std::string>> key;
     };

@@ -9,7 +9,8 @@
 
 // A stand-in for the map window that computes its report with the generator in-process, for
 // window tests that do not need the real program.
-class GeneratorMapWindow : public chesttimer::MapWindowLink {
+class GeneratorMapWindow : public chesttimer::MapWindowLink
+{
 public:
     bool running = true;
     bool startable = true;

@@ -26,7 +26,8 @@ TEST(KeyHook, ReturnSetsAndClearsThePeekFlagAndIsAlwaysHandled)
 
 TEST(KeyHook, ArrowsMoveBetweenFloorsOnlyWithoutEditFocus)
 {
-    struct Case {
+    struct Case
+    {
         HookKey key;
         FloorStep step;
     };

@@ -10,7 +10,8 @@ using namespace chesttimer;
 namespace {
 
 // A scripted map window that records every call made to it.
-class RecordingLink : public MapWindowLink {
+class RecordingLink : public MapWindowLink
+{
 public:
     bool windowThere = true;
     bool appearsAfterStart = true;

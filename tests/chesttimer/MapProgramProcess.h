@@ -21,7 +21,8 @@ namespace maptest {
 // Points XDG_RUNTIME_DIR at a fresh private directory for the lifetime of this object, so that
 // only windows started under it are found (never the user's nor another test's), and the
 // programs started from here inherit it.
-class PrivateLinkDirectory {
+class PrivateLinkDirectory
+{
 public:
     PrivateLinkDirectory()
     {

@@ -15,11 +15,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextEdit>
 #include <QTimer>
 #include <QToolButton>
 
@@ -31,7 +31,8 @@ namespace {
 
 QString q(std::string_view utf8) { return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())); }
 
-class PelmoraFormTest : public ::testing::Test {
+class PelmoraFormTest : public ::testing::Test
+{
 protected:
     explicit PelmoraFormTest(const char* settings = "")
     {
@@ -82,7 +83,8 @@ protected:
     QStringList messages;
 };
 
-class PelmoraFormWithSettings : public PelmoraFormTest {
+class PelmoraFormWithSettings : public PelmoraFormTest
+{
 protected:
     PelmoraFormWithSettings()
         : PelmoraFormTest("; registered maps\r\n[map]\r\nB7 3CA2 メタスラ ;note\r\n8D C2FE\r\n"
@@ -98,7 +100,8 @@ TEST_F(PelmoraFormTest, ControlsStandWhereTheFormPutsThem)
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Pelmora"));
     EXPECT_EQ(form->size(), QSize(897, 515));
     EXPECT_EQ(form->minimumSize(), form->maximumSize());
-    struct Place {
+    struct Place
+    {
         QWidget* widget;
         QRect rect;
     };
@@ -417,7 +420,8 @@ TEST_F(PelmoraFormTest, ProgramThatCannotStartChangesNothing)
 
 TEST_F(PelmoraFormTest, PasteTakesAKeyFromTheClipboard)
 {
-    struct Case {
+    struct Case
+    {
         const char* text;
         bool exchanged;
     };

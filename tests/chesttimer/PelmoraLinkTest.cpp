@@ -29,7 +29,8 @@ QString memoText(const std::string& cp932)
 
 // pelmora's window against the real corvane101 of the build's bin/ directory, in a private
 // link directory; the corvane101 it starts is stopped again after each test.
-class PelmoraLinkTest : public ::testing::Test {
+class PelmoraLinkTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {

@@ -16,7 +16,8 @@ using Lists = std::vector<std::string>;
 
 TEST(PelmoraSettings, ReadsSectionsEntriesAndComments)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         std::string text;
         Lists maps;
@@ -32,8 +33,7 @@ TEST(PelmoraSettings, ReadsSectionsEntriesAndComments)
             { Lists { "a" }, Lists { "b" }, Lists { "c" }, Lists { "d" } } },
         { "repeated sections add up in file order", "[red]\na\n[map]\nm1\n[red]\nb\n[map]\nm2\n", { "m1", "m2" },
             { Lists { "a", "b" } } },
-        { "blanks, tabs and control characters are trimmed", "[red]\n \t a b \t\x01\n\t\n", {},
-            { Lists { "a b" } } },
+        { "blanks, tabs and control characters are trimmed", "[red]\n \t a b \t\x01\n\t\n", {}, { Lists { "a b" } } },
         { "section names are case-sensitive; other bracketed lines are entries", "[Red]\n[red] \n[other]\n",
             { "[Red]" }, { Lists { "[other]" } } },
         { "a comment after a section name", "[blue] ; items\nz\n", {}, { Lists {}, Lists { "z" } } },
@@ -72,7 +72,8 @@ TEST(PelmoraSettings, LoadsAFile)
 
 TEST(PelmoraSettings, MapKeyOfEntry)
 {
-    struct Case {
+    struct Case
+    {
         const char* entry;
         const char* rank;
         const char* seed;
@@ -93,9 +94,10 @@ TEST(PelmoraSettings, MapKeyOfEntry)
 
 TEST(PelmoraSettings, CellColoursFollowTheListOrder)
 {
-    const PelmoraSettings s = parseSettings(
-        sjis("[red]\nげんませき\nmetal\n[green]\nげんませき\n[blue]\n3000g\n[purple]\nＡＢｃ\n"));
-    struct Case {
+    const PelmoraSettings s
+        = parseSettings(sjis("[red]\nげんませき\nmetal\n[green]\nげんませき\n[blue]\n3000g\n[purple]\nＡＢｃ\n"));
+    struct Case
+    {
         std::string text;
         bool selected;
         std::optional<CellStyle> style;

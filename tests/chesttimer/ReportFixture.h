@@ -8,7 +8,8 @@
 #include <string>
 
 // A map of the generator together with its report, as the map window would show it.
-struct GeneratedReport {
+struct GeneratedReport
+{
     std::unique_ptr<TreasureMap> map = std::make_unique<TreasureMap>();
     std::string report;
 
@@ -24,8 +25,7 @@ struct GeneratedReport {
 // monsters 38..40.
 inline int monsterLinesOf(const TreasureMap& map, const MapFloor& floor)
 {
-    const maptables::EnemyRow& row
-        = maptables::ENEMY_TABLE[maptables::TERRAIN_GROUP[map.mapType]][floor.floorRank - 1];
+    const maptables::EnemyRow& row = maptables::ENEMY_TABLE[maptables::TERRAIN_GROUP[map.mapType]][floor.floorRank - 1];
     int lines = 0;
     for (int k = 0; k < floor.listCount; ++k) {
         if (row.ids[k] < 38 || row.ids[k] > 40)
