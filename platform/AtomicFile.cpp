@@ -1,9 +1,9 @@
 #include "platform/AtomicFile.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <string>
 #include <unistd.h>
 
@@ -11,8 +11,17 @@ namespace fileutil {
 
 bool writeFileAtomically(const std::filesystem::path& path, std::string_view bytes)
 {
-    std::string tmp = path.string() + ".XXXXXX";
-    const int fd = mkstemp(tmp.data());
+    // A fresh name beside the target, created exclusively with the usual mode for user files
+    // (the process umask applies), so the rename keeps the permissions a plain write would give.
+    static std::atomic<unsigned> counter { 0 };
+    std::string tmp;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        tmp = path.string() + ".tmp." + std::to_string(::getpid()) + "." + std::to_string(counter.fetch_add(1));
+        fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST)
+            return false;
+    }
     if (fd < 0)
         return false;
     bool ok = true;
@@ -29,10 +38,6 @@ bool writeFileAtomically(const std::filesystem::path& path, std::string_view byt
             left -= static_cast<std::size_t>(n);
         }
     }
-    // mkstemp creates 0600; give the file the usual mode for user files.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ok = ok && ::fchmod(fd, 0666 & ~mask) == 0;
     ok = ok && ::fsync(fd) == 0;
     ok = (::close(fd) == 0) && ok;
     if (ok && std::rename(tmp.c_str(), path.c_str()) == 0)

@@ -1,6 +1,5 @@
 #include "platform/TextCodec.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <iconv.h>
 #include <mutex>
@@ -9,17 +8,14 @@
 namespace codec {
 namespace {
 
-    std::size_t utf8SequenceLength(unsigned char lead)
+    // A bad or unconvertible UTF-8 character: its first byte and the continuation bytes after it.
+    std::size_t utf8CharacterLength(const char* p, std::size_t left)
     {
-        if (lead >= 0xF0)
-            return 4;
-        if (lead >= 0xE0)
-            return 3;
-        if (lead >= 0xC0)
-            return 2;
-        return 1;
+        std::size_t n = 1;
+        while (n < left && n < 4 && (static_cast<unsigned char>(p[n]) & 0xC0) == 0x80)
+            ++n;
+        return n;
     }
-
 
     class Converter {
     public:
@@ -55,8 +51,7 @@ namespace {
                 // EILSEQ or EINVAL (truncated sequence at the end): skip the bad input.
                 out.append(replacement);
                 // A bad UTF-8 character is skipped whole; a bad Shift_JIS pair costs one byte.
-                const std::size_t bad = m_utf8Input ? utf8SequenceLength(static_cast<unsigned char>(*src)) : 1;
-                const std::size_t skip = std::min(srcLeft, bad);
+                const std::size_t skip = m_utf8Input ? utf8CharacterLength(src, srcLeft) : 1;
                 src += skip;
                 srcLeft -= skip;
                 iconv(m_cd, nullptr, nullptr, nullptr, nullptr);
