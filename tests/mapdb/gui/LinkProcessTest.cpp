@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <sys/socket.h>
 
 using namespace winlink;
@@ -26,6 +27,9 @@ class Corvane101Process : public ::testing::Test
 protected:
     void SetUp() override
     {
+        // Headless unless a platform is chosen explicitly; the program inherits this.
+        if (std::getenv("QT_QPA_PLATFORM") == nullptr)
+            ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
         // Generous: the program loads its database and fonts on a busy machine.
         ASSERT_EQ(
             startProgramAndWait(CORVANE101_PATH, std::chrono::seconds(30), "CORVANE", "Corvane"), StartResult::Ready);
@@ -119,6 +123,23 @@ TEST_F(Corvane101Process, RefusesBrokenPeersAndKeepsAnswering)
     // A peer that vanishes in the middle of a frame.
     rawExchange(socketPath, hello + lengthPrefix(100) + "\x03", 1);
     EXPECT_EQ(exchange("A1", "0001"), expectedReport(0xA1, 0x0001));
+
+    // A peer that sends requests and leaves before the replies are written.
+    for (int i = 0; i < 3; ++i) {
+        const int fd = connectToSocket(socketPath);
+        ASSERT_GE(fd, 0);
+        Message click;
+        click.type = MessageType::Click;
+        click.window = 5; // the compute button
+        Message get;
+        get.type = MessageType::GetText;
+        get.window = 4; // the report box
+        get.maxLength = 0xFFFF;
+        const std::string requests = hello + encodeFrame(click) + encodeFrame(get);
+        EXPECT_EQ(::send(fd, requests.data(), requests.size(), MSG_NOSIGNAL), static_cast<ssize_t>(requests.size()));
+        ::close(fd);
+    }
+    EXPECT_EQ(exchange("B7", "3CA2"), expectedReport(0xB7, 0x3CA2));
 }
 
 TEST_F(Corvane101Process, IsFoundOnlyByItsClassAndTitle)

@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTableView>
@@ -254,6 +255,24 @@ TEST_F(MainWindowTest, SearchListsTheHitsAndSummarises)
     EXPECT_LT(model()->rowCount(), static_cast<int>(SLICE_SEEDS));
     for (std::uint32_t key : model()->keys())
         EXPECT_EQ(m_db->FieldValue(key, mapdb::FIELD_FLOOR_COUNT), 12u);
+}
+
+TEST_F(MainWindowTest, InputWaitingDuringASearchIsHeldBack)
+{
+    // Events queued before the search are delivered while it runs: a click on the compute
+    // button must not start a compute in the middle of the search.
+    const QPoint centre = dialog()->computeButton()->rect().center();
+    QCoreApplication::postEvent(dialog()->computeButton(),
+        new QMouseEvent(QEvent::MouseButtonPress, centre, dialog()->computeButton()->mapToGlobal(centre),
+            Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+    QCoreApplication::postEvent(dialog()->computeButton(),
+        new QMouseEvent(QEvent::MouseButtonRelease, centre, dialog()->computeButton()->mapToGlobal(centre),
+            Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+    searchSlice();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window.currentMap().rank, 0); // no map was computed
+    EXPECT_EQ(report().substr(0, 3), cp932("512"));
+    EXPECT_EQ(model()->rowCount(), static_cast<int>(SLICE_SEEDS));
 }
 
 TEST_F(EmptyDatabaseWindowTest, SearchWithoutADatabaseSaysSo)
