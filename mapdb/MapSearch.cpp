@@ -1,6 +1,7 @@
 #include "mapdb/MapSearch.h"
 
 #include "mapdb/MapDatabase.h"
+#include "mapgen/MapKeyText.h"
 #include "mapgen/MapTables.h"
 #include "platform/TextCodec.h"
 
@@ -148,49 +149,19 @@ namespace {
 
     // ---- Seed range ----
 
-    constexpr bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
-
-    int hexDigit(char c)
-    {
-        if (c >= '0' && c <= '9')
-            return c - '0';
-        if (c >= 'a' && c <= 'f')
-            return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F')
-            return c - 'A' + 10;
-        return -1;
-    }
-
     struct Scanned
     {
         std::int32_t value;
         std::size_t end; // position after the last character read
     };
 
-    // One "%X" conversion into an int starting at pos: blanks, an optional sign, an
-    // optional "0x", hexadecimal digits; the value wraps to 32 bits.
+    // One "%X" conversion into an int starting at pos.
     std::optional<Scanned> scanHexAt(std::string_view text, std::size_t pos)
     {
-        std::size_t i = pos;
-        while (i < text.size() && isBlank(text[i]))
-            ++i;
-        bool negative = false;
-        if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-            negative = text[i] == '-';
-            ++i;
-        }
-        if (i + 2 < text.size() && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X')
-            && hexDigit(text[i + 2]) >= 0)
-            i += 2;
-        std::uint32_t value = 0;
-        bool any = false;
-        for (; i < text.size() && hexDigit(text[i]) >= 0; ++i) {
-            value = value * 16 + static_cast<std::uint32_t>(hexDigit(text[i]));
-            any = true;
-        }
-        if (!any)
+        const std::optional<mapkey::HexScan> scan = mapkey::scanHexAt(text, pos);
+        if (!scan)
             return std::nullopt;
-        return Scanned { static_cast<std::int32_t>(negative ? 0u - value : value), i };
+        return Scanned { static_cast<std::int32_t>(scan->value), scan->end };
     }
 
     // ---- Search tests ----

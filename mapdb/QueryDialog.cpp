@@ -78,15 +78,8 @@ QString utf8(std::string_view text) { return QString::fromUtf8(text.data(), stat
 
 }
 
-QFont QueryDialog::dialogFont()
-{
-    QFont font(QStringLiteral("IPAGothic"));
-    font.setPixelSize(12);
-    font.setFixedPitch(true);
-    font.setStyleHint(QFont::TypeWriter);
-    font.setKerning(false);
-    return font;
-}
+// The dialog's font is the report box's fixed-pitch font.
+QFont QueryDialog::dialogFont() { return ReportBox::reportFont(); }
 
 int QueryDialog::unitsToPixels(int units) { return (units * 3 + 1) / 2; }
 

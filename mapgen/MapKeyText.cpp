@@ -19,9 +19,9 @@ namespace {
     }
 
     template <int Base>
-    std::optional<std::uint32_t> scanUnsigned(std::string_view text)
+    std::optional<HexScan> scanUnsigned(std::string_view text, std::size_t pos)
     {
-        std::size_t i = 0;
+        std::size_t i = pos;
         while (i < text.size() && isBlank(text[i]))
             ++i;
         bool negative = false;
@@ -29,9 +29,9 @@ namespace {
             negative = text[i] == '-';
             ++i;
         }
-        // "%X" also takes a "0x" prefix; a lone "0" before a non-digit still counts.
-        if (Base == 16 && i + 1 < text.size() && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X')
-            && i + 2 < text.size() && hexDigit(text[i + 2]) >= 0)
+        // "%X" also takes a "0x" prefix when a digit follows it.
+        if (Base == 16 && i + 2 < text.size() && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X')
+            && hexDigit(text[i + 2]) >= 0)
             i += 2;
         std::uint32_t value = 0;
         bool any = false;
@@ -44,19 +44,27 @@ namespace {
         }
         if (!any)
             return std::nullopt;
-        return negative ? 0u - value : value;
+        return HexScan { negative ? 0u - value : value, i };
     }
 
 }
 
-std::optional<std::uint32_t> scanHex(std::string_view text) { return scanUnsigned<16>(text); }
+std::optional<HexScan> scanHexAt(std::string_view text, std::size_t pos) { return scanUnsigned<16>(text, pos); }
+
+std::optional<std::uint32_t> scanHex(std::string_view text)
+{
+    const auto scan = scanUnsigned<16>(text, 0);
+    if (!scan)
+        return std::nullopt;
+    return scan->value;
+}
 
 std::optional<std::int32_t> scanDecimal(std::string_view text)
 {
-    const auto value = scanUnsigned<10>(text);
-    if (!value)
+    const auto scan = scanUnsigned<10>(text, 0);
+    if (!scan)
         return std::nullopt;
-    return static_cast<std::int32_t>(*value);
+    return static_cast<std::int32_t>(scan->value);
 }
 
 MapKeyEntry parseMapKey(std::string_view rankText, std::string_view seedText)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstddef>
 #include <optional>
 #include <string_view>
 
@@ -10,6 +11,14 @@ namespace mapkey {
 // "%X": leading blanks, an optional sign, hexadecimal digits up to the first other
 // character; the value wraps to 32 bits. Nothing parsed gives nullopt.
 std::optional<std::uint32_t> scanHex(std::string_view text);
+
+struct HexScan {
+    std::uint32_t value;
+    std::size_t end; // position after the last character read
+};
+
+// The same conversion starting at pos, telling where it stopped (for texts holding several numbers).
+std::optional<HexScan> scanHexAt(std::string_view text, std::size_t pos);
 
 // "%d": leading blanks, an optional sign, decimal digits; nothing parsed gives nullopt.
 std::optional<std::int32_t> scanDecimal(std::string_view text);

@@ -1,6 +1,7 @@
 #include "mapgen/MapTables.h"
 #include "mapgen/TreasureMap.h"
 #include "platform/TextCodec.h"
+#include "tests/mapgen/GeneratedMap.h"
 
 #include <gtest/gtest.h>
 
@@ -10,14 +11,6 @@
 #include <vector>
 
 namespace {
-
-std::unique_ptr<TreasureMap> generated(int rank, std::uint32_t seed)
-{
-    auto map = std::make_unique<TreasureMap>();
-    GameRng rng;
-    map->generate(rng, static_cast<std::uint8_t>(rank), seed);
-    return map;
-}
 
 bool samePoint(MapPoint p, int x, int y) { return p.x == x && p.y == y; }
 

@@ -2,6 +2,7 @@
 #include "mapgen/MapTables.h"
 #include "mapgen/ReportWriter.h"
 #include "platform/TextCodec.h"
+#include "tests/mapgen/GeneratedMap.h"
 
 #include <gtest/gtest.h>
 
@@ -13,14 +14,6 @@
 #include <vector>
 
 namespace {
-
-std::unique_ptr<TreasureMap> generated(int rank, std::uint32_t seed)
-{
-    auto map = std::make_unique<TreasureMap>();
-    GameRng rng;
-    map->generate(rng, static_cast<std::uint8_t>(rank), seed);
-    return map;
-}
 
 std::string reportOf(int rank, std::uint32_t seed, ReportTimeTable times = {})
 {
