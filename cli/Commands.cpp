@@ -130,7 +130,8 @@ corvane shop MAPLIST INI [OPTIONS]
     Exit status 1 when the search refuses (nothing wanted, too many wanted,
     fewer than six products), 2 on wrong usage or unreadable files.
 
-Exit status: 0 success, 1 rank out of range, 2 wrong usage.
+Exit status of report: 0 success, 1 rank out of range, 2 wrong usage; every
+command exits with 2 on wrong usage.
 )";
 
 int runBuildDb(Args args);
