@@ -32,7 +32,7 @@ bool gridFilled(const PelmoraForm& form) { return form.StringGrid1->cell(0, 1) =
 // The window's refill of the grid (cells and their texts) on a floor with three chests.
 void BM_WindowGridRefill(benchmark::State& state)
 {
-    maptest::PrivateLinkDirectory links;
+    linktest::PrivateLinkDir links;
     auto form = makeForm();
     form->Button1Click();
     form->DepthEdit->setText(QStringLiteral("8"));
@@ -49,7 +49,7 @@ BENCHMARK(BM_WindowGridRefill)->Unit(benchmark::kMicrosecond);
 // drawing and refill).
 void BM_ExchangeRunning(benchmark::State& state)
 {
-    maptest::PrivateLinkDirectory links;
+    linktest::PrivateLinkDir links;
     auto form = makeForm();
     form->Button1Click(); // starts corvane101 once
     if (!maptest::mapWindowProcess()) {
@@ -69,7 +69,7 @@ BENCHMARK(BM_ExchangeRunning)->Unit(benchmark::kMillisecond)->UseRealTime();
 // exchanges.
 void BM_ExchangeCold(benchmark::State& state)
 {
-    maptest::PrivateLinkDirectory links;
+    linktest::PrivateLinkDir links;
     for (auto _ : state) {
         state.PauseTiming();
         maptest::stopMapWindowProcess();

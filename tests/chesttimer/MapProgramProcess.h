@@ -2,6 +2,7 @@
 
 #include "chesttimer/MapExchange.h"
 #include "platform/WindowLinkSocket.h"
+#include "tests/platform/PrivateLinkDir.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -17,40 +18,6 @@
 
 // Helpers for tests and benchmarks that run the real corvane101 over the window link.
 namespace maptest {
-
-// Points XDG_RUNTIME_DIR at a fresh private directory for the lifetime of this object, so that
-// only windows started under it are found (never the user's nor another test's), and the
-// programs started from here inherit it.
-class PrivateLinkDirectory
-{
-public:
-    PrivateLinkDirectory()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "pelmora-link-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) != nullptr)
-            m_path = pattern;
-        if (const char* old = std::getenv("XDG_RUNTIME_DIR"))
-            m_previous = old;
-        ::setenv("XDG_RUNTIME_DIR", m_path.c_str(), 1);
-    }
-    ~PrivateLinkDirectory()
-    {
-        if (m_previous)
-            ::setenv("XDG_RUNTIME_DIR", m_previous->c_str(), 1);
-        else
-            ::unsetenv("XDG_RUNTIME_DIR");
-        std::error_code ignored;
-        std::filesystem::remove_all(m_path, ignored);
-    }
-    PrivateLinkDirectory(const PrivateLinkDirectory&) = delete;
-    PrivateLinkDirectory& operator=(const PrivateLinkDirectory&) = delete;
-
-    bool ok() const { return !m_path.empty(); }
-
-private:
-    std::filesystem::path m_path;
-    std::optional<std::string> m_previous;
-};
 
 // The process that answers on the map window's link socket (of the current link directory).
 inline std::optional<pid_t> mapWindowProcess()

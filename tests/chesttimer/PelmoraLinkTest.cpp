@@ -55,7 +55,7 @@ protected:
         QTest::mouseClick(form.Button1, Qt::LeftButton);
     }
 
-    maptest::PrivateLinkDirectory m_links;
+    linktest::PrivateLinkDir m_links;
     std::filesystem::path m_programDirectory;
     QStringList messages;
 };

@@ -3,6 +3,7 @@
 #include "platform/WindowLinkSession.h"
 #include "platform/WindowLinkSocket.h"
 #include "platform/WindowLinkWire.h"
+#include "tests/platform/PrivateLinkDir.h"
 
 #include <cerrno>
 #include <chrono>
@@ -18,38 +19,6 @@
 #include <vector>
 
 namespace linktest {
-
-// Points the user's link directory at a fresh private directory for one test, so that
-// tests running side by side never see each other's windows.
-class PrivateLinkDir
-{
-public:
-    PrivateLinkDir()
-    {
-        char name[] = "/tmp/winlink-test-XXXXXX";
-        const char* made = ::mkdtemp(name);
-        m_path = made != nullptr ? made : "";
-        const char* old = std::getenv("XDG_RUNTIME_DIR");
-        if (old != nullptr)
-            m_old = old;
-        ::setenv("XDG_RUNTIME_DIR", m_path.c_str(), 1);
-    }
-    ~PrivateLinkDir()
-    {
-        if (m_old)
-            ::setenv("XDG_RUNTIME_DIR", m_old->c_str(), 1);
-        else
-            ::unsetenv("XDG_RUNTIME_DIR");
-        std::error_code ec;
-        std::filesystem::remove_all(m_path, ec);
-    }
-    const std::filesystem::path& path() const { return m_path; }
-    std::filesystem::path linkDir() const { return m_path / "corvane-link"; }
-
-private:
-    std::filesystem::path m_path;
-    std::optional<std::string> m_old;
-};
 
 // A window of three descendants: 1 and 2 hold texts, 3 is a button that writes the number
 // of its clicks into 2. Thread-safe, so a test may look at it while a server thread works.
