@@ -27,18 +27,12 @@ public:
 
     constexpr std::uint32_t nextMod(std::uint32_t n) { return mod(next(), n); }
 
-    // lo when lo == hi, without touching the state. Written without a branch on lo == hi
-    // (the step is masked out; the span is then 1 and r mod 1 is 0),
-    // because map generation calls it with equal bounds at random.
+    // lo when lo == hi, without touching the state.
     constexpr std::int32_t between(std::int32_t lo, std::int32_t hi)
     {
-        const std::uint32_t span = static_cast<std::uint32_t>(hi) - static_cast<std::uint32_t>(lo) + 1u;
-        const std::uint32_t stepped = m_state * MULTIPLIER + INCREMENT;
-        m_state += (stepped - m_state) & (0u - static_cast<std::uint32_t>(span != 1));
-        if (span == 0)
+        if (lo == hi)
             return lo;
-        const std::uint32_t r = (m_state >> 16) & 0x7FFF;
-        return static_cast<std::int32_t>(static_cast<std::uint32_t>(lo) + mod(r, span));
+        return inRange(lo, hi);
     }
 
     // Always one step, also when lo == hi; a span that wraps to 0 yields lo.

@@ -260,115 +260,54 @@ private:
             right = area.x1 - r.x1;
         }
 
-        // Top edge.
-        for (int x = r.x0; x <= r.x1; ++x) {
-            const std::uint8_t v = at(x, r.y0);
-            if (isWall(v))
-                continue;
-            if (m_rng.between(0, 1) == 1) {
-                grow(x, r.y0, 0, -1, m_rng.between(0, up));
-                continue;
-            }
-            if (v == CELL_DOOR)
-                continue;
-            const std::uint8_t o = at(x, r.y0 - 1);
-            if (o == CELL_WALL || o == CELL_DOOR)
-                continue;
-            const int n = m_rng.between(0, hh);
-            for (int j = 0; j < n; ++j) {
-                const int y = r.y0 + j;
-                if (at(x, y) == CELL_DOOR || at(x, y + 1) == CELL_WALL
-                    || (at(x + 1, y) != CELL_WALL && at(x + 1, y + 1) == CELL_WALL)
-                    || (at(x - 1, y) != CELL_WALL && at(x - 1, y + 1) == CELL_WALL))
-                    break;
-                at(x, y) = CELL_WALL;
-            }
-        }
-        // Bottom edge.
-        for (int x = r.x0; x <= r.x1; ++x) {
-            const std::uint8_t v = at(x, r.y1);
-            if (isWall(v))
-                continue;
-            if (m_rng.between(0, 1) == 1) {
-                grow(x, r.y1, 0, 1, m_rng.between(0, down));
-                continue;
-            }
-            if (v == CELL_DOOR)
-                continue;
-            const std::uint8_t o = at(x, r.y1 + 1);
-            if (o == CELL_WALL || o == CELL_DOOR)
-                continue;
-            const int n = m_rng.between(0, hh);
-            for (int j = 0; j < n; ++j) {
-                const int y = r.y1 - j;
-                if (at(x, y) == CELL_DOOR || at(x, y - 1) == CELL_WALL
-                    || (at(x + 1, y) != CELL_WALL && at(x + 1, y - 1) == CELL_WALL)
-                    || (at(x - 1, y) != CELL_WALL && at(x - 1, y - 1) == CELL_WALL))
-                    break;
-                at(x, y) = CELL_WALL;
-            }
-        }
-        // Left edge.
-        for (int y = r.y0; y <= r.y1; ++y) {
-            const std::uint8_t v = at(r.x0, y);
-            if (isWall(v))
-                continue;
-            if (m_rng.between(0, 1) == 1) {
-                grow(r.x0, y, -1, 0, m_rng.between(0, left));
-                continue;
-            }
-            if (v == CELL_DOOR)
-                continue;
-            const std::uint8_t o = at(r.x0 - 1, y);
-            if (o == CELL_WALL || o == CELL_DOOR)
-                continue;
-            const int n = m_rng.between(0, hw);
-            for (int j = 0; j < n; ++j) {
-                const int x = r.x0 + j;
-                if (at(x, y) == CELL_DOOR || at(x + 1, y) == CELL_WALL
-                    || (at(x, y + 1) != CELL_WALL && at(x + 1, y + 1) == CELL_WALL)
-                    || (at(x, y - 1) != CELL_WALL && at(x + 1, y - 1) == CELL_WALL))
-                    break;
-                at(x, y) = CELL_WALL;
-            }
-        }
-        // Right edge. The game tests the cell of row y in column y0 + 1 here, not the
-        // cell beyond the edge; the draws follow that test.
-        for (int y = r.y0; y <= r.y1; ++y) {
-            const std::uint8_t v = at(r.x1, y);
-            if (isWall(v))
-                continue;
-            if (m_rng.between(0, 1) == 1) {
-                grow(r.x1, y, 1, 0, m_rng.between(0, right));
-                continue;
-            }
-            if (v == CELL_DOOR)
-                continue;
-            const std::uint8_t o = at(r.y0 + 1, y);
-            if (o == CELL_WALL || o == CELL_DOOR)
-                continue;
-            const int n = m_rng.between(0, hw);
-            for (int j = 0; j < n; ++j) {
-                const int x = r.x1 - j;
-                if (at(x, y) == CELL_DOOR || at(x - 1, y) == CELL_WALL
-                    || (at(x, y + 1) != CELL_WALL && at(x - 1, y + 1) == CELL_WALL)
-                    || (at(x, y - 1) != CELL_WALL && at(x - 1, y - 1) == CELL_WALL))
-                    break;
-                at(x, y) = CELL_WALL;
-            }
-        }
+        // Top, bottom, left, right; along each edge in ascending order. The shrink test of the
+        // right edge looks at the cell of row y in column y0 + 1, not at the cell beyond the
+        // edge; the draws follow that test.
+        roughenEdge<1, 0, 0, 1>(r.x0, r.y0, r.x1 - r.x0 + 1, up, hh, 0, -1);
+        roughenEdge<1, 0, 0, -1>(r.x0, r.y1, r.x1 - r.x0 + 1, down, hh, 0, 1);
+        roughenEdge<0, 1, 1, 0>(r.x0, r.y0, r.y1 - r.y0 + 1, left, hw, -1, 0);
+        roughenEdge<0, 1, -1, 0>(r.x1, r.y0, r.y1 - r.y0 + 1, right, hw, r.y0 + 1 - r.x1, 0);
     }
 
-    // Opens n cells beyond the edge cell (x, y) in direction (dx, dy); door points stay.
-    void grow(int x, int y, int dx, int dy, int n)
+    // One edge of a room: `count` cells from (x, y) stepping by (ax, ay); (dx, dy) points into
+    // the room; the cell tested before a shrink lies at the edge cell plus (ox, oy).
+    //
+    // For each edge cell that is not wall the game flips a coin. Heads: the cell grows outward
+    // by n = between(0, reach) cells (door points stay). Tails: unless the cell is a door point
+    // or the tested cell is CELL_WALL or a door point, it shrinks inward by up to
+    // n = between(0, half) cells, stopping at a door point, before a CELL_WALL one step further
+    // in, or where a side neighbour is open while the cell beyond it is CELL_WALL.
+    template <int ax, int ay, int dx, int dy>
+    void roughenEdge(int x, int y, int count, int reach, int half, int ox, int oy)
     {
-        for (int j = 1; j <= n; ++j) {
-            const int cx = x + dx * j, cy = y + dy * j;
-            if (cx < 0 || cy < 0 || cx >= GRID_SIDE || cy >= GRID_SIDE)
-                break;
-            CellValue& c = at(cx, cy);
-            if (c != CELL_DOOR)
-                c = CELL_FLOOR;
+        constexpr int sx = dy != 0 ? 1 : 0, sy = dx != 0 ? 1 : 0; // across the walk
+        for (int i = 0; i < count; ++i, x += ax, y += ay) {
+            const std::uint8_t v = at(x, y);
+            if (isWall(v))
+                continue;
+            if (m_rng.between(0, 1) == 1) {
+                const int n = m_rng.between(0, reach);
+                for (int j = 1; j <= n; ++j) {
+                    CellValue& c = at(x - dx * j, y - dy * j);
+                    if (c != CELL_DOOR)
+                        c = CELL_FLOOR;
+                }
+                continue;
+            }
+            if (v == CELL_DOOR)
+                continue;
+            const std::uint8_t o = at(x + ox, y + oy);
+            if (o == CELL_WALL || o == CELL_DOOR)
+                continue;
+            const int n = m_rng.between(0, half);
+            for (int j = 0; j < n; ++j) {
+                const int px = x + dx * j, py = y + dy * j;
+                if (at(px, py) == CELL_DOOR || at(px + dx, py + dy) == CELL_WALL
+                    || (at(px + sx, py + sy) != CELL_WALL && at(px + sx + dx, py + sy + dy) == CELL_WALL)
+                    || (at(px - sx, py - sy) != CELL_WALL && at(px - sx + dx, py - sy + dy) == CELL_WALL))
+                    break;
+                at(px, py) = CELL_WALL;
+            }
         }
     }
 
