@@ -289,8 +289,7 @@ private:
                 const int n = m_rng.between(0, reach);
                 for (int j = 1; j <= n; ++j) {
                     CellValue& c = at(x - dx * j, y - dy * j);
-                    if (c != CELL_DOOR)
-                        c = CELL_FLOOR;
+                    c = c == CELL_DOOR ? CELL_DOOR : CELL_FLOOR;
                 }
                 continue;
             }
