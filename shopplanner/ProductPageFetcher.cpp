@@ -296,25 +296,23 @@ bool ProductPageFetcher::parseChunks()
 
 void ProductPageFetcher::fail(const QString& error)
 {
-    if (!m_running)
-        return;
-    m_running = false;
-    m_stage = Stage::Done;
-    m_deadline.stop();
-    if (m_socket) {
-        m_socket->disconnect(this);
-        m_socket->abort();
-        m_socket->deleteLater();
-        m_socket = nullptr;
-    }
     FetchResult result;
-    result.status = m_status;
     result.error = error;
-    m_body.clear();
-    emit finished(result);
+    finish(std::move(result));
 }
 
 void ProductPageFetcher::succeed()
+{
+    if (!m_running)
+        return;
+    FetchResult result;
+    result.ok = true;
+    result.body = std::move(m_body);
+    finish(std::move(result));
+}
+
+// Ends the request once: drops the connection and reports the outcome.
+void ProductPageFetcher::finish(FetchResult result)
 {
     if (!m_running)
         return;
@@ -327,10 +325,7 @@ void ProductPageFetcher::succeed()
         m_socket->deleteLater();
         m_socket = nullptr;
     }
-    FetchResult result;
-    result.ok = true;
     result.status = m_status;
-    result.body = std::move(m_body);
     m_body.clear();
     emit finished(result);
 }

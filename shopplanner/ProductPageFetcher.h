@@ -51,6 +51,7 @@ private:
     void onSocketError();
     void fail(const QString& error);
     void succeed();
+    void finish(FetchResult result);
     void parse();
     bool parseHeader();
     bool parseChunks();
