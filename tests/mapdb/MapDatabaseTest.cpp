@@ -12,7 +12,7 @@ namespace {
 const std::uint8_t* recordBytes(const MapRecord& r) { return reinterpret_cast<const std::uint8_t*>(&r); }
 
 // A record with a distinct value in every field.
-MapRecord sampleRecord()
+std::unique_ptr<TreasureMap> sampleMap()
 {
     auto map = std::make_unique<TreasureMap>();
     map->mapFlags = FLOOR_NO_ENEMIES | FLOOR_REDUCED;
@@ -26,8 +26,10 @@ MapRecord sampleRecord()
     map->level = 87;
     map->chestCounts = { 1, 2, 3, 4, 5, 6, 7, 8, 9, 10 }; // I .. S
     map->singleMonster = 0x0143; // 323
-    return makeMapRecord(*map);
+    return map;
 }
+
+MapRecord sampleRecord() { return makeMapRecord(*sampleMap()); }
 
 }
 
@@ -117,21 +119,7 @@ TEST(MapDatabase, RankBytesFallIntoTheirClasses)
 TEST(MapDatabase, FieldValueReadsEveryCode)
 {
     MapDatabase db;
-    auto map = std::make_unique<TreasureMap>();
-    const MapRecord sample = sampleRecord();
-    // Store through a map so that the record is the sample.
-    map->mapFlags = sample.mapFlags;
-    map->boss = 11;
-    map->enemyRank = 7;
-    map->floorCount = 14;
-    map->mapType = 4;
-    map->word1 = 13;
-    map->word2 = 9;
-    map->word3 = 6;
-    map->level = 87;
-    map->chestCounts = { 1, 2, 3, 4, 5, 6, 7, 8, 9, 10 };
-    map->singleMonster = 323;
-    db.StoreMap(5, 0xABCD, *map);
+    db.StoreMap(5, 0xABCD, *sampleMap());
     const std::uint32_t key = makeResultKey(5, 0xABCD);
     EXPECT_EQ(key, 0xABCD05u);
 
