@@ -50,6 +50,17 @@ static void BM_FullRebuild(benchmark::State& state)
 }
 BENCHMARK(BM_FullRebuild)->Arg(1)->Arg(2)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
+// Scans the whole database once per iteration and reports the number of hits.
+static void runSearch(benchmark::State& state, const MapDatabase& db, const SearchCriteria& criteria)
+{
+    std::vector<std::uint32_t> hits;
+    for (auto _ : state) {
+        const SearchOutcome outcome = searchDatabase(db, criteria, hits);
+        benchmark::DoNotOptimize(outcome);
+    }
+    state.counters["hits"] = static_cast<double>(hits.size());
+}
+
 // A search over all records with several criteria: depth 16, boss 9, two S chests.
 static void BM_SearchSeveralCriteria(benchmark::State& state)
 {
@@ -60,12 +71,7 @@ static void BM_SearchSeveralCriteria(benchmark::State& state)
     criteria.selection[CRITERION_CHEST_S] = findCriterionEntry(CRITERION_CHEST_S, "2");
     criteria.selection[CRITERION_WORD3] = findCriterionEntry(CRITERION_WORD3, "遺跡");
     criteria.seedRangeText = "0000-FFFF";
-    std::vector<std::uint32_t> hits;
-    for (auto _ : state) {
-        const SearchOutcome outcome = searchDatabase(db, criteria, hits);
-        benchmark::DoNotOptimize(outcome);
-    }
-    state.counters["hits"] = static_cast<double>(hits.size());
+    runSearch(state, db, criteria);
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * MAPDB_KEY_COUNT);
 }
 BENCHMARK(BM_SearchSeveralCriteria)->Unit(benchmark::kMillisecond);
@@ -77,12 +83,7 @@ static void BM_SearchEverything(benchmark::State& state)
     const MapDatabase& db = fullDatabase();
     SearchCriteria criteria;
     criteria.seedRangeText = "0000-FFFF";
-    std::vector<std::uint32_t> hits;
-    for (auto _ : state) {
-        const SearchOutcome outcome = searchDatabase(db, criteria, hits);
-        benchmark::DoNotOptimize(outcome);
-    }
-    state.counters["hits"] = static_cast<double>(hits.size());
+    runSearch(state, db, criteria);
 }
 BENCHMARK(BM_SearchEverything)->Unit(benchmark::kMillisecond);
 

@@ -20,6 +20,17 @@
 
 namespace linktest {
 
+// The handshake a client opens with, for the map window's class and title.
+inline winlink::Message helloMessage()
+{
+    winlink::Message m;
+    m.type = winlink::MessageType::Hello;
+    m.version = winlink::WIRE_VERSION;
+    m.className = "CORVANE";
+    m.title = "Corvane";
+    return m;
+}
+
 // A window of three descendants: 1 and 2 hold texts, 3 is a button that writes the number
 // of its clicks into 2. Thread-safe, so a test may look at it while a server thread works.
 class FakeWindow : public winlink::WindowLinkTarget

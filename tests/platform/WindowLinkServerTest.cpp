@@ -15,6 +15,7 @@
 
 using namespace winlink;
 using linktest::FakeWindow;
+using linktest::helloMessage;
 using linktest::lengthPrefix;
 using linktest::PrivateLinkDir;
 using linktest::rawExchange;
@@ -35,16 +36,6 @@ template <class Work> auto whileServing(Work work)
     loop.exec();
     caller.join();
     return result;
-}
-
-Message helloMessage()
-{
-    Message m;
-    m.type = MessageType::Hello;
-    m.version = WIRE_VERSION;
-    m.className = "CORVANE";
-    m.title = "Corvane";
-    return m;
 }
 
 struct ServedWindow

@@ -15,6 +15,7 @@
 
 using namespace winlink;
 using guitest::expectedReport;
+using linktest::helloMessage;
 using linktest::lengthPrefix;
 using linktest::rawExchange;
 
@@ -68,16 +69,6 @@ protected:
     std::filesystem::path socketPath;
     pid_t pid = 0;
 };
-
-Message helloMessage()
-{
-    Message m;
-    m.type = MessageType::Hello;
-    m.version = WIRE_VERSION;
-    m.className = "CORVANE";
-    m.title = "Corvane";
-    return m;
-}
 
 }
 
