@@ -466,20 +466,6 @@ private:
         }
     }
 
-    // A candidate draws exactly three times when there are several rooms and no room is a
-    // single row or column wide (between() with equal bounds would not draw).
-    bool everyCandidateDrawsThree() const
-    {
-        if (m_floor.roomCount < 2)
-            return false;
-        for (int i = 0; i < m_floor.roomCount; ++i) {
-            const MapRoom& r = m_floor.rooms[static_cast<std::size_t>(i)];
-            if (r.x0 == r.x1 || r.y0 == r.y1)
-                return false;
-        }
-        return true;
-    }
-
     // Procedure F.
     void placeChests()
     {
@@ -488,12 +474,6 @@ private:
         f.chestCount = static_cast<std::uint8_t>(count);
         int tries = 0;
         int placed = 0;
-        if (f.number == 3 && everyCandidateDrawsThree()) {
-            // Floor 3 rejects its first 100 candidates unseen. Each costs a room draw and
-            // two coordinate draws, so the state simply moves on by 300 steps.
-            m_rng.jump(300);
-            tries = 100;
-        }
         while (placed < count) {
             int ri;
             const MapRoom& r = drawRoom(ri);
