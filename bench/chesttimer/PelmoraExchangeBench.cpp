@@ -1,7 +1,7 @@
 #include "tests/chesttimer/MapProgramProcess.h"
 
-#include "chesttimer/PelmoraForm.h"
-#include "chesttimer/StringGrid.h"
+#include "chesttimer/gui/PelmoraForm.h"
+#include "chesttimer/gui/StringGrid.h"
 #include "chesttimer/WindowLinkMapWindow.h"
 #include "platform/AtomicFile.h"
 

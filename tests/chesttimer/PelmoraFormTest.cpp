@@ -1,9 +1,9 @@
 #include "GeneratorMapWindow.h"
 #include "ReportFixture.h"
 
-#include "chesttimer/PelmoraForm.h"
-#include "chesttimer/StringGrid.h"
-#include "chesttimer/UpDownControl.h"
+#include "chesttimer/gui/PelmoraForm.h"
+#include "chesttimer/gui/StringGrid.h"
+#include "chesttimer/gui/UpDownControl.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,8 +1,8 @@
 #include "MapProgramProcess.h"
 #include "ReportFixture.h"
 
-#include "chesttimer/PelmoraForm.h"
-#include "chesttimer/StringGrid.h"
+#include "chesttimer/gui/PelmoraForm.h"
+#include "chesttimer/gui/StringGrid.h"
 #include "chesttimer/WindowLinkMapWindow.h"
 #include "platform/AtomicFile.h"
 #include "platform/TextCodec.h"

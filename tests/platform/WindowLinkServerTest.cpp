@@ -1,7 +1,7 @@
 #include "LinkTestSupport.h"
 
 #include "platform/WindowLinkClient.h"
-#include "platform/WindowLinkServer.h"
+#include "platform/gui/WindowLinkServer.h"
 #include "platform/WindowLinkWire.h"
 
 #include <QCoreApplication>

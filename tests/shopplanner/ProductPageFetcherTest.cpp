@@ -1,4 +1,4 @@
-#include "shopplanner/ProductPageFetcher.h"
+#include "shopplanner/gui/ProductPageFetcher.h"
 
 #include "TestServer.h"
 

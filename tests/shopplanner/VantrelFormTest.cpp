@@ -1,9 +1,9 @@
-#include "shopplanner/VantrelForm.h"
+#include "shopplanner/gui/VantrelForm.h"
 
 #include "TestServer.h"
 #include "platform/TextCodec.h"
 #include "shopplanner/MapList.h"
-#include "shopplanner/UpDownEdit.h"
+#include "shopplanner/gui/UpDownEdit.h"
 #include "shopsearch/ShopSearch.h"
 
 #include <QApplication>

@@ -1,12 +1,12 @@
 #include "GuiTestSupport.h"
 
-#include "mapdb/BuildProgressDialog.h"
+#include "mapdb/gui/BuildProgressDialog.h"
 #include "mapdb/CsvExport.h"
-#include "mapdb/MainWindow.h"
+#include "mapdb/gui/MainWindow.h"
 #include "mapdb/MapSearch.h"
-#include "mapdb/QueryDialog.h"
-#include "mapdb/ReportBox.h"
-#include "mapdb/ResultsModel.h"
+#include "mapdb/gui/QueryDialog.h"
+#include "mapdb/gui/ReportBox.h"
+#include "mapdb/gui/ResultsModel.h"
 #include "mapgen/MapKeyText.h"
 #include "platform/TextCodec.h"
 

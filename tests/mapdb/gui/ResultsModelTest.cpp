@@ -1,7 +1,7 @@
 #include "GuiTestSupport.h"
 
 #include "mapdb/MapSearch.h"
-#include "mapdb/ResultsModel.h"
+#include "mapdb/gui/ResultsModel.h"
 #include "platform/TextCodec.h"
 
 #include <QAbstractItemModelTester>

@@ -1,4 +1,4 @@
-#include "platform/WindowLinkServer.h"
+#include "platform/gui/WindowLinkServer.h"
 
 #include "platform/WindowLinkSocket.h"
 

@@ -1,7 +1,7 @@
-#include "mapdb/BuildProgressDialog.h"
+#include "mapdb/gui/BuildProgressDialog.h"
 
 #include "mapdb/DatabaseBuilder.h"
-#include "mapdb/QueryDialog.h"
+#include "mapdb/gui/QueryDialog.h"
 
 #include <QLabel>
 #include <QProgressBar>

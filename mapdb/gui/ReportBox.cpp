@@ -1,4 +1,4 @@
-#include "mapdb/ReportBox.h"
+#include "mapdb/gui/ReportBox.h"
 
 #include "platform/TextCodec.h"
 

@@ -2,7 +2,8 @@
 
 #include <gtest/gtest.h>
 
-// GoogleTest with a QApplication for window tests; headless unless a platform is chosen.
+// GoogleTest with a QApplication for the window tests; headless unless a platform is chosen,
+// also while the tests are being listed.
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))

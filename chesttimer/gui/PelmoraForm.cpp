@@ -1,8 +1,8 @@
-#include "chesttimer/PelmoraForm.h"
+#include "chesttimer/gui/PelmoraForm.h"
 
 #include "chesttimer/ClipboardKey.h"
-#include "chesttimer/StringGrid.h"
-#include "chesttimer/UpDownControl.h"
+#include "chesttimer/gui/StringGrid.h"
+#include "chesttimer/gui/UpDownControl.h"
 #include "platform/TextCodec.h"
 
 #include <QApplication>

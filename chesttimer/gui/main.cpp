@@ -1,9 +1,7 @@
-#include "chesttimer/PelmoraForm.h"
+#include "chesttimer/gui/PelmoraForm.h"
 #include "platform/AtomicFile.h"
 
-#ifdef PELMORA_HAS_WINDOW_LINK
 #include "chesttimer/WindowLinkMapWindow.h"
-#endif
 
 #include <QApplication>
 
@@ -11,10 +9,7 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     const std::filesystem::path directory = fileutil::executableDirectory();
-    std::unique_ptr<chesttimer::MapWindowLink> link;
-#ifdef PELMORA_HAS_WINDOW_LINK
-    link = std::make_unique<WindowLinkMapWindow>(directory);
-#endif
+    std::unique_ptr<chesttimer::MapWindowLink> link = std::make_unique<WindowLinkMapWindow>(directory);
     PelmoraForm form(std::move(link), directory / chesttimer::SETTINGS_FILE_NAME);
     form.show();
     return app.exec();

@@ -1,7 +1,7 @@
-#include "mapdb/MainWindow.h"
+#include "mapdb/gui/MainWindow.h"
 #include "mapdb/MapDatabase.h"
 #include "platform/AtomicFile.h"
-#include "platform/WindowLinkServer.h"
+#include "platform/gui/WindowLinkServer.h"
 
 #include <QApplication>
 

@@ -1,6 +1,6 @@
 #include "platform/AtomicFile.h"
 #include "shopplanner/MapData.h"
-#include "shopplanner/VantrelForm.h"
+#include "shopplanner/gui/VantrelForm.h"
 
 #include <QApplication>
 #include <QFileInfo>

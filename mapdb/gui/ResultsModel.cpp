@@ -1,4 +1,4 @@
-#include "mapdb/ResultsModel.h"
+#include "mapdb/gui/ResultsModel.h"
 
 #include "mapdb/MapDatabase.h"
 #include "platform/TextCodec.h"

@@ -1,4 +1,4 @@
-#include "chesttimer/UpDownControl.h"
+#include "chesttimer/gui/UpDownControl.h"
 
 #include "chesttimer/ChestReport.h"
 

@@ -1,6 +1,6 @@
-#include "mapdb/QueryDialog.h"
+#include "mapdb/gui/QueryDialog.h"
 
-#include "mapdb/ReportBox.h"
+#include "mapdb/gui/ReportBox.h"
 #include "platform/TextCodec.h"
 
 #include <QCheckBox>

@@ -2,7 +2,7 @@
 
 #include "shopplanner/MapData.h"
 #include "shopplanner/ProductList.h"
-#include "shopplanner/ProductPageFetcher.h"
+#include "shopplanner/gui/ProductPageFetcher.h"
 
 #include <QMainWindow>
 #include <QUrl>

@@ -1,4 +1,4 @@
-#include "shopplanner/UpDownEdit.h"
+#include "shopplanner/gui/UpDownEdit.h"
 
 #include "shopplanner/PlannerSettings.h"
 

@@ -1,4 +1,4 @@
-#include "chesttimer/StringGrid.h"
+#include "chesttimer/gui/StringGrid.h"
 
 #include "platform/TextCodec.h"
 
