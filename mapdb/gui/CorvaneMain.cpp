@@ -1,6 +1,6 @@
 #include "mapdb/gui/MainWindow.h"
 #include "mapdb/MapDatabase.h"
-#include "platform/AtomicFile.h"
+#include "platform/FileLocations.h"
 #include "platform/gui/WindowLinkServer.h"
 
 #include <QApplication>
@@ -15,8 +15,12 @@ int main(int, char** argv)
     char* qtArgv[] = { argv[0], nullptr };
     QApplication app(qtArgc, qtArgv);
 
-    // The database lives next to the program; a missing file is silent (the search says so).
-    const std::filesystem::path databasePath = fileutil::executableDirectory() / mapdb::MAPDB_FILE_NAME;
+    // The database lives next to the program, or in the user's data folder when the program is
+    // installed; a missing file is silent (the search says so).
+    const fileutil::FileLocations files = fileutil::currentFileLocations();
+    const std::filesystem::path databasePath = files.dataFile(mapdb::MAPDB_FILE_NAME);
+    if (files.mode == fileutil::FileMode::PerUser)
+        fileutil::createPrivateDirectories(files.dataDirectory); // where a rebuild saves it
     auto database = std::make_unique<MapDatabase>();
     database->Load(databasePath);
 
