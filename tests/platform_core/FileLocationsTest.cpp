@@ -5,7 +5,9 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <grp.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -139,13 +141,38 @@ TEST_F(FileLocationsOnDisk, AFolderOfOurOwnIsOwnedAndWritable)
     EXPECT_FALSE(missing.ownedByUser || missing.writable);
 }
 
+// Permission checks do not bind root: as root, the facts are taken by a child running as
+// "nobody", for whom the folder is handed over first.
+DirectoryFacts factsForAnOrdinaryUser(const fs::path& directory)
+{
+    if (::geteuid() != 0)
+        return fileutil::inspectDirectory(directory);
+    constexpr uid_t NOBODY = 65534;
+    EXPECT_EQ(::chown(directory.c_str(), NOBODY, NOBODY), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(NOBODY) != 0 || ::setuid(NOBODY) != 0)
+            ::_exit(255);
+        const DirectoryFacts facts = fileutil::inspectDirectory(directory);
+        ::_exit((facts.ownedByUser ? 1 : 0) | (facts.writable ? 2 : 0));
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) < 4);
+    return DirectoryFacts { (WEXITSTATUS(status) & 1) != 0, (WEXITSTATUS(status) & 2) != 0 };
+}
+
 TEST_F(FileLocationsOnDisk, AFolderWithoutWritePermissionIsNotWritable)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "permissions do not bind root";
-    fs::permissions(m_dir, fs::perms::owner_read | fs::perms::owner_exec);
-    EXPECT_FALSE(fileutil::inspectDirectory(m_dir).writable);
-    EXPECT_EQ(fileutil::chooseFileMode(m_dir, fileutil::inspectDirectory(m_dir)), PER_USER);
+    const fs::path program = m_dir / "program";
+    fs::create_directories(program);
+    fs::permissions(program, fs::perms(0555));
+    const DirectoryFacts facts = factsForAnOrdinaryUser(program);
+    EXPECT_TRUE(facts.ownedByUser);
+    EXPECT_FALSE(facts.writable);
+    EXPECT_EQ(fileutil::chooseFileMode(program, facts), PER_USER);
+    fs::permissions(program, fs::perms(0755));
+    EXPECT_TRUE(factsForAnOrdinaryUser(program).writable);
 }
 
 TEST_F(FileLocationsOnDisk, CreatesTheMissingFoldersPrivately)
