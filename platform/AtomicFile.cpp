@@ -58,9 +58,7 @@ namespace {
     fs::path resolveTarget(fs::path path, int& error)
     {
         for (int hops = 0; hops < 40; ++hops) {
-            struct stat st
-            {
-            };
+            struct stat st = {};
             if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
                 return path;
             std::error_code ec;
@@ -134,16 +132,12 @@ namespace {
     void removeIfAbandoned(int dirFd, const char* entry)
     {
         Fd fd(::openat(dirFd, entry, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC));
-        struct stat st
-        {
-        };
+        struct stat st = {};
         if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
             return;
         if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0)
             return;
-        struct stat now
-        {
-        };
+        struct stat now = {};
         if (::fstatat(dirFd, entry, &now, AT_SYMLINK_NOFOLLOW) == 0 && now.st_dev == st.st_dev
             && now.st_ino == st.st_ino)
             ::unlinkat(dirFd, entry, 0);
@@ -201,11 +195,13 @@ namespace {
                 return -1;
             }
             // Another save's clean-up may have taken the fresh file for an abandoned one
-            // before the lock was in place: then start again under a new name.
-            struct stat st
-            {
-            };
-            if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &st) == 0 && st.st_nlink > 0)
+            // before the lock was in place: then start again under a new name. A file system
+            // without locks gets no lock; its temporaries are then never taken for abandoned.
+            struct stat st = {};
+            const bool locked = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+            if (!locked && errno != EWOULDBLOCK)
+                return fd;
+            if (locked && ::fstat(fd, &st) == 0 && st.st_nlink > 0)
                 return fd;
             ::close(fd);
         }
@@ -222,9 +218,7 @@ namespace {
         Fd fd(::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
         if (fd.get() < 0)
             return errno;
-        struct stat st
-        {
-        };
+        struct stat st = {};
         if (::fstat(fd.get(), &st) != 0)
             return errno;
         if (!S_ISREG(st.st_mode))
@@ -264,9 +258,7 @@ SaveResult saveFile(const std::filesystem::path& path, std::string_view bytes)
     const std::string name = target.filename().string();
     const fs::path directory = target.has_parent_path() ? target.parent_path() : fs::path(".");
 
-    struct stat old
-    {
-    };
+    struct stat old = {};
     const bool replacing = ::stat(target.c_str(), &old) == 0;
 
     std::string tmpName;

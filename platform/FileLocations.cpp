@@ -17,9 +17,7 @@ namespace fs = std::filesystem;
 DirectoryFacts inspectDirectory(const fs::path& directory)
 {
     DirectoryFacts facts;
-    struct stat st
-    {
-    };
+    struct stat st = {};
     if (::stat(directory.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
         return facts;
     facts.ownedByUser = st.st_uid == ::geteuid();
@@ -99,9 +97,7 @@ int createPrivateDirectories(const fs::path& directory)
     fs::path p = directory.lexically_normal();
     if (!p.empty() && !p.has_filename())
         p = p.parent_path();
-    struct stat st
-    {
-    };
+    struct stat st = {};
     while (!p.empty() && ::stat(p.c_str(), &st) != 0) {
         if (errno != ENOENT)
             return errno;

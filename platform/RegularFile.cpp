@@ -15,9 +15,7 @@ int openRegularFile(const std::filesystem::path& path)
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
         return -1;
-    struct stat st
-    {
-    };
+    struct stat st = {};
     if (::fstat(fd, &st) != 0) {
         const int saved = errno;
         ::close(fd);
@@ -59,9 +57,7 @@ std::optional<std::string> readRegularFile(const std::filesystem::path& path, st
     if (fd < 0)
         return std::nullopt;
     std::string bytes;
-    struct stat st
-    {
-    };
+    struct stat st = {};
     if (::fstat(fd, &st) == 0 && st.st_size > 0)
         bytes.reserve(std::min(static_cast<std::size_t>(st.st_size), maxBytes));
     char buffer[65536];

@@ -33,9 +33,7 @@ void writePlain(const fs::path& p, std::string_view bytes) { std::ofstream(p, st
 
 mode_t permissions(const fs::path& p)
 {
-    struct stat st
-    {
-    };
+    struct stat st = {};
     EXPECT_EQ(::stat(p.c_str(), &st), 0) << p;
     return st.st_mode & 07777;
 }
@@ -243,16 +241,12 @@ TEST_F(AtomicFile, RewritesInPlaceWhenOnlyTheFileIsWritable)
     giveToTester(ini);
     giveToTester(program);
     ASSERT_EQ(::chmod(program.c_str(), 0555), 0);
-    struct stat before
-    {
-    };
+    struct stat before = {};
     ASSERT_EQ(::stat(ini.c_str(), &before), 0);
 
     EXPECT_EQ(saveAsTester(ini, "[list]\r\n"), 0);
     EXPECT_EQ(readAll(ini), "[list]\r\n");
-    struct stat after
-    {
-    };
+    struct stat after = {};
     ASSERT_EQ(::stat(ini.c_str(), &after), 0);
     EXPECT_EQ(after.st_ino, before.st_ino);
     EXPECT_EQ(after.st_mode & 07777, 0644u);
