@@ -16,28 +16,28 @@ namespace mapdb {
 namespace {
 
     constexpr CriterionInfo CRITERIA[CRITERION_COUNT] = {
-        { 1011, "RANK", false },
-        { 1007, "敵RANK", true },
-        { 1008, "地形", false },
-        { 1009, "深さ", false },
-        { 1012, "ボス", false },
-        { 1014, "地図名", false },
-        { 1015, "", false },
-        { 1019, "", false },
-        { 1018, "LV", false },
-        { 1020, "敵無", false },
-        { 1021, "ｵﾝﾘｰ", false },
-        { 1022, "敵減", true },
-        { 1010, "宝S", true },
-        { 1025, "宝A", true },
-        { 1026, "宝B", true },
-        { 1027, "宝C", true },
-        { 1032, "宝D", true },
-        { 1028, "宝E", true },
-        { 1029, "宝F", true },
-        { 1030, "宝G", true },
-        { 1031, "宝H", true },
-        { 1033, "宝I", true },
+        { CONTROL_RANK_CLASS, "RANK", false, false },
+        { CONTROL_ENEMY_RANK, "敵RANK", true, true },
+        { CONTROL_TERRAIN, "地形", false, false },
+        { CONTROL_DEPTH, "深さ", false, true },
+        { CONTROL_BOSS, "ボス", false, false },
+        { CONTROL_WORD1, "地図名", false, false },
+        { CONTROL_WORD2, "", false, false },
+        { CONTROL_WORD3, "", false, false },
+        { CONTROL_LEVEL, "LV", false, true },
+        { CONTROL_NO_ENEMIES, "敵無", false, false },
+        { CONTROL_ONLY_ONE, "ｵﾝﾘｰ", false, false },
+        { CONTROL_REDUCED, "敵減", true, false },
+        { CONTROL_CHEST_S, "宝S", true, true },
+        { CONTROL_CHEST_A, "宝A", true, true },
+        { CONTROL_CHEST_B, "宝B", true, true },
+        { CONTROL_CHEST_C, "宝C", true, true },
+        { CONTROL_CHEST_D, "宝D", true, true },
+        { CONTROL_CHEST_E, "宝E", true, true },
+        { CONTROL_CHEST_F, "宝F", true, true },
+        { CONTROL_CHEST_G, "宝G", true, true },
+        { CONTROL_CHEST_H, "宝H", true, true },
+        { CONTROL_CHEST_I, "宝I", true, true },
     };
 
     // The 24 distinct third words, in the order of the 1019 list and of field code 24.
@@ -57,16 +57,16 @@ namespace {
         { "名2", 50, FIELD_WORD2 },
         { "名3", 50, FIELD_WORD3_INDEX },
         { "LV", 25, FIELD_LEVEL },
-        { "S", 25, 19 },
-        { "A", 25, 18 },
-        { "B", 25, 17 },
-        { "C", 25, 16 },
-        { "D", 25, 15 },
-        { "E", 25, 14 },
-        { "F", 25, 13 },
-        { "G", 25, 12 },
-        { "H", 25, 11 },
-        { "I", 25, 10 },
+        { "S", 25, FIELD_CHEST_S },
+        { "A", 25, FIELD_CHEST_A },
+        { "B", 25, FIELD_CHEST_B },
+        { "C", 25, FIELD_CHEST_C },
+        { "D", 25, FIELD_CHEST_D },
+        { "E", 25, FIELD_CHEST_E },
+        { "F", 25, FIELD_CHEST_F },
+        { "G", 25, FIELD_CHEST_G },
+        { "H", 25, FIELD_CHEST_H },
+        { "I", 25, FIELD_CHEST_I },
         { "宝", 40, FIELD_CHEST_TOTAL },
         { "敵無", 40, FIELD_NO_ENEMIES },
         { "ｵﾝﾘｰ", 40, FIELD_ONLY_ONE },
@@ -147,8 +147,7 @@ namespace {
         return instance;
     }
 
-    // ---- Seed range ----
-
+    // A number read from the seed-range text, and where its reading stopped.
     struct Scanned
     {
         std::int32_t value;
@@ -164,10 +163,9 @@ namespace {
         return Scanned { static_cast<std::int32_t>(scan->value), scan->end };
     }
 
-    // ---- Search tests ----
-
     // The criteria compiled into byte masks over the first 16 bytes of a record, plus the
-    // one test that needs a table (the third word depends on group and map type).
+    // one test that needs a table (the third word depends on group and map type), so that
+    // testing a record is two masked 64-bit compares.
     struct CompiledCriteria
     {
         std::uint64_t mask[2] = { 0, 0 };
@@ -179,54 +177,56 @@ namespace {
         {
             std::uint8_t m[16] = {};
             std::uint8_t v[16] = {};
+            // The chosen entry of a criterion, 0 when it means any value.
             auto wanted = [&](SearchCriterion c) {
                 const int index = criteria.selection[static_cast<std::size_t>(c)];
                 const int entries = static_cast<int>(tables().entries[c].size());
                 return (index >= 1 && index < entries) ? index : 0;
             };
-            auto byteEquals = [&](int byte, int x) {
+            auto byteEquals = [&](std::size_t byte, int x) {
                 m[byte] = 0xFF;
                 v[byte] = static_cast<std::uint8_t>(x);
             };
-            auto bitEquals = [&](int bit, int x) {
-                m[0] |= static_cast<std::uint8_t>(1u << bit);
-                v[0] |= static_cast<std::uint8_t>((x & 1) << bit);
+            auto flagEquals = [&](int bit, int x) {
+                m[RECORD_MAP_FLAGS] |= static_cast<std::uint8_t>(1u << bit);
+                v[RECORD_MAP_FLAGS] |= static_cast<std::uint8_t>((x & 1) << bit);
             };
-            auto nibbleEquals = [&](int nibble, int x) {
-                const int byte = 9 + nibble / 2;
-                const int shift = (nibble % 2) * 4;
+            auto chestCountEquals = [&](int chestRank, int x) {
+                const std::size_t byte = chestCountByte(chestRank);
+                const int shift = chestCountShift(chestRank);
                 m[byte] |= static_cast<std::uint8_t>(0x0F << shift);
                 v[byte] |= static_cast<std::uint8_t>((x & 0x0F) << shift);
             };
 
+            // Entry v of a list stands for the value v, except where noted.
             if (int w = wanted(CRITERION_RANK_CLASS))
                 rankClass = w - 1;
             if (int w = wanted(CRITERION_ENEMY_RANK))
-                byteEquals(2, w);
+                byteEquals(RECORD_ENEMY_RANK, w);
             if (int w = wanted(CRITERION_TERRAIN))
-                byteEquals(4, w);
+                byteEquals(RECORD_MAP_TYPE, w);
             if (int w = wanted(CRITERION_DEPTH))
-                byteEquals(3, w + 1);
+                byteEquals(RECORD_FLOOR_COUNT, w + 1); // the list starts at 2 floors
             if (int w = wanted(CRITERION_BOSS))
-                byteEquals(1, w);
+                byteEquals(RECORD_BOSS, w);
             if (int w = wanted(CRITERION_WORD1))
-                byteEquals(5, w);
+                byteEquals(RECORD_WORD1, w);
             if (int w = wanted(CRITERION_WORD2))
-                byteEquals(6, w);
+                byteEquals(RECORD_WORD2, w);
             word3 = wanted(CRITERION_WORD3);
             if (int w = wanted(CRITERION_LEVEL))
-                byteEquals(8, w);
+                byteEquals(RECORD_LEVEL, w);
+            // 無 (entry 1) is the flag clear, 有 (entry 2) the flag set.
             if (int w = wanted(CRITERION_NO_ENEMIES))
-                bitEquals(0, w - 1);
+                flagEquals(0, w - 1);
             if (int w = wanted(CRITERION_ONLY_ONE))
-                bitEquals(1, w - 1);
+                flagEquals(1, w - 1);
             if (int w = wanted(CRITERION_REDUCED))
-                bitEquals(2, w - 1);
-            // Chest criteria from S down to I; nibble n holds chest rank n + 1 (I = 0, S = 9).
-            constexpr int NIBBLES[] = { 9, 8, 7, 6, 5, 4, 3, 2, 1, 0 };
+                flagEquals(2, w - 1);
+            // The chest lists start at a count of 0; the criteria run from S down to I.
             for (int c = CRITERION_CHEST_S; c <= CRITERION_CHEST_I; ++c) {
                 if (int w = wanted(static_cast<SearchCriterion>(c)))
-                    nibbleEquals(NIBBLES[c - CRITERION_CHEST_S], w - 1);
+                    chestCountEquals(CHEST_RANK_S - (c - CRITERION_CHEST_S), w - 1);
             }
 
             std::memcpy(&mask[0], m, 8);
@@ -286,6 +286,15 @@ namespace {
 
 const CriterionInfo& criterionInfo(SearchCriterion criterion) { return CRITERIA[criterion]; }
 
+std::optional<SearchCriterion> criterionOfControl(ControlId id)
+{
+    for (int c = 0; c < CRITERION_COUNT; ++c) {
+        if (CRITERIA[c].controlId == id)
+            return static_cast<SearchCriterion>(c);
+    }
+    return std::nullopt;
+}
+
 std::span<const std::string> criterionEntries(SearchCriterion criterion) { return tables().entries[criterion]; }
 
 int findCriterionEntry(SearchCriterion criterion, std::string_view text)
@@ -337,8 +346,8 @@ SeedRange parseSeedRange(std::string_view text)
     return { static_cast<std::uint32_t>(low), static_cast<std::uint32_t>(high) };
 }
 
-SearchOutcome searchDatabase(const MapDatabase& db, const SearchCriteria& criteria, std::vector<std::uint32_t>& hits,
-    const std::atomic<bool>* cancel)
+SearchOutcome searchDatabase(
+    const MapDatabase& db, const SearchCriteria& criteria, std::vector<std::uint32_t>& hits, std::stop_token stop)
 {
     SearchOutcome outcome;
     hits.clear();
@@ -356,7 +365,7 @@ SearchOutcome searchDatabase(const MapDatabase& db, const SearchCriteria& criter
     for (int rankClass = firstClass; rankClass <= lastClass; ++rankClass) {
         const MapRecord* block = records.data() + recordIndex(rankClass, 0);
         for (std::uint32_t seed = seeds.low; seed <= seeds.high; ++seed) {
-            if (cancel && cancel->load(std::memory_order_relaxed)) {
+            if (stop.stop_requested()) {
                 outcome.cancelled = true;
                 outcome.examined = examined;
                 return outcome;
@@ -403,17 +412,17 @@ std::string cellText(const MapDatabase& db, std::uint32_t key, int column)
         return {};
     const Tables& t = tables();
     switch (column) {
-    case 0: {
+    case COLUMN_RANK: {
         char text[8];
         std::snprintf(text, sizeof text, "%02X", maptables::RANK_CLASS_FIRST[keyClass(key)]);
         return text;
     }
-    case 1: {
+    case COLUMN_SEED: {
         char text[8];
         std::snprintf(text, sizeof text, "%04X", keySeed(key));
         return text;
     }
-    case NAME_COLUMN: {
+    case COLUMN_NAME: {
         // A record that was never built (all zero) has no name.
         const std::string_view w1 = maptables::word1Name(r->word1);
         const std::string_view w2 = maptables::word2Name(r->word2);
@@ -425,21 +434,21 @@ std::string cellText(const MapDatabase& db, std::uint32_t key, int column)
         name.append(w1).append(w2).append(w3).append("LV").append(formatNumber(r->level));
         return name;
     }
-    case 3:
+    case COLUMN_BOSS:
         return r->boss <= 12 ? t.bossEntries[r->boss] : std::string();
-    case 4:
+    case COLUMN_TERRAIN:
         return std::string(maptables::mapTypeName(r->mapType));
-    case 7:
+    case COLUMN_WORD1:
         return std::string(maptables::word1Name(r->word1));
-    case 8:
+    case COLUMN_WORD2:
         return std::string(maptables::word2Name(r->word2));
-    case 9:
+    case COLUMN_WORD3:
         return t.word3List[word3Index(r->word3, r->mapType)];
-    case 22:
-    case 23:
-    case 24:
+    case COLUMN_NO_ENEMIES:
+    case COLUMN_ONLY_ONE:
+    case COLUMN_REDUCED:
         return db.FieldValue(key, COLUMNS[column].fieldCode) ? t.present : t.absent;
-    case 25:
+    case COLUMN_SINGLE_MONSTER:
         return std::string(maptables::monsterName(r->singleMonster()));
     default:
         return formatNumber(db.FieldValue(key, COLUMNS[column].fieldCode));
@@ -450,9 +459,10 @@ std::uint32_t sortValue(const MapDatabase& db, std::uint32_t key, int column)
 {
     if (column < 0 || column >= RESULT_COLUMN_COUNT)
         return 0;
-    if (column == NAME_COLUMN) {
+    if (column == COLUMN_NAME) {
+        // first word, second word, third-word index and level, a byte each
         std::uint32_t value = 0;
-        for (int c : { 7, 8, 9, 10 })
+        for (int c : { COLUMN_WORD1, COLUMN_WORD2, COLUMN_WORD3, COLUMN_LEVEL })
             value = value * 256 + db.FieldValue(key, COLUMNS[c].fieldCode);
         return value;
     }
