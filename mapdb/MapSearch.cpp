@@ -163,86 +163,164 @@ namespace {
         return Scanned { static_cast<std::int32_t>(scan->value), scan->end };
     }
 
-    // The criteria compiled into byte masks over the first 16 bytes of a record, plus the
-    // one test that needs a table (the third word depends on group and map type), so that
-    // testing a record is two masked 64-bit compares.
+    // Where a criterion's value lives in a record, and how an entry of its list maps to it:
+    // entry v stands for the value v + offset.
+    struct CriterionField
+    {
+        enum Kind
+        {
+            RANK_CLASS, // the block scanned: class v - 1
+            BYTE, // one byte of the record
+            FLAG, // one bit of mapFlags (無 is entry 1, the flag clear)
+            CHEST, // the chest-count nibble of a chest rank
+            WORD3, // the third-word index, from the group and the map type
+        } kind;
+        int where; // the byte, the flag bit or the chest rank
+        int offset;
+    };
+
+    constexpr CriterionField FIELDS[CRITERION_COUNT] = {
+        { CriterionField::RANK_CLASS, 0, -1 },
+        { CriterionField::BYTE, RECORD_ENEMY_RANK, 0 },
+        { CriterionField::BYTE, RECORD_MAP_TYPE, 0 },
+        { CriterionField::BYTE, RECORD_FLOOR_COUNT, 1 }, // the list starts at 2 floors
+        { CriterionField::BYTE, RECORD_BOSS, 0 },
+        { CriterionField::BYTE, RECORD_WORD1, 0 },
+        { CriterionField::BYTE, RECORD_WORD2, 0 },
+        { CriterionField::WORD3, 0, 0 },
+        { CriterionField::BYTE, RECORD_LEVEL, 0 },
+        { CriterionField::FLAG, 0, -1 },
+        { CriterionField::FLAG, 1, -1 },
+        { CriterionField::FLAG, 2, -1 },
+        // The chest lists start at a count of 0; the criteria run from S down to I.
+        { CriterionField::CHEST, CHEST_RANK_S, -1 },
+        { CriterionField::CHEST, CHEST_RANK_S - 1, -1 },
+        { CriterionField::CHEST, CHEST_RANK_S - 2, -1 },
+        { CriterionField::CHEST, CHEST_RANK_S - 3, -1 },
+        { CriterionField::CHEST, CHEST_RANK_S - 4, -1 },
+        { CriterionField::CHEST, CHEST_RANK_S - 5, -1 },
+        { CriterionField::CHEST, CHEST_RANK_S - 6, -1 },
+        { CriterionField::CHEST, CHEST_RANK_S - 7, -1 },
+        { CriterionField::CHEST, CHEST_RANK_S - 8, -1 },
+        { CriterionField::CHEST, CHEST_RANK_I, -1 },
+    };
+
+    // The criteria compiled for the scan. A criterion of one value becomes a byte mask over
+    // the first 16 bytes of the record, so that all of them together are two masked 64-bit
+    // compares; a criterion of several values (a typed range or list) becomes a table of
+    // the allowed values of its byte, looked up once per record. The third word, which
+    // depends on two bytes, has a table of its own. Compiled once per search; the scan
+    // itself allocates nothing.
     struct CompiledCriteria
     {
         std::uint64_t mask[2] = { 0, 0 };
         std::uint64_t value[2] = { 0, 0 };
-        int word3 = 0; // wanted third-word index, 0 any
-        int rankClass = -1; // only this class, -1 all
+        // Allowed values of a byte, for the bytes of several-valued criteria.
+        int tableCount = 0;
+        std::uint8_t tablePosition[16] = {};
+        std::uint8_t table[16][256] = {};
+        bool word3Restricted = false;
+        bool word3Allowed[25] = {};
+        std::uint16_t classes = 0x0FFF; // the rank classes scanned, bit c for class c
 
         explicit CompiledCriteria(const SearchCriteria& criteria)
         {
             std::uint8_t m[16] = {};
             std::uint8_t v[16] = {};
-            // The chosen entry of a criterion, 0 when it means any value.
-            auto wanted = [&](SearchCriterion c) {
-                const int index = criteria.selection[static_cast<std::size_t>(c)];
-                const int entries = static_cast<int>(tables().entries[c].size());
-                return (index >= 1 && index < entries) ? index : 0;
-            };
-            auto byteEquals = [&](std::size_t byte, int x) {
-                m[byte] = 0xFF;
-                v[byte] = static_cast<std::uint8_t>(x);
-            };
-            auto flagEquals = [&](int bit, int x) {
-                m[RECORD_MAP_FLAGS] |= static_cast<std::uint8_t>(1u << bit);
-                v[RECORD_MAP_FLAGS] |= static_cast<std::uint8_t>((x & 1) << bit);
-            };
-            auto chestCountEquals = [&](int chestRank, int x) {
-                const std::size_t byte = chestCountByte(chestRank);
-                const int shift = chestCountShift(chestRank);
-                m[byte] |= static_cast<std::uint8_t>(0x0F << shift);
-                v[byte] |= static_cast<std::uint8_t>((x & 0x0F) << shift);
-            };
+            // Per byte, the values its several-valued criteria allow (byte fields, flags and
+            // chest nibbles); a byte no such criterion touches is absent.
+            bool restricted[16] = {};
+            bool allowed[16][256];
+            for (auto& row : allowed)
+                std::fill(std::begin(row), std::end(row), true);
 
-            // Entry v of a list stands for the value v, except where noted.
-            if (int w = wanted(CRITERION_RANK_CLASS))
-                rankClass = w - 1;
-            if (int w = wanted(CRITERION_ENEMY_RANK))
-                byteEquals(RECORD_ENEMY_RANK, w);
-            if (int w = wanted(CRITERION_TERRAIN))
-                byteEquals(RECORD_MAP_TYPE, w);
-            if (int w = wanted(CRITERION_DEPTH))
-                byteEquals(RECORD_FLOOR_COUNT, w + 1); // the list starts at 2 floors
-            if (int w = wanted(CRITERION_BOSS))
-                byteEquals(RECORD_BOSS, w);
-            if (int w = wanted(CRITERION_WORD1))
-                byteEquals(RECORD_WORD1, w);
-            if (int w = wanted(CRITERION_WORD2))
-                byteEquals(RECORD_WORD2, w);
-            word3 = wanted(CRITERION_WORD3);
-            if (int w = wanted(CRITERION_LEVEL))
-                byteEquals(RECORD_LEVEL, w);
-            // 無 (entry 1) is the flag clear, 有 (entry 2) the flag set.
-            if (int w = wanted(CRITERION_NO_ENEMIES))
-                flagEquals(0, w - 1);
-            if (int w = wanted(CRITERION_ONLY_ONE))
-                flagEquals(1, w - 1);
-            if (int w = wanted(CRITERION_REDUCED))
-                flagEquals(2, w - 1);
-            // The chest lists start at a count of 0; the criteria run from S down to I.
-            for (int c = CRITERION_CHEST_S; c <= CRITERION_CHEST_I; ++c) {
-                if (int w = wanted(static_cast<SearchCriterion>(c)))
-                    chestCountEquals(CHEST_RANK_S - (c - CRITERION_CHEST_S), w - 1);
+            for (int c = 0; c < CRITERION_COUNT; ++c) {
+                const auto criterion = static_cast<SearchCriterion>(c);
+                const EntrySet set = criteria.accepted(criterion);
+                if (set.empty())
+                    continue;
+                const CriterionField& f = FIELDS[c];
+                const bool single = set.count() == 1;
+                const int only = set.first() + f.offset;
+                auto accepts = [&](int fieldValue) { return set.contains(fieldValue - f.offset); };
+                switch (f.kind) {
+                case CriterionField::RANK_CLASS:
+                    classes = 0;
+                    for (int rankClass = 0; rankClass < MAPDB_CLASS_COUNT; ++rankClass) {
+                        if (accepts(rankClass))
+                            classes = static_cast<std::uint16_t>(classes | (1u << rankClass));
+                    }
+                    break;
+                case CriterionField::BYTE:
+                    if (single) {
+                        m[f.where] = 0xFF;
+                        v[f.where] = static_cast<std::uint8_t>(only);
+                    } else {
+                        restricted[f.where] = true;
+                        for (int b = 0; b < 256; ++b)
+                            allowed[f.where][b] = allowed[f.where][b] && accepts(b);
+                    }
+                    break;
+                case CriterionField::FLAG:
+                    if (single) {
+                        m[RECORD_MAP_FLAGS] |= static_cast<std::uint8_t>(1u << f.where);
+                        v[RECORD_MAP_FLAGS] |= static_cast<std::uint8_t>((only & 1) << f.where);
+                    } else {
+                        restricted[RECORD_MAP_FLAGS] = true;
+                        for (int b = 0; b < 256; ++b)
+                            allowed[RECORD_MAP_FLAGS][b] = allowed[RECORD_MAP_FLAGS][b] && accepts((b >> f.where) & 1);
+                    }
+                    break;
+                case CriterionField::CHEST: {
+                    const std::size_t byte = chestCountByte(f.where);
+                    const int shift = chestCountShift(f.where);
+                    if (single) {
+                        m[byte] |= static_cast<std::uint8_t>(0x0F << shift);
+                        v[byte] |= static_cast<std::uint8_t>((only & 0x0F) << shift);
+                    } else {
+                        restricted[byte] = true;
+                        for (int b = 0; b < 256; ++b)
+                            allowed[byte][b] = allowed[byte][b] && accepts((b >> shift) & 0x0F);
+                    }
+                    break;
+                }
+                case CriterionField::WORD3:
+                    word3Restricted = true;
+                    for (int index = 1; index <= 24; ++index)
+                        word3Allowed[index] = accepts(index);
+                    break;
+                }
             }
 
+            for (std::size_t byte = 0; byte < 16; ++byte) {
+                if (!restricted[byte])
+                    continue;
+                tablePosition[tableCount] = static_cast<std::uint8_t>(byte);
+                for (int b = 0; b < 256; ++b)
+                    table[tableCount][b] = allowed[byte][b] ? 1 : 0;
+                ++tableCount;
+            }
             std::memcpy(&mask[0], m, 8);
             std::memcpy(&mask[1], m + 8, 8);
             std::memcpy(&value[0], v, 8);
             std::memcpy(&value[1], v + 8, 8);
         }
 
+        bool scansClass(int rankClass) const { return (classes >> rankClass) & 1; }
+
         bool matches(const MapRecord& r) const
         {
+            const auto* bytes = reinterpret_cast<const std::uint8_t*>(&r);
             std::uint64_t a, b;
-            std::memcpy(&a, &r, 8);
-            std::memcpy(&b, reinterpret_cast<const std::uint8_t*>(&r) + 8, 8);
+            std::memcpy(&a, bytes, 8);
+            std::memcpy(&b, bytes + 8, 8);
             if (((a & mask[0]) ^ value[0]) | ((b & mask[1]) ^ value[1]))
                 return false;
-            return word3 == 0 || word3Index(r.word3, r.mapType) == word3;
+            for (int i = 0; i < tableCount; ++i) {
+                if (!table[i][bytes[tablePosition[i]]])
+                    return false;
+            }
+            return !word3Restricted || word3Allowed[word3Index(r.word3, r.mapType)];
         }
     };
 
@@ -285,6 +363,15 @@ namespace {
 }
 
 const CriterionInfo& criterionInfo(SearchCriterion criterion) { return CRITERIA[criterion]; }
+
+EntrySet SearchCriteria::accepted(SearchCriterion criterion) const
+{
+    const auto c = static_cast<std::size_t>(criterion);
+    const int index = selection[c];
+    if (index >= 1 && index < static_cast<int>(tables().entries[criterion].size()))
+        return EntrySet::single(index);
+    return entries[c];
+}
 
 std::optional<SearchCriterion> criterionOfControl(ControlId id)
 {
@@ -358,11 +445,11 @@ SearchOutcome searchDatabase(
 
     const CompiledCriteria test(criteria);
     const SeedRange seeds = parseSeedRange(criteria.seedRangeText);
-    const int firstClass = test.rankClass < 0 ? 0 : test.rankClass;
-    const int lastClass = test.rankClass < 0 ? MAPDB_CLASS_COUNT - 1 : test.rankClass;
     const std::span<const MapRecord> records = db.records();
     std::uint32_t examined = 0;
-    for (int rankClass = firstClass; rankClass <= lastClass; ++rankClass) {
+    for (int rankClass = 0; rankClass < MAPDB_CLASS_COUNT; ++rankClass) {
+        if (!test.scansClass(rankClass))
+            continue;
         const MapRecord* block = records.data() + recordIndex(rankClass, 0);
         for (std::uint32_t seed = seeds.low; seed <= seeds.high; ++seed) {
             if (stop.stop_requested()) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "mapdb/EntrySet.h"
 #include "mapdb/QueryControls.h"
 
 #include <array>
@@ -84,14 +85,27 @@ struct SeedRange
 SeedRange parseSeedRange(std::string_view text);
 
 // What the user picked: a combo index per criterion (-1 no selection and 0 the empty
-// entry both mean any value; an index beyond the list also counts as any) and the typed
-// text of the seed-range box.
+// entry both mean any value; an index beyond the list also counts as any), several entries
+// at once for criteria given as typed ranges or lists, and the typed text of the seed-range
+// box.
 struct SearchCriteria
 {
     std::array<int, CRITERION_COUNT> selection;
+    // Entries a criterion accepts when its selection means any value (an empty set: any).
+    std::array<EntrySet, CRITERION_COUNT> entries {};
     std::string seedRangeText { SEED_RANGE_ENTRIES[SEED_RANGE_DEFAULT_ENTRY] };
 
     SearchCriteria() { selection.fill(-1); }
+
+    // The criterion accepts exactly these entries (an empty set: any value).
+    void accept(SearchCriterion criterion, const EntrySet& accepted)
+    {
+        selection[static_cast<std::size_t>(criterion)] = -1;
+        entries[static_cast<std::size_t>(criterion)] = accepted;
+    }
+
+    // The entries the criterion accepts, whichever way they were given; empty for any.
+    EntrySet accepted(SearchCriterion criterion) const;
 };
 
 struct SearchOutcome
