@@ -1,5 +1,4 @@
 #include "mapdb/MapDatabase.h"
-#include "mapdb/gui/CorvaneLog.h"
 #include "mapdb/gui/MainWindow.h"
 #include "mapdb/gui/MapWindowLink.h"
 #include "platform/AtomicFile.h"
@@ -33,8 +32,7 @@ int main(int, char** argv)
         target, std::string(winlink::MAP_WINDOW_CLASS), std::string(winlink::MAP_WINDOW_TITLE));
     QObject::connect(
         &window, &MainWindow::becameIdle, &link, &winlink::WindowLinkServer::dispatchPending, Qt::QueuedConnection);
-    if (!link.publish())
-        qCWarning(lcCorvane101, "the window link could not be published");
+    publishMapWindowLink(link, window);
 
     return app.exec();
 }

@@ -20,10 +20,12 @@
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QShortcut>
+#include <QStatusBar>
 #include <QTableView>
 
 #include <algorithm>
@@ -39,6 +41,7 @@ MainWindow::MainWindow(MapDatabase& database, std::filesystem::path databasePath
     , m_dialog(new QueryDialog(this))
     , m_model(new ResultsModel(database, this))
     , m_cancelSearch(new QShortcut(QKeySequence(Qt::Key_Escape), this))
+    , m_statusLine(new QLabel(this))
     , m_jobs(new JobRunner(this))
     , m_searchScan(mapdb::searchDatabase)
 {
@@ -68,16 +71,53 @@ MainWindow::MainWindow(MapDatabase& database, std::filesystem::path databasePath
     m_cancelSearch->setEnabled(false);
     connect(m_cancelSearch, &QShortcut::activated, m_jobs, &JobRunner::requestStop);
 
-    // The window opens at (60, 60), its client area just the size of the dialog.
+    // The status line sits below the dialog, outside it, so the dialog's controls keep their
+    // order for the window link.
+    m_statusLine->setWordWrap(true);
+    m_statusLine->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    statusBar()->addWidget(m_statusLine, 1);
+    statusBar()->setSizeGripEnabled(true);
+    if (!m_database.isLoaded()) {
+        showNote(
+            QStringLiteral("%1 がありません。メニューの「データベースを再構築」で作成できます（数十秒かかります）。")
+                .arg(QString::fromStdString(m_databasePath.string())));
+    }
+
+    // The window opens at (60, 60), its client area just the size of the dialog (and the
+    // status line below it).
     const QSize dialog = QueryDialog::designSize();
     move(60, 60);
-    resize(dialog.width(), dialog.height() + 4 + menuBar()->sizeHint().height());
+    resize(dialog.width(), dialog.height() + 4 + menuBar()->sizeHint().height() + statusBar()->sizeHint().height());
 }
 
 MainWindow::~MainWindow()
 {
     // The workers must be gone before the objects they read.
     m_jobs->stopAndJoin();
+}
+
+QString MainWindow::statusText() const { return m_statusLine->text(); }
+
+void MainWindow::showNote(const QString& text)
+{
+    m_note = text;
+    refreshStatusLine();
+}
+
+void MainWindow::showLinkProblem(const QString& text)
+{
+    m_linkProblem = text;
+    refreshStatusLine();
+}
+
+void MainWindow::refreshStatusLine()
+{
+    QStringList lines;
+    if (!m_note.isEmpty())
+        lines << m_note;
+    if (!m_linkProblem.isEmpty())
+        lines << m_linkProblem;
+    m_statusLine->setText(lines.join(QLatin1Char('\n')));
 }
 
 void MainWindow::generateAndReport(std::uint8_t rank, std::uint32_t seed)
@@ -191,14 +231,27 @@ void MainWindow::rebuildDatabase()
 
 void MainWindow::finishRebuild(bool complete, std::shared_ptr<MapDatabase> fresh)
 {
+    const double seconds = static_cast<double>(m_jobClock.elapsed()) / 1000.0;
     if (complete && fresh) {
         m_database = std::move(*fresh);
         m_database.setLoaded(true);
         // A database that cannot be saved still serves this run.
-        if (!m_database.Save(m_databasePath))
+        const bool saved = m_database.Save(m_databasePath);
+        if (!saved) {
             qCWarning(
                 lcCorvane101, "could not save the database to %s: %s", m_databasePath.c_str(), std::strerror(errno));
+        }
         m_model->refresh();
+        QString note = QStringLiteral("データベースを作成しました：%1 マップ、%2 秒。")
+                           .arg(mapdb::MAPDB_KEY_COUNT)
+                           .arg(seconds, 0, 'f', 1);
+        if (!saved)
+            note
+                += QStringLiteral("%1 には保存できませんでした。").arg(QString::fromStdString(m_databasePath.string()));
+        showNote(note);
+    } else {
+        showNote(QStringLiteral("データベースの作成を中止しました（%1 秒）。何も保存していません。")
+                     .arg(seconds, 0, 'f', 1));
     }
     setBusy(false);
 }

@@ -18,6 +18,7 @@
 class JobRunner;
 class MapDatabase;
 class QAction;
+class QLabel;
 class QShortcut;
 class QueryDialog;
 class ResultsModel;
@@ -65,6 +66,13 @@ public:
     // True while a search or a rebuild runs.
     bool isBusy() const { return m_busy; }
 
+    // The status line below the dialog: what the window has to tell beyond its report box
+    // (a missing database, the end of a rebuild, criteria not understood, the window link).
+    QString statusText() const;
+    // Tells the user, on the status line for the rest of the run, that other programs cannot
+    // reach this window and why.
+    void showLinkProblem(const QString& text);
+
     void setSearchScan(SearchScan scan) { m_searchScan = std::move(scan); }
 
 signals:
@@ -87,6 +95,9 @@ private:
     void setBusy(bool busy);
     void finishSearch(SearchResult result);
     void finishRebuild(bool complete, std::shared_ptr<MapDatabase> fresh);
+    // The status line's current note (it replaces the one before).
+    void showNote(const QString& text);
+    void refreshStatusLine();
 
     MapDatabase& m_database;
     std::filesystem::path m_databasePath;
@@ -100,6 +111,9 @@ private:
     QAction* m_rebuildAction;
     QAction* m_csvAction;
     QShortcut* m_cancelSearch;
+    QLabel* m_statusLine;
+    QString m_note;
+    QString m_linkProblem;
     JobRunner* m_jobs;
     SearchScan m_searchScan;
     QElapsedTimer m_jobClock;

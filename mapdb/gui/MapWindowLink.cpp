@@ -1,14 +1,18 @@
 #include "mapdb/gui/MapWindowLink.h"
 
+#include "mapdb/gui/CorvaneLog.h"
 #include "mapdb/gui/MainWindow.h"
 #include "mapdb/gui/QueryDialog.h"
 #include "mapdb/gui/ReportBox.h"
 #include "platform/gui/QtText.h"
+#include "platform/gui/WindowLinkServer.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+
+#include <cstring>
 
 MapWindowLink::MapWindowLink(MainWindow& window)
     : m_window(window)
@@ -84,3 +88,51 @@ std::optional<std::string> MapWindowLink::text(winlink::WindowId window)
 }
 
 void MapWindowLink::minimize() { m_window.showMinimized(); }
+
+QString linkProblemText(const winlink::LinkCheck& check)
+{
+    const QString dir = QString::fromStdString(check.directory.string());
+    const QString reason = check.error != 0 ? QString::fromLocal8Bit(std::strerror(check.error)) : QString();
+    QString why;
+    switch (check.problem) {
+    case winlink::LinkProblem::None:
+        return {};
+    case winlink::LinkProblem::DirectoryMissing:
+    case winlink::LinkProblem::CannotCreateDirectory:
+        why = QStringLiteral("リンク用ディレクトリ %1 を作れません（%2）").arg(dir, reason);
+        break;
+    case winlink::LinkProblem::NotADirectory:
+        why = QStringLiteral("%1 がディレクトリではなくファイルです").arg(dir);
+        break;
+    case winlink::LinkProblem::SymbolicLink:
+        why = QStringLiteral("リンク用ディレクトリ %1 がシンボリックリンクです").arg(dir);
+        break;
+    case winlink::LinkProblem::OtherOwner:
+        why = QStringLiteral("リンク用ディレクトリ %1 がほかのユーザーのものです").arg(dir);
+        break;
+    case winlink::LinkProblem::NotPrivate:
+        why = QStringLiteral("リンク用ディレクトリ %1 をほかのユーザーから閉じられません（%2）").arg(dir, reason);
+        break;
+    case winlink::LinkProblem::PathTooLong:
+        why = QStringLiteral("リンク用ディレクトリ %1 のパスがソケットには長すぎます").arg(dir);
+        break;
+    case winlink::LinkProblem::BadClassName:
+    case winlink::LinkProblem::SocketFailed:
+        why = QStringLiteral("%1 にソケットを作れません（%2）").arg(dir, reason);
+        break;
+    case winlink::LinkProblem::WindowAlreadyAnswers:
+        why = QStringLiteral("別の corvane101 がすでに %1 で応答しています").arg(dir);
+        break;
+    }
+    return QStringLiteral("ほかのプログラム（pelmora）からこのウィンドウは操作できません：%1。").arg(why);
+}
+
+bool publishMapWindowLink(winlink::WindowLinkServer& server, MainWindow& window)
+{
+    if (server.publish())
+        return true;
+    qCWarning(lcCorvane101, "the window link is not published: %s",
+        winlink::describeLinkProblem(server.publishProblem()).c_str());
+    window.showLinkProblem(linkProblemText(server.publishProblem()));
+    return false;
+}

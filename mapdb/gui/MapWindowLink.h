@@ -1,6 +1,9 @@
 #pragma once
 
 #include "platform/WindowLinkSession.h"
+#include "platform/WindowLinkSocket.h"
+
+#include <QString>
 
 #include <optional>
 #include <string>
@@ -9,6 +12,10 @@
 
 class MainWindow;
 class QWidget;
+
+namespace winlink {
+class WindowLinkServer;
+}
 
 // What the window link sees of the map window: the query dialog as descendant 1, then the
 // dialog's controls in window order (rank box, seed box, report box, compute button, ...).
@@ -34,3 +41,11 @@ private:
 
     MainWindow& m_window;
 };
+
+// The sentence the window shows when its link cannot be published: that other programs
+// (the chest timer) cannot reach it, and why, naming the link directory.
+QString linkProblemText(const winlink::LinkCheck& check);
+
+// Publishes the window's link. When it cannot be published, the reason is logged and the
+// window tells the user once, on its status line. Returns whether the link is up.
+bool publishMapWindowLink(winlink::WindowLinkServer& server, MainWindow& window);

@@ -2,8 +2,6 @@
 
 #include "mapdb/CriterionText.h"
 
-#include <set>
-
 using namespace mapdb;
 
 namespace {
@@ -117,38 +115,33 @@ TEST(CriterionText, TheErrorLineNamesTheItemAndTheList)
         "\"99-90\" is not a range (a-b, a- or -b)");
 }
 
-// The search over typed criteria, on whole rank classes built by the builder: a search for
-// several values returns exactly the union of the single-value searches it covers, in the
-// order of the scan.
+// The search over typed criteria, on the whole database as the rebuild makes it: a search
+// for several values returns exactly the union of the single-value searches it covers, in
+// the order of the scan.
 namespace {
 
-const MapDatabase& builtClasses()
+const MapDatabase& builtDatabase()
 {
-    static const MapDatabase db = [] {
-        MapDatabase built;
-        DatabaseBuilder builder(0);
-        for (int rankClass : { 3, 10 }) {
-            [[maybe_unused]] const bool complete
-                = builder.build(built, {}, { recordIndex(rankClass, 0), MAPDB_SEED_COUNT });
-        }
-        built.setLoaded(true);
+    static const std::unique_ptr<MapDatabase> db = [] {
+        auto built = std::make_unique<MapDatabase>();
+        [[maybe_unused]] const bool complete = DatabaseBuilder(0).build(*built, {});
+        built->setLoaded(true);
         return built;
     }();
-    return db;
+    return *db;
 }
 
 std::vector<std::uint32_t> search(const SearchCriteria& criteria)
 {
     std::vector<std::uint32_t> hits;
-    const SearchOutcome outcome = searchDatabase(builtClasses(), criteria, hits);
+    const SearchOutcome outcome = searchDatabase(builtDatabase(), criteria, hits);
     EXPECT_TRUE(outcome.databaseLoaded);
     return hits;
 }
 
-SearchCriteria inBuiltClasses()
+SearchCriteria everywhere()
 {
     SearchCriteria criteria;
-    criteria.accept(CRITERION_RANK_CLASS, parseCriterionText(CRITERION_RANK_CLASS, "4C,C9").entries);
     criteria.seedRangeText = "0000-FFFF";
     return criteria;
 }
@@ -176,42 +169,43 @@ TEST(CriterionText, ARangeSearchIsTheUnionOfItsSingleValueSearchesInScanOrder)
         { CRITERION_WORD3, "遺跡,じごく,洞くつ" },
         { CRITERION_NO_ENEMIES, "無,有" },
         { CRITERION_ONLY_ONE, "有" },
+        { CRITERION_RANK_CLASS, "4C,C9,DD" },
     };
-    const std::vector<std::uint32_t> everything = search(inBuiltClasses());
-    ASSERT_EQ(everything.size(), 2u * MAPDB_SEED_COUNT);
+    const std::vector<std::uint32_t> everything = search(everywhere());
+    ASSERT_EQ(everything.size(), MAPDB_KEY_COUNT);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         const CriterionText parsed = parseCriterionText(c.criterion, c.text);
         ASSERT_TRUE(parsed.ok());
-        SearchCriteria criteria = inBuiltClasses();
+        SearchCriteria criteria = everywhere();
         criteria.accept(c.criterion, parsed.entries);
         const std::vector<std::uint32_t> hits = search(criteria);
 
-        std::set<std::uint32_t> united;
+        std::vector<bool> united(MAPDB_KEY_COUNT);
         for (int e = 1; e < EntrySet::CAPACITY; ++e) {
             if (!parsed.entries.contains(e))
                 continue;
-            SearchCriteria single = inBuiltClasses();
+            SearchCriteria single = everywhere();
             single.selection[c.criterion] = e;
             for (const std::uint32_t key : search(single))
-                united.insert(key);
+                united[recordIndex(keyClass(key), keySeed(key))] = true;
         }
         std::vector<std::uint32_t> expected;
         for (const std::uint32_t key : everything) {
-            if (united.count(key) != 0)
+            if (united[recordIndex(keyClass(key), keySeed(key))])
                 expected.push_back(key);
         }
         EXPECT_EQ(hits, expected);
         EXPECT_FALSE(hits.empty());
         for (const std::uint32_t key : hits)
-            EXPECT_TRUE(recordMatches(builtClasses(), key, criteria));
+            EXPECT_TRUE(recordMatches(builtDatabase(), key, criteria));
     }
 }
 
 TEST(CriterionText, SeveralRangesTogetherNarrowLikeTheirSingleValues)
 {
     // Six ranges at once, checked against the records' own values.
-    SearchCriteria criteria = inBuiltClasses();
+    SearchCriteria criteria = everywhere();
     const std::pair<SearchCriterion, const char*> typed[]
         = { { CRITERION_LEVEL, "30-" }, { CRITERION_DEPTH, "6-" }, { CRITERION_ENEMY_RANK, "3-" },
               { CRITERION_CHEST_S, "-1" }, { CRITERION_CHEST_A, "1-" }, { CRITERION_CHEST_I, "-3" } };
@@ -219,8 +213,8 @@ TEST(CriterionText, SeveralRangesTogetherNarrowLikeTheirSingleValues)
         criteria.accept(criterion, parseCriterionText(criterion, text).entries);
     const std::vector<std::uint32_t> hits = search(criteria);
     std::vector<std::uint32_t> expected;
-    for (const std::uint32_t key : search(inBuiltClasses())) {
-        const MapRecord& r = *builtClasses().recordOfKey(key);
+    for (const std::uint32_t key : search(everywhere())) {
+        const MapRecord& r = *builtDatabase().recordOfKey(key);
         if (r.level >= 30 && r.floorCount >= 7 && r.enemyRank >= 3 && r.chestCount(CHEST_RANK_S) <= 1
             && r.chestCount(CHEST_RANK_S - 1) >= 1 && r.chestCount(CHEST_RANK_I) <= 3)
             expected.push_back(key);
@@ -235,9 +229,9 @@ TEST(CriterionText, ASingleTypedValueSearchesAsTheListEntryDoes)
         std::initializer_list<std::pair<SearchCriterion, const char*>> { { CRITERION_LEVEL, "60" },
             { CRITERION_CHEST_S, "0" }, { CRITERION_BOSS, "9" }, { CRITERION_WORD3, "世界" } }) {
         SCOPED_TRACE(text);
-        SearchCriteria typed = inBuiltClasses();
+        SearchCriteria typed = everywhere();
         typed.accept(criterion, parseCriterionText(criterion, text).entries);
-        SearchCriteria picked = inBuiltClasses();
+        SearchCriteria picked = everywhere();
         picked.selection[criterion] = findCriterionEntry(criterion, text);
         EXPECT_EQ(search(typed), search(picked));
     }

@@ -10,6 +10,8 @@
 #include "mapdb/gui/ResultsModel.h"
 #include "mapgen/MapKeyText.h"
 #include "platform/TextCodec.h"
+#include "platform/gui/WindowLinkServer.h"
+#include "tests/platform/PrivateLinkDir.h"
 
 #include <QAction>
 #include <QApplication>
@@ -25,6 +27,7 @@
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -521,8 +524,78 @@ TEST_F(EmptyDatabaseWindowTest, CancelledRebuildWritesNothingAndChangesNothing)
     EXPECT_FALSE(m_db->isLoaded());
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "mapdata.bin"));
     EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+    EXPECT_TRUE(window.statusText().contains(QStringLiteral("中止"))) << window.statusText().toStdString();
     search();
     EXPECT_EQ(report(), cp932("mapdata.binがありません。\n"));
+}
+
+TEST_F(MainWindowTest, AnUnpublishedLinkIsToldOnceOnTheStatusLineWithItsDirectory)
+{
+    linktest::PrivateLinkDir runtime;
+    std::filesystem::create_directory(runtime.path() / "elsewhere");
+    std::filesystem::create_directory_symlink(runtime.path() / "elsewhere", runtime.linkDir());
+    winlink::WindowLinkServer server(link, "CORVANE", "Corvane");
+    EXPECT_FALSE(publishMapWindowLink(server, window));
+    const QString status = window.statusText();
+    EXPECT_TRUE(status.contains(QString::fromStdString(runtime.linkDir().string()))) << status.toStdString();
+    EXPECT_TRUE(status.contains(QStringLiteral("シンボリックリンク"))) << status.toStdString();
+    EXPECT_TRUE(status.contains(QStringLiteral("pelmora"))) << status.toStdString();
+    // It stays while other notes come and go, and the link's view of the window is unchanged.
+    searchSlice();
+    EXPECT_TRUE(window.statusText().contains(QStringLiteral("シンボリックリンク")));
+    EXPECT_EQ(link.children().size(), 58u);
+}
+
+TEST_F(MainWindowTest, APublishedLinkLeavesTheStatusLineAlone)
+{
+    linktest::PrivateLinkDir runtime;
+    winlink::WindowLinkServer server(link, "CORVANE", "Corvane");
+    EXPECT_TRUE(publishMapWindowLink(server, window));
+    EXPECT_TRUE(window.statusText().isEmpty()) << window.statusText().toStdString();
+}
+
+TEST(MapWindowLink, EveryLinkProblemIsToldWithItsDirectory)
+{
+    using winlink::LinkProblem;
+    for (const LinkProblem problem :
+        { LinkProblem::DirectoryMissing, LinkProblem::CannotCreateDirectory, LinkProblem::NotADirectory,
+            LinkProblem::SymbolicLink, LinkProblem::OtherOwner, LinkProblem::NotPrivate, LinkProblem::PathTooLong,
+            LinkProblem::BadClassName, LinkProblem::WindowAlreadyAnswers, LinkProblem::SocketFailed }) {
+        winlink::LinkCheck check;
+        check.problem = problem;
+        check.directory = "/run/user/1000/corvane-link";
+        check.error = EACCES;
+        const QString text = linkProblemText(check);
+        EXPECT_TRUE(text.contains(QStringLiteral("/run/user/1000/corvane-link"))) << static_cast<int>(problem);
+    }
+    EXPECT_TRUE(linkProblemText({}).isEmpty());
+}
+
+TEST_F(EmptyDatabaseWindowTest, TheStatusLineSaysTheDatabaseIsMissingAndHowToBuildIt)
+{
+    const QString status = window.statusText();
+    EXPECT_TRUE(status.contains(QStringLiteral("mapdata.bin"))) << status.toStdString();
+    EXPECT_TRUE(status.contains(QStringLiteral("データベースを再構築"))) << status.toStdString();
+    // The status line is below the dialog, not in it.
+    EXPECT_EQ(link.children().size(), 58u);
+    EXPECT_GE(window.statusBar()->geometry().top(), dialog()->geometry().bottom());
+}
+
+TEST_F(MainWindowTest, ALoadedDatabaseLeavesTheStatusLineEmpty) { EXPECT_TRUE(window.statusText().isEmpty()); }
+
+TEST_F(EmptyDatabaseWindowTest, ACompletedRebuildSavesTheDatabaseAndSaysMapsAndSeconds)
+{
+    // The progress dialog closes by itself once the build is done.
+    window.rebuildAction()->trigger();
+    EXPECT_FALSE(window.isBusy());
+    EXPECT_TRUE(m_db->isLoaded());
+    EXPECT_EQ(std::filesystem::file_size(dir.path() / "mapdata.bin"), mapdb::MAPDB_FILE_SIZE);
+    const QString status = window.statusText();
+    EXPECT_TRUE(status.contains(QStringLiteral("786432 マップ"))) << status.toStdString();
+    EXPECT_TRUE(status.contains(QStringLiteral("秒"))) << status.toStdString();
+    EXPECT_FALSE(status.contains(QStringLiteral("mapdata.bin がありません"))) << status.toStdString();
+    search();
+    EXPECT_EQ(model()->rowCount(), 393216);
 }
 
 TEST(BuildProgressDialog, ShowsTheCounterAndClosesWhenTheBuildIsDone)
