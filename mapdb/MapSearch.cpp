@@ -220,7 +220,8 @@ namespace {
         std::uint8_t tablePosition[16] = {};
         std::uint8_t table[16][256] = {};
         bool word3Restricted = false;
-        bool word3Allowed[25] = {};
+        // Allowed (group << 4 | map type) pairs; pairs outside the tables are never allowed.
+        std::uint8_t word3Allowed[256] = {};
         std::uint16_t classes = 0x0FFF; // the rank classes scanned, bit c for class c
 
         explicit CompiledCriteria(const SearchCriteria& criteria)
@@ -286,8 +287,10 @@ namespace {
                 }
                 case CriterionField::WORD3:
                     word3Restricted = true;
-                    for (int index = 1; index <= 24; ++index)
-                        word3Allowed[index] = accepts(index);
+                    for (int group = 0; group < 16; ++group) {
+                        for (int mapType = 0; mapType < 16; ++mapType)
+                            word3Allowed[group << 4 | mapType] = accepts(word3Index(group, mapType)) ? 1 : 0;
+                    }
                     break;
                 }
             }
@@ -308,19 +311,23 @@ namespace {
 
         bool scansClass(int rankClass) const { return (classes >> rankClass) & 1; }
 
-        bool matches(const MapRecord& r) const
+        // 1 when the record passes, else 0; without branches on the record's values, since
+        // under several-valued criteria hits and misses alternate unpredictably.
+        unsigned matches(const MapRecord& r) const
         {
             const auto* bytes = reinterpret_cast<const std::uint8_t*>(&r);
             std::uint64_t a, b;
             std::memcpy(&a, bytes, 8);
             std::memcpy(&b, bytes + 8, 8);
-            if (((a & mask[0]) ^ value[0]) | ((b & mask[1]) ^ value[1]))
-                return false;
-            for (int i = 0; i < tableCount; ++i) {
-                if (!table[i][bytes[tablePosition[i]]])
-                    return false;
+            unsigned ok = (((a & mask[0]) ^ value[0]) | ((b & mask[1]) ^ value[1])) == 0;
+            for (int i = 0; i < tableCount; ++i)
+                ok &= table[i][bytes[tablePosition[i]]];
+            if (word3Restricted) {
+                const unsigned group = r.word3;
+                const unsigned mapType = r.mapType;
+                ok &= (group | mapType) < 16 ? word3Allowed[group << 4 | mapType] : 0u;
             }
-            return !word3Restricted || word3Allowed[word3Index(r.word3, r.mapType)];
+            return ok;
         }
     };
 
@@ -441,26 +448,46 @@ SearchOutcome searchDatabase(
     outcome.databaseLoaded = db.isLoaded();
     if (!outcome.databaseLoaded)
         return outcome;
-    hits.reserve(MAPDB_KEY_COUNT);
 
     const CompiledCriteria test(criteria);
     const SeedRange seeds = parseSeedRange(criteria.seedRangeText);
     const std::span<const MapRecord> records = db.records();
     std::uint32_t examined = 0;
-    for (int rankClass = 0; rankClass < MAPDB_CLASS_COUNT; ++rankClass) {
-        if (!test.scansClass(rankClass))
-            continue;
-        const MapRecord* block = records.data() + recordIndex(rankClass, 0);
-        for (std::uint32_t seed = seeds.low; seed <= seeds.high; ++seed) {
-            if (stop.stop_requested()) {
-                outcome.cancelled = true;
-                outcome.examined = examined;
-                return outcome;
+    auto scan = [&](auto&& keep) {
+        for (int rankClass = 0; rankClass < MAPDB_CLASS_COUNT; ++rankClass) {
+            if (!test.scansClass(rankClass))
+                continue;
+            const MapRecord* block = records.data() + recordIndex(rankClass, 0);
+            for (std::uint32_t seed = seeds.low; seed <= seeds.high; ++seed) {
+                if (stop.stop_requested()) {
+                    outcome.cancelled = true;
+                    return;
+                }
+                ++examined;
+                keep(makeResultKey(rankClass, seed), test.matches(block[seed]));
             }
-            ++examined;
-            if (test.matches(block[seed]))
-                hits.push_back(makeResultKey(rankClass, seed));
         }
+    };
+    if (test.tableCount == 0) {
+        // Single values (as the lists give them): hits are rare, so a branch per record
+        // costs little.
+        hits.reserve(MAPDB_KEY_COUNT);
+        scan([&](std::uint32_t key, unsigned match) {
+            if (match)
+                hits.push_back(key);
+        });
+    } else {
+        // Ranges and lists pass a fair share of the records in no predictable pattern:
+        // every key is written at the next place of room made once, which moves on only
+        // when the record passed.
+        hits.resize(MAPDB_KEY_COUNT);
+        std::uint32_t* out = hits.data();
+        std::size_t found = 0;
+        scan([&](std::uint32_t key, unsigned match) {
+            out[found] = key;
+            found += match;
+        });
+        hits.resize(found);
     }
     outcome.examined = examined;
     return outcome;
@@ -469,7 +496,7 @@ SearchOutcome searchDatabase(
 bool recordMatches(const MapDatabase& db, std::uint32_t key, const SearchCriteria& criteria)
 {
     const MapRecord* r = db.recordOfKey(key);
-    return r && CompiledCriteria(criteria).matches(*r);
+    return r && CompiledCriteria(criteria).matches(*r) != 0;
 }
 
 std::string searchSummary(std::uint32_t hits, std::uint32_t examined, long long elapsedMs)

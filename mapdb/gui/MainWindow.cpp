@@ -101,6 +101,7 @@ QString MainWindow::statusText() const { return m_statusLine->text(); }
 void MainWindow::showNote(const QString& text)
 {
     m_note = text;
+    m_noteIsCriteriaProblem = false;
     refreshStatusLine();
 }
 
@@ -173,8 +174,17 @@ void MainWindow::searchCommand()
 {
     if (m_busy)
         return;
+    const QueryDialog::Reading reading = m_dialog->readCriteria();
+    if (!reading.ok()) {
+        // Text that is not understood never means any value: nothing is searched.
+        showNote(QStringLiteral("%1。読めない条件があるので検索しませんでした。").arg(reading.problem));
+        m_noteIsCriteriaProblem = true;
+        return;
+    }
+    if (m_noteIsCriteriaProblem)
+        showNote({});
+    const mapdb::SearchCriteria& criteria = reading.criteria;
     m_jobClock.start();
-    const mapdb::SearchCriteria criteria = m_dialog->criteria();
     m_model->clear();
     setBusy(true);
     m_cancelSearch->setEnabled(true);

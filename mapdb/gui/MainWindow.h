@@ -113,6 +113,7 @@ private:
     QShortcut* m_cancelSearch;
     QLabel* m_statusLine;
     QString m_note;
+    bool m_noteIsCriteriaProblem = false;
     QString m_linkProblem;
     JobRunner* m_jobs;
     SearchScan m_searchScan;

@@ -9,6 +9,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QTableView>
@@ -157,11 +158,14 @@ QueryDialog::QueryDialog(QWidget* parent)
             const SearchCriterion criterion = *c;
             const CriterionInfo& info = criterionInfo(criterion);
             QComboBox* box = new QComboBox(this);
-            box->setEditable(info.editable);
+            // Every criterion takes typed ranges and lists, so every list is editable; an entry
+            // chosen from it reads as before.
+            box->setEditable(true);
             box->setInsertPolicy(QComboBox::NoInsert);
             for (const std::string& entry : mapdb::criterionEntries(criterion))
                 box->addItem(QString::fromStdString(entry));
             m_criteria[static_cast<std::size_t>(criterion)] = box;
+            connect(box, &QComboBox::editTextChanged, this, [this, criterion] { markBox(criterion); });
             label = utf8(info.label);
             control = box;
         }
@@ -216,13 +220,107 @@ QLabel* QueryDialog::addLabel(const QString& text, QWidget* control)
     return label;
 }
 
-mapdb::SearchCriteria QueryDialog::criteria() const
+mapdb::CriterionText QueryDialog::readBox(mapdb::SearchCriterion criterion) const
 {
-    mapdb::SearchCriteria criteria;
-    for (int c = 0; c < mapdb::CRITERION_COUNT; ++c)
-        criteria.selection[static_cast<std::size_t>(c)] = m_criteria[static_cast<std::size_t>(c)]->currentIndex();
-    criteria.seedRangeText = codec::toCp932(m_seedRangeBox->currentText());
-    return criteria;
+    const QComboBox* box = m_criteria[static_cast<std::size_t>(criterion)];
+    const QString text = box->currentText();
+    const int index = box->currentIndex();
+    if (index >= 0 && text == box->itemText(index)) {
+        mapdb::CriterionText chosen;
+        chosen.entries = mapdb::EntrySet::single(index); // the empty entry (0) gives any
+        return chosen;
+    }
+    return mapdb::parseCriterionText(criterion, text.toStdString());
+}
+
+QueryDialog::Reading QueryDialog::readCriteria() const
+{
+    Reading reading;
+    for (int c = 0; c < mapdb::CRITERION_COUNT; ++c) {
+        const auto criterion = static_cast<mapdb::SearchCriterion>(c);
+        const mapdb::CriterionText text = readBox(criterion);
+        if (!text.ok()) {
+            if (reading.notUnderstood.empty())
+                reading.problem = problemText(criterion, text);
+            reading.notUnderstood.push_back(criterion);
+            continue;
+        }
+        // One entry is the selection the dialog has always given; several are a set.
+        if (text.entries.count() == 1)
+            reading.criteria.selection[static_cast<std::size_t>(c)] = text.entries.first();
+        else
+            reading.criteria.accept(criterion, text.entries);
+    }
+    reading.criteria.seedRangeText = codec::toCp932(m_seedRangeBox->currentText());
+    return reading;
+}
+
+bool QueryDialog::isMarkedNotUnderstood(mapdb::SearchCriterion criterion) const
+{
+    return m_criteria[static_cast<std::size_t>(criterion)]->property("notUnderstood").toBool();
+}
+
+void QueryDialog::markBox(mapdb::SearchCriterion criterion)
+{
+    QComboBox* box = m_criteria[static_cast<std::size_t>(criterion)];
+    const mapdb::CriterionText text = readBox(criterion);
+    const bool bad = !text.ok();
+    if (box->property("notUnderstood").toBool() == bad)
+        return;
+    box->setProperty("notUnderstood", bad);
+    QLineEdit* edit = box->lineEdit();
+    QPalette palette = box->palette();
+    if (bad) {
+        // A pale red field with dark text reads on light and dark themes alike.
+        palette.setColor(QPalette::Base, QColor(255, 205, 205));
+        palette.setColor(QPalette::Text, QColor(128, 0, 0));
+    }
+    edit->setPalette(palette);
+    box->setToolTip(bad ? problemText(criterion, text) : QString());
+}
+
+QString QueryDialog::criterionName(mapdb::SearchCriterion criterion)
+{
+    switch (criterion) {
+    case mapdb::CRITERION_WORD2:
+        return QStringLiteral("地図名 2語目");
+    case mapdb::CRITERION_WORD3:
+        return QStringLiteral("地図名 3語目");
+    case mapdb::CRITERION_WORD1:
+        return QStringLiteral("地図名 1語目");
+    default:
+        return utf8(mapdb::criterionInfo(criterion).label);
+    }
+}
+
+QString QueryDialog::problemText(mapdb::SearchCriterion criterion, const mapdb::CriterionText& text)
+{
+    const auto entries = mapdb::criterionEntries(criterion);
+    const QString item = QString::fromStdString(text.item);
+    const QString span = entries.size() > 1
+        ? QStringLiteral("%1～%2").arg(QString::fromStdString(entries[1]), QString::fromStdString(entries.back()))
+        : QString();
+    const bool numeric = mapdb::criterionInfo(criterion).numeric;
+    QString why;
+    switch (text.error) {
+    case mapdb::CriterionTextError::None:
+        return {};
+    case mapdb::CriterionTextError::EmptyItem:
+        why = QStringLiteral("「,」の前後に値がありません");
+        break;
+    case mapdb::CriterionTextError::UnknownEntry:
+        why = numeric ? QStringLiteral("「%1」は %2 のどれでもありません").arg(item, span)
+                      : QStringLiteral("「%1」は一覧にありません").arg(item);
+        break;
+    case mapdb::CriterionTextError::BadRange:
+        why = numeric ? QStringLiteral("「%1」は範囲として読めません（a-b、a-、-b）").arg(item)
+                      : QStringLiteral("「%1」：範囲は数の条件にだけ使えます").arg(item);
+        break;
+    case mapdb::CriterionTextError::EmptyRange:
+        why = QStringLiteral("「%1」の範囲には %2 の値がありません").arg(item, span);
+        break;
+    }
+    return QStringLiteral("%1：%2").arg(criterionName(criterion), why);
 }
 
 void QueryDialog::resizeEvent(QResizeEvent* event)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "mapdb/CriterionText.h"
 #include "mapdb/MapSearch.h"
 
 #include <QWidget>
@@ -53,13 +54,38 @@ public:
     // Every control in window order (the dialog itself not included).
     const std::vector<QWidget*>& controlsInOrder() const { return m_order; }
 
-    // What the user picked, as the search reads it.
-    mapdb::SearchCriteria criteria() const;
+    // What the user picked or typed, as the search reads it: an entry chosen from a list is
+    // that one entry (or any, for the empty entry); typed text is read as ranges and comma
+    // lists. Boxes whose text is not understood are listed in notUnderstood (their
+    // criterion is left at any in criteria, so the caller must not search).
+    struct Reading
+    {
+        mapdb::SearchCriteria criteria;
+        std::vector<mapdb::SearchCriterion> notUnderstood;
+        QString problem; // what is wrong with the first box not understood
+
+        bool ok() const { return notUnderstood.empty(); }
+    };
+    Reading readCriteria() const;
+    mapdb::SearchCriteria criteria() const { return readCriteria().criteria; }
+
+    // Whether the box's text is marked as not understood.
+    bool isMarkedNotUnderstood(mapdb::SearchCriterion criterion) const;
+
+    // The criterion's name as the dialog shows it ("宝S", "地図名 2語目").
+    static QString criterionName(mapdb::SearchCriterion criterion);
+    // Why the criterion's text was not understood, in Japanese, naming the text.
+    static QString problemText(mapdb::SearchCriterion criterion, const mapdb::CriterionText& text);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // Reads one criterion box: the chosen entry, or its typed text.
+    mapdb::CriterionText readBox(mapdb::SearchCriterion criterion) const;
+    // Marks the box when its text is not understood (and clears the mark otherwise).
+    void markBox(mapdb::SearchCriterion criterion);
+
     QLabel* addLabel(const QString& text, QWidget* control);
     void place(QWidget* control, mapdb::ControlId id);
 

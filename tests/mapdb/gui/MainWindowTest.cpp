@@ -161,7 +161,9 @@ TEST_F(MainWindowTest, OpensWithTheTitleMenuAndInitialEntries)
         SCOPED_TRACE(c);
         EXPECT_EQ(box->currentIndex(), -1);
         EXPECT_EQ(box->count(), static_cast<int>(mapdb::criterionEntries(criterion).size()));
-        EXPECT_EQ(box->isEditable(), mapdb::criterionInfo(criterion).editable);
+        // Every criterion takes typed ranges and lists.
+        EXPECT_TRUE(box->isEditable());
+        EXPECT_FALSE(dialog()->isMarkedNotUnderstood(criterion));
     }
     EXPECT_EQ(dialog()->seedRangeBox()->currentText(), QStringLiteral("0000-7FFF"));
     EXPECT_EQ(model()->columnCount(), 26);
@@ -596,6 +598,93 @@ TEST_F(EmptyDatabaseWindowTest, ACompletedRebuildSavesTheDatabaseAndSaysMapsAndS
     EXPECT_FALSE(status.contains(QStringLiteral("mapdata.bin がありません"))) << status.toStdString();
     search();
     EXPECT_EQ(model()->rowCount(), 393216);
+}
+
+TEST_F(MainWindowTest, TypedTextReachesTheSameCriteriaAsTheCommandLineOption)
+{
+    const std::pair<mapdb::SearchCriterion, const char*> typed[] = {
+        { mapdb::CRITERION_LEVEL, "90-99" },
+        { mapdb::CRITERION_DEPTH, "14-" },
+        { mapdb::CRITERION_CHEST_S, "2-" },
+        { mapdb::CRITERION_ENEMY_RANK, "-3, 7" },
+        { mapdb::CRITERION_BOSS, "9,C" },
+        { mapdb::CRITERION_TERRAIN, "洞窟,遺跡" },
+        { mapdb::CRITERION_RANK_CLASS, "B5,DD" },
+        { mapdb::CRITERION_WORD3, "遺跡,じごく" },
+        { mapdb::CRITERION_REDUCED, "有" },
+        { mapdb::CRITERION_CHEST_D, "3" },
+    };
+    for (const auto& [criterion, text] : typed)
+        dialog()->criterionBox(criterion)->setEditText(QString::fromUtf8(text));
+    const QueryDialog::Reading reading = dialog()->readCriteria();
+    ASSERT_TRUE(reading.ok()) << reading.problem.toStdString();
+    for (const auto& [criterion, text] : typed) {
+        SCOPED_TRACE(text);
+        EXPECT_FALSE(dialog()->isMarkedNotUnderstood(criterion));
+        EXPECT_EQ(reading.criteria.accepted(criterion), mapdb::parseCriterionText(criterion, text).entries);
+    }
+    // The boxes left alone mean any value.
+    EXPECT_TRUE(reading.criteria.accepted(mapdb::CRITERION_WORD1).empty());
+}
+
+TEST_F(MainWindowTest, AnEntryChosenFromTheListReadsAsBefore)
+{
+    QComboBox* chestS = dialog()->criterionBox(mapdb::CRITERION_CHEST_S);
+    chestS->setCurrentIndex(3); // "2"
+    dialog()->criterionBox(mapdb::CRITERION_BOSS)->setCurrentIndex(9);
+    dialog()->criterionBox(mapdb::CRITERION_LEVEL)->setCurrentIndex(0); // the empty entry: any
+    const mapdb::SearchCriteria criteria = dialog()->criteria();
+    EXPECT_EQ(criteria.selection[mapdb::CRITERION_CHEST_S], 3);
+    EXPECT_EQ(criteria.selection[mapdb::CRITERION_BOSS], 9);
+    EXPECT_TRUE(criteria.accepted(mapdb::CRITERION_LEVEL).empty());
+    EXPECT_TRUE(criteria.accepted(mapdb::CRITERION_DEPTH).empty());
+    // An entry typed exactly as the list shows it is that entry.
+    chestS->setEditText(QStringLiteral("2"));
+    EXPECT_EQ(dialog()->criteria().accepted(mapdb::CRITERION_CHEST_S), mapdb::EntrySet::single(3));
+}
+
+TEST_F(MainWindowTest, TextNotUnderstoodIsMarkedAndTheSearchSaysSoInsteadOfSearchingEverything)
+{
+    searchSlice();
+    const std::string before = report();
+    QComboBox* chestS = dialog()->criterionBox(mapdb::CRITERION_CHEST_S);
+    chestS->setEditText(QStringLiteral("20"));
+    EXPECT_TRUE(dialog()->isMarkedNotUnderstood(mapdb::CRITERION_CHEST_S));
+    EXPECT_TRUE(chestS->toolTip().contains(QStringLiteral("20")));
+    model()->clear();
+    QTest::mouseClick(dialog()->searchButton(), Qt::LeftButton);
+    EXPECT_FALSE(window.isBusy());
+    EXPECT_EQ(model()->rowCount(), 0);
+    EXPECT_EQ(report(), before);
+    const QString status = window.statusText();
+    EXPECT_TRUE(status.contains(QStringLiteral("宝S"))) << status.toStdString();
+    EXPECT_TRUE(status.contains(QStringLiteral("「20」"))) << status.toStdString();
+
+    // Mended, the mark goes and the search runs with the range.
+    chestS->setEditText(QStringLiteral("2-"));
+    EXPECT_FALSE(dialog()->isMarkedNotUnderstood(mapdb::CRITERION_CHEST_S));
+    search();
+    ASSERT_GT(model()->rowCount(), 0);
+    for (const std::uint32_t key : model()->keys())
+        EXPECT_GE(m_db->FieldValue(key, mapdb::FIELD_CHEST_S), 2u);
+    EXPECT_FALSE(window.statusText().contains(QStringLiteral("「20」")));
+}
+
+TEST_F(MainWindowTest, ATypedRangeListsWhatTheCoreSearchFinds)
+{
+    dialog()->criterionBox(mapdb::CRITERION_LEVEL)->setEditText(QStringLiteral("-30,60-"));
+    dialog()->criterionBox(mapdb::CRITERION_DEPTH)->setEditText(QStringLiteral("8-"));
+    searchSlice();
+    std::vector<std::uint32_t> expected;
+    const mapdb::SearchOutcome outcome = mapdb::searchDatabase(*m_db, dialog()->criteria(), expected);
+    EXPECT_EQ(outcome.examined, SLICE_SEEDS);
+    ASSERT_FALSE(expected.empty());
+    EXPECT_EQ(model()->keys(), expected);
+    for (const std::uint32_t key : expected) {
+        const std::uint32_t level = m_db->FieldValue(key, mapdb::FIELD_LEVEL);
+        EXPECT_TRUE(level <= 30 || level >= 60);
+        EXPECT_GE(m_db->FieldValue(key, mapdb::FIELD_FLOOR_COUNT), 8u);
+    }
 }
 
 TEST(BuildProgressDialog, ShowsTheCounterAndClosesWhenTheBuildIsDone)
