@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QShortcut>
 #include <QStatusBar>
@@ -58,8 +59,14 @@ MainWindow::MainWindow(MapDatabase& database, std::filesystem::path databasePath
     const auto columns = mapdb::resultColumns();
     for (int c = 0; c < mapdb::RESULT_COLUMN_COUNT; ++c)
         view->setColumnWidth(c, columns[static_cast<std::size_t>(c)].width);
-    connect(view->horizontalHeader(), &QHeaderView::sectionClicked, this,
-        [this](int column) { m_model->sortByColumn(column); });
+    // The sorted column shows its direction in the header.
+    view->horizontalHeader()->setSortIndicatorShown(true);
+    view->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    connect(view->horizontalHeader(), &QHeaderView::sectionClicked, this, [this, view](int column) {
+        const int direction = m_model->sortByColumn(column);
+        view->horizontalHeader()->setSortIndicator(
+            column, direction == mapdb::SortState::ASCENDING ? Qt::AscendingOrder : Qt::DescendingOrder);
+    });
     view->viewport()->installEventFilter(this);
 
     connect(m_dialog->computeButton(), &QPushButton::clicked, this, &MainWindow::computeCommand);
@@ -150,10 +157,15 @@ void MainWindow::computeSelectedRow()
         return a.row() < b.row();
     })->row();
     // Read back from the cells, as the list shows them.
-    const mapkey::MapKeyEntry key
-        = mapkey::parseMapKey(m_model->cellText(row, mapdb::COLUMN_RANK), m_model->cellText(row, mapdb::COLUMN_SEED));
-    if (key.rankValid)
-        generateAndReport(key.rank, key.seed);
+    const std::string rank = m_model->cellText(row, mapdb::COLUMN_RANK);
+    const std::string seed = m_model->cellText(row, mapdb::COLUMN_SEED);
+    const mapkey::MapKeyEntry key = mapkey::parseMapKey(rank, seed);
+    if (!key.rankValid)
+        return;
+    // The boxes name the map shown, so that 計算 computes it again.
+    m_dialog->rankBox()->setText(codec::toQString(rank));
+    m_dialog->seedBox()->setText(codec::toQString(seed));
+    generateAndReport(key.rank, key.seed);
 }
 
 void MainWindow::setBusy(bool busy)
@@ -186,6 +198,8 @@ void MainWindow::searchCommand()
     const mapdb::SearchCriteria& criteria = reading.criteria;
     m_jobClock.start();
     m_model->clear();
+    // The new hits are in scan order until a column is clicked again.
+    m_dialog->resultsView()->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     setBusy(true);
     m_cancelSearch->setEnabled(true);
     // Keyboard focus leaves the disabled dialog for the window, so that Escape reaches it.
@@ -264,6 +278,26 @@ void MainWindow::finishRebuild(bool complete, std::shared_ptr<MapDatabase> fresh
                      .arg(seconds, 0, 'f', 1));
     }
     setBusy(false);
+}
+
+bool MainWindow::offerToBuildMissingDatabase()
+{
+    if (m_database.isLoaded() || m_busy || m_offeredBuild)
+        return false;
+    m_offeredBuild = true;
+    QMessageBox question(QMessageBox::Question, windowTitle(),
+        QStringLiteral("マップデータベース（%1）がありません。\n今すぐ作成しますか？\n"
+                       "（数十秒かかります。作成中に中止できます。）")
+            .arg(QString::fromStdString(m_databasePath.string())),
+        QMessageBox::NoButton, this);
+    QPushButton* yes = question.addButton(QStringLiteral("はい"), QMessageBox::YesRole);
+    question.addButton(QStringLiteral("いいえ"), QMessageBox::NoRole);
+    question.setDefaultButton(yes);
+    question.exec();
+    if (question.clickedButton() != yes)
+        return false;
+    rebuildDatabase();
+    return true;
 }
 
 void MainWindow::exportCsv()

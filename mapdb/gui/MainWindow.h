@@ -58,6 +58,10 @@ public:
     // The menu command "データベースを再構築": builds every map on a background job while the
     // progress dialog shows; returns when the dialog has closed.
     void rebuildDatabase();
+    // When no database is loaded, asks the user once (one question, in Japanese) whether to
+    // build it now, and on yes runs the rebuild as the menu command does, with its progress
+    // and cancel. Returns whether a rebuild ran; later calls ask nothing.
+    bool offerToBuildMissingDatabase();
     // The menu command "選択範囲をCSVで保存": asks for a file, then writes the selected rows.
     void exportCsv();
     // The selected rows, top to bottom, as CSV into path. false when nothing was written.
@@ -120,4 +124,5 @@ private:
     QElapsedTimer m_jobClock;
 
     bool m_busy = false;
+    bool m_offeredBuild = false;
 };

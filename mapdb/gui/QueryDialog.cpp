@@ -180,6 +180,15 @@ QueryDialog::QueryDialog(QWidget* parent)
         m_order.push_back(control);
     }
 
+    // The report box, and the controls above it, move right when the window is wider than
+    // the dialog's design; the list grows.
+    m_reportPlace = m_reportBox->geometry();
+    m_listPlace = m_resultsView->geometry();
+    for (QWidget* control : m_order) {
+        if (control != m_reportBox && control->geometry().left() >= m_reportPlace.left())
+            m_rightPanel.emplace_back(control, control->geometry());
+    }
+
     // Every combo box of a criterion starts without a selection, which reads as "any".
     for (QComboBox* box : m_criteria)
         box->setCurrentIndex(-1);
@@ -328,14 +337,17 @@ void QueryDialog::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
     const int width = event->size().width();
     const int height = event->size().height();
-    // The report box keeps its top-left corner and reaches to 10 pixels from the right and
-    // bottom edges; the list keeps its place and width and reaches to 10 pixels from the
-    // bottom. Neither shrinks below 40 pixels.
-    const QRect report = m_reportBox->geometry();
+    // Width beyond the dialog's own is shared: the list grows by half of it and the report
+    // box with the controls above it moves right by that half.
+    const int shift = std::max(0, width - designSize().width()) / 2;
+    for (const auto& [control, place] : m_rightPanel)
+        control->move(place.topLeft() + QPoint(shift, 0));
+    // The report box reaches to 10 pixels from the right and bottom edges; the list reaches
+    // to 10 pixels from the bottom. Neither shrinks below 40 pixels.
+    const QRect report = m_reportPlace.translated(shift, 0);
     m_reportBox->setGeometry(report.left(), report.top(),
         std::max(STRETCH_MINIMUM, width - STRETCH_MARGIN - report.left()),
         std::max(STRETCH_MINIMUM, height - STRETCH_MARGIN - report.top()));
-    const QRect list = m_resultsView->geometry();
-    m_resultsView->setGeometry(
-        list.left(), list.top(), list.width(), std::max(STRETCH_MINIMUM, height - STRETCH_MARGIN - list.top()));
+    m_resultsView->setGeometry(m_listPlace.left(), m_listPlace.top(), m_listPlace.width() + shift,
+        std::max(STRETCH_MINIMUM, height - STRETCH_MARGIN - m_listPlace.top()));
 }

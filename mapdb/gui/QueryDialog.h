@@ -5,7 +5,10 @@
 
 #include <QWidget>
 
+#include <QRect>
+
 #include <array>
+#include <utility>
 #include <vector>
 
 class QCheckBox;
@@ -101,4 +104,8 @@ private:
     QComboBox* m_seedRangeBox = nullptr;
     std::array<QComboBox*, mapdb::CRITERION_COUNT> m_criteria {};
     std::vector<QWidget*> m_order;
+    // Designed places of what moves or grows with the dialog's width.
+    QRect m_reportPlace;
+    QRect m_listPlace;
+    std::vector<std::pair<QWidget*, QRect>> m_rightPanel;
 };

@@ -24,6 +24,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
@@ -415,6 +416,13 @@ TEST_F(MainWindowTest, DoubleClickComputesTheFirstSelectedRow)
     QCoreApplication::processEvents();
     const std::uint32_t key = model()->keyAt(row);
     EXPECT_EQ(report(), expectedReport(maptables::RANK_CLASS_FIRST[SLICE_CLASS], mapdb::keySeed(key)));
+    // The boxes now name that map, so 計算 computes it again.
+    EXPECT_EQ(dialog()->rankBox()->text(), QStringLiteral("B5"));
+    EXPECT_EQ(
+        dialog()->seedBox()->text(), QStringLiteral("%1").arg(mapdb::keySeed(key), 4, 16, QLatin1Char('0')).toUpper());
+    dialog()->reportBox()->setCp932Text("other");
+    QTest::mouseClick(dialog()->computeButton(), Qt::LeftButton);
+    EXPECT_EQ(report(), expectedReport(maptables::RANK_CLASS_FIRST[SLICE_CLASS], mapdb::keySeed(key)));
 
     // Several rows selected: the topmost counts.
     selectRows({ 40, 12 });
@@ -493,12 +501,59 @@ TEST_F(MainWindowTest, ReportBoxAndListStretchButNeverBelowFortyPixels)
 {
     const QRect report0 = dialog()->reportBox()->geometry();
     const QRect list0 = view()->geometry();
-    dialog()->resize(1000, 700);
-    EXPECT_EQ(dialog()->reportBox()->geometry(), QRect(report0.topLeft(), QPoint(1000 - 10 - 1, 700 - 10 - 1)));
+    const int designWidth = QueryDialog::designSize().width();
+    // As wide as designed: the report box reaches to 10 pixels from the edges, the list to 10
+    // pixels from the bottom, both from their places.
+    dialog()->resize(designWidth, 700);
+    EXPECT_EQ(dialog()->reportBox()->geometry(), QRect(report0.topLeft(), QPoint(designWidth - 10 - 1, 700 - 10 - 1)));
     EXPECT_EQ(view()->geometry(), QRect(list0.left(), list0.top(), list0.width(), 700 - 10 - list0.top()));
     dialog()->resize(20, 20);
     EXPECT_EQ(dialog()->reportBox()->geometry(), QRect(report0.left(), report0.top(), 40, 40));
     EXPECT_EQ(view()->geometry(), QRect(list0.left(), list0.top(), list0.width(), 40));
+}
+
+TEST_F(MainWindowTest, TheListAndTheReportShareTheExtraWidth)
+{
+    const QRect report0 = dialog()->reportBox()->geometry();
+    const QRect list0 = view()->geometry();
+    const QRect rank0 = dialog()->rankBox()->geometry();
+    const QRect compute0 = dialog()->computeButton()->geometry();
+    const QRect search0 = dialog()->searchButton()->geometry();
+    const int designWidth = QueryDialog::designSize().width();
+    window.resize(1300, 700);
+    const int width = dialog()->width();
+    ASSERT_GE(width, 1290);
+    const int half = (width - designWidth) / 2;
+    EXPECT_EQ(view()->width(), list0.width() + half);
+    EXPECT_EQ(dialog()->reportBox()->geometry().left(), report0.left() + half);
+    EXPECT_EQ(dialog()->reportBox()->geometry().right(), width - 10 - 1);
+    EXPECT_GE(dialog()->reportBox()->width(), report0.width() + half - 1);
+    // The controls above the report box move with it; the criteria stay.
+    EXPECT_EQ(dialog()->rankBox()->geometry(), rank0.translated(half, 0));
+    EXPECT_EQ(dialog()->computeButton()->geometry(), compute0.translated(half, 0));
+    EXPECT_EQ(dialog()->searchButton()->geometry(), search0);
+    // Nothing overlaps: the list ends left of the report box.
+    EXPECT_LT(view()->geometry().right(), dialog()->reportBox()->geometry().left());
+}
+
+TEST_F(MainWindowTest, TheSortedColumnShowsItsDirectionInTheHeader)
+{
+    searchSlice();
+    QHeaderView* header = view()->horizontalHeader();
+    EXPECT_TRUE(header->isSortIndicatorShown());
+    EXPECT_EQ(header->sortIndicatorSection(), -1);
+    clickHeader(LEVEL_COLUMN);
+    EXPECT_EQ(header->sortIndicatorSection(), LEVEL_COLUMN);
+    EXPECT_EQ(header->sortIndicatorOrder(), Qt::AscendingOrder);
+    clickHeader(LEVEL_COLUMN);
+    EXPECT_EQ(header->sortIndicatorSection(), LEVEL_COLUMN);
+    EXPECT_EQ(header->sortIndicatorOrder(), Qt::DescendingOrder);
+    clickHeader(SEED_COLUMN);
+    EXPECT_EQ(header->sortIndicatorSection(), SEED_COLUMN);
+    EXPECT_EQ(header->sortIndicatorOrder(), Qt::AscendingOrder);
+    // A new search lists its hits in scan order again.
+    search();
+    EXPECT_EQ(header->sortIndicatorSection(), -1);
 }
 
 TEST_F(EmptyDatabaseWindowTest, CancelledRebuildWritesNothingAndChangesNothing)
@@ -685,6 +740,74 @@ TEST_F(MainWindowTest, ATypedRangeListsWhatTheCoreSearchFinds)
         EXPECT_TRUE(level <= 30 || level >= 60);
         EXPECT_GE(m_db->FieldValue(key, mapdb::FIELD_FLOOR_COUNT), 8u);
     }
+}
+
+namespace {
+
+// Answers the question box that is open (if any) with the button of that text; returns the
+// question's text.
+QString answerQuestion(const QString& button)
+{
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (box == nullptr)
+        return {};
+    const QString text = box->text();
+    for (QAbstractButton* b : box->buttons()) {
+        if (b->text() == button) {
+            b->click();
+            break;
+        }
+    }
+    return text;
+}
+
+}
+
+TEST_F(EmptyDatabaseWindowTest, TheOfferToBuildTheMissingDatabaseAsksOnce)
+{
+    QString asked;
+    QTimer::singleShot(0, [&] { asked = answerQuestion(QStringLiteral("いいえ")); });
+    EXPECT_FALSE(window.offerToBuildMissingDatabase());
+    EXPECT_TRUE(asked.contains(QStringLiteral("mapdata.bin"))) << asked.toStdString();
+    EXPECT_TRUE(asked.contains(QStringLiteral("作成しますか"))) << asked.toStdString();
+    EXPECT_FALSE(m_db->isLoaded());
+    // A second call asks nothing.
+    bool askedAgain = false;
+    QTimer::singleShot(0, [&] { askedAgain = !answerQuestion(QStringLiteral("いいえ")).isEmpty(); });
+    EXPECT_FALSE(window.offerToBuildMissingDatabase());
+    QTest::qWait(10);
+    EXPECT_FALSE(askedAgain);
+}
+
+TEST_F(EmptyDatabaseWindowTest, YesToTheOfferRunsTheRebuildWithItsProgressAndCancel)
+{
+    QString progressTitle;
+    QTimer::singleShot(0, [&] {
+        // After yes, the rebuild's progress dialog opens; cancel it.
+        QTimer::singleShot(0, [&] {
+            auto* progress = qobject_cast<BuildProgressDialog*>(QApplication::activeModalWidget());
+            if (progress == nullptr)
+                return;
+            progressTitle = progress->windowTitle();
+            EXPECT_TRUE(window.isBusy());
+            QTest::mouseClick(progress->cancelButton(), Qt::LeftButton);
+        });
+        answerQuestion(QStringLiteral("はい"));
+    });
+    EXPECT_TRUE(window.offerToBuildMissingDatabase());
+    EXPECT_EQ(progressTitle, QStringLiteral("データベース作成"));
+    EXPECT_FALSE(window.isBusy());
+    EXPECT_FALSE(m_db->isLoaded());
+    EXPECT_TRUE(window.statusText().contains(QStringLiteral("中止"))) << window.statusText().toStdString();
+}
+
+TEST_F(MainWindowTest, WithADatabaseNothingIsOffered)
+{
+    bool asked = false;
+    QTimer::singleShot(0, [&] { asked = !answerQuestion(QStringLiteral("いいえ")).isEmpty(); });
+    EXPECT_FALSE(window.offerToBuildMissingDatabase());
+    QTest::qWait(10);
+    EXPECT_FALSE(asked);
 }
 
 TEST(BuildProgressDialog, ShowsTheCounterAndClosesWhenTheBuildIsDone)
