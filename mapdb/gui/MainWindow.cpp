@@ -80,8 +80,12 @@ MainWindow::MainWindow(MapDatabase& database, std::filesystem::path databasePath
 
     // The status line sits below the dialog, outside it, so the dialog's controls keep their
     // order for the window link.
-    m_statusLine->setWordWrap(true);
+    // One line per message, as tall as its lines; a line longer than the window is cut at
+    // its edge (the tool tip holds it whole) rather than widening the window.
+    m_statusLine->setTextFormat(Qt::PlainText);
+    m_statusLine->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_statusLine->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_statusLine->setContentsMargins(6, 2, 6, 2);
     statusBar()->addWidget(m_statusLine, 1);
     statusBar()->setSizeGripEnabled(true);
     if (!m_database.isLoaded()) {
@@ -126,6 +130,7 @@ void MainWindow::refreshStatusLine()
     if (!m_linkProblem.isEmpty())
         lines << m_linkProblem;
     m_statusLine->setText(lines.join(QLatin1Char('\n')));
+    m_statusLine->setToolTip(m_statusLine->text());
 }
 
 void MainWindow::generateAndReport(std::uint8_t rank, std::uint32_t seed)

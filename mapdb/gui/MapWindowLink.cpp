@@ -124,7 +124,7 @@ QString linkProblemText(const winlink::LinkCheck& check)
         why = QStringLiteral("別の corvane101 がすでに %1 で応答しています").arg(dir);
         break;
     }
-    return QStringLiteral("ほかのプログラム（pelmora）からこのウィンドウは操作できません：%1。").arg(why);
+    return QStringLiteral("ほかのプログラム（pelmora）からこのウィンドウは操作できません。\n%1。").arg(why);
 }
 
 bool publishMapWindowLink(winlink::WindowLinkServer& server, MainWindow& window)

@@ -42,8 +42,8 @@ private:
     MainWindow& m_window;
 };
 
-// The sentence the window shows when its link cannot be published: that other programs
-// (the chest timer) cannot reach it, and why, naming the link directory.
+// What the window shows when its link cannot be published: a line saying that other
+// programs (the chest timer) cannot reach it, and a line saying why, naming the directory.
 QString linkProblemText(const winlink::LinkCheck& check);
 
 // Publishes the window's link. When it cannot be published, the reason is logged and the
