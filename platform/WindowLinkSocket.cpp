@@ -47,6 +47,12 @@ namespace {
         return true;
     }
 
+    bool fitsSocketAddress(const std::filesystem::path& path)
+    {
+        sockaddr_un address;
+        return fillAddress(path, address);
+    }
+
     int connectRaw(const sockaddr_un& address)
     {
         const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -65,24 +71,98 @@ namespace {
 
 }
 
+LinkCheck checkLinkDirectory(bool create)
+{
+    LinkCheck check;
+    check.directory = baseDirectory();
+    const std::string& s = check.directory.native();
+    auto fail = [&](LinkProblem problem, int error = 0) {
+        check.problem = problem;
+        check.error = error;
+        return check;
+    };
+    if (create && ::mkdir(s.c_str(), 0700) != 0 && errno != EEXIST)
+        return fail(LinkProblem::CannotCreateDirectory, errno);
+    struct stat st
+    {
+    };
+    if (::lstat(s.c_str(), &st) != 0)
+        return fail(LinkProblem::DirectoryMissing, errno);
+    if (S_ISLNK(st.st_mode))
+        return fail(LinkProblem::SymbolicLink);
+    if (!S_ISDIR(st.st_mode))
+        return fail(LinkProblem::NotADirectory);
+    if (st.st_uid != ::geteuid())
+        return fail(LinkProblem::OtherOwner);
+    if (!isPrivateDirectory(s)) {
+        // Our own directory with loose permissions (made by hand, say) is closed up.
+        if (!create)
+            return fail(LinkProblem::NotPrivate, EACCES);
+        if (::chmod(s.c_str(), 0700) != 0)
+            return fail(LinkProblem::NotPrivate, errno);
+        if (!isPrivateDirectory(s))
+            return fail(LinkProblem::NotPrivate, EPERM);
+    }
+    return check;
+}
+
+LinkCheck checkSocketPath(std::string_view className, bool createDirectory)
+{
+    if (!isValidClassName(className)) {
+        LinkCheck check;
+        check.directory = baseDirectory();
+        check.problem = LinkProblem::BadClassName;
+        return check;
+    }
+    LinkCheck check = checkLinkDirectory(createDirectory);
+    if (!check.ok())
+        return check;
+    const std::filesystem::path socket = check.directory / (std::string(className) + ".sock");
+    if (!fitsSocketAddress(socket)) {
+        check.problem = LinkProblem::PathTooLong;
+        return check;
+    }
+    check.socket = socket;
+    return check;
+}
+
+std::string describeLinkProblem(const LinkCheck& check)
+{
+    const std::string dir = check.directory.string();
+    const std::string reason = check.error != 0 ? std::string(": ") + std::strerror(check.error) : std::string();
+    switch (check.problem) {
+    case LinkProblem::None:
+        return "the link directory " + dir + " is usable";
+    case LinkProblem::DirectoryMissing:
+        return "the link directory " + dir + " does not exist";
+    case LinkProblem::CannotCreateDirectory:
+        return "the link directory " + dir + " cannot be created" + reason;
+    case LinkProblem::NotADirectory:
+        return "the link directory " + dir + " is not a directory";
+    case LinkProblem::SymbolicLink:
+        return "the link directory " + dir + " is a symbolic link";
+    case LinkProblem::OtherOwner:
+        return "the link directory " + dir + " belongs to another user";
+    case LinkProblem::NotPrivate:
+        return "the link directory " + dir + " cannot be closed to other users" + reason;
+    case LinkProblem::PathTooLong:
+        return "the path of the link directory " + dir + " is too long for a local socket";
+    case LinkProblem::BadClassName:
+        return "the window class cannot name a socket in " + dir;
+    case LinkProblem::WindowAlreadyAnswers:
+        return "another window of the class already answers in " + dir;
+    case LinkProblem::SocketFailed:
+        return "the socket in " + dir + " cannot be made" + reason;
+    }
+    return {};
+}
+
 std::optional<std::filesystem::path> linkDirectory(bool create)
 {
-    const std::filesystem::path dir = baseDirectory();
-    const std::string& s = dir.native();
-    if (create && ::mkdir(s.c_str(), 0700) != 0 && errno != EEXIST)
+    const LinkCheck check = checkLinkDirectory(create);
+    if (!check.ok())
         return std::nullopt;
-    if (!isPrivateDirectory(s)) {
-        // Our own directory with loose permissions (made by hand, say) is closed up;
-        // anything else (another owner, a symlink, a file) is never used.
-        struct stat st
-        {
-        };
-        if (!create || ::lstat(s.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
-            return std::nullopt;
-        if (::chmod(s.c_str(), 0700) != 0 || !isPrivateDirectory(s))
-            return std::nullopt;
-    }
-    return dir;
+    return check.directory;
 }
 
 bool isValidClassName(std::string_view className)
@@ -100,12 +180,10 @@ bool isValidClassName(std::string_view className)
 
 std::optional<std::filesystem::path> socketPathFor(std::string_view className, bool createDirectory)
 {
-    if (!isValidClassName(className))
+    const LinkCheck check = checkSocketPath(className, createDirectory);
+    if (!check.ok())
         return std::nullopt;
-    const std::optional<std::filesystem::path> dir = linkDirectory(createDirectory);
-    if (!dir)
-        return std::nullopt;
-    return *dir / (std::string(className) + ".sock");
+    return check.socket;
 }
 
 bool peerIsSameUser(int fd)

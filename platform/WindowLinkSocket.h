@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
 
 // Where a window publishes its link, and the checks both ends make. POSIX only, no Qt.
@@ -17,6 +18,44 @@
 // parallel tests never meet each other's (or the user's) windows.
 namespace winlink {
 
+// Why a window cannot publish its link (or a caller cannot use the link directory).
+enum class LinkProblem
+{
+    None,
+    DirectoryMissing, // not there, and not to be created
+    CannotCreateDirectory, // mkdir failed (error)
+    NotADirectory, // a plain file (or another kind of file) has the directory's name
+    SymbolicLink, // the directory's name is a symbolic link
+    OtherOwner, // the directory belongs to another user
+    NotPrivate, // ours, but it could not be closed to other users (error)
+    PathTooLong, // the socket's path does not fit a local socket address (107 bytes)
+    BadClassName, // the class name cannot name a socket file
+    WindowAlreadyAnswers, // a live window of the class already answers on the socket
+    SocketFailed, // the socket could not be made (error)
+};
+
+// The outcome of checking or publishing a link: the directory concerned and what is wrong
+// with it, with the system's error number where there is one.
+struct LinkCheck
+{
+    LinkProblem problem = LinkProblem::None;
+    std::filesystem::path directory;
+    std::filesystem::path socket; // the socket's path, once the directory is usable
+    int error = 0;
+
+    bool ok() const { return problem == LinkProblem::None; }
+};
+
+// Checks the link directory; with create it is made (0700) when missing and closed to
+// other users when it is ours but open.
+LinkCheck checkLinkDirectory(bool create);
+
+// Checks the directory and the socket path of a class.
+LinkCheck checkSocketPath(std::string_view className, bool createDirectory);
+
+// One line in English for logs: what is wrong, naming the directory.
+std::string describeLinkProblem(const LinkCheck& check);
+
 // The link directory; with create it is made (0700) when missing. nullopt when it is
 // missing (without create) or fails the checks.
 std::optional<std::filesystem::path> linkDirectory(bool create);
@@ -31,7 +70,8 @@ std::optional<std::filesystem::path> socketPathFor(std::string_view className, b
 bool peerIsSameUser(int fd);
 
 // Binds and listens on path (mode 0600). A stale socket left by a dead window is removed;
-// when a live window already answers there, returns -1. The descriptor is close-on-exec.
+// when a live window already answers there, returns -1 with errno EADDRINUSE (other
+// failures leave their own errno). The descriptor is close-on-exec.
 int listenOnSocket(const std::filesystem::path& path);
 
 // Connects to path; -1 on failure or when the peer runs as another user.

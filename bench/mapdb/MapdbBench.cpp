@@ -1,3 +1,4 @@
+#include "mapdb/CriterionText.h"
 #include "mapdb/CsvExport.h"
 #include "mapdb/DatabaseBuilder.h"
 #include "mapdb/MapDatabase.h"
@@ -17,7 +18,7 @@ const MapDatabase& fullDatabase()
 {
     static const std::unique_ptr<MapDatabase> db = [] {
         auto built = std::make_unique<MapDatabase>();
-        DatabaseBuilder(0).build(*built, {});
+        [[maybe_unused]] const bool complete = DatabaseBuilder(0).build(*built, {});
         built->setLoaded(true);
         return built;
     }();
@@ -75,6 +76,24 @@ static void BM_SearchSeveralCriteria(benchmark::State& state)
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * MAPDB_KEY_COUNT);
 }
 BENCHMARK(BM_SearchSeveralCriteria)->Unit(benchmark::kMillisecond);
+
+// A search over all records with six range criteria (typed as a player would: level 50 or
+// more, 10 floors or more, enemy rank 5 or more, at least one S and one A chest, at most
+// two I chests); each several-valued criterion is a table lookup per record.
+static void BM_SearchSixRanges(benchmark::State& state)
+{
+    const MapDatabase& db = fullDatabase();
+    SearchCriteria criteria;
+    const std::pair<SearchCriterion, const char*> typed[]
+        = { { CRITERION_LEVEL, "50-" }, { CRITERION_DEPTH, "10-" }, { CRITERION_ENEMY_RANK, "5-" },
+              { CRITERION_CHEST_S, "1-" }, { CRITERION_CHEST_A, "1-" }, { CRITERION_CHEST_I, "-2" } };
+    for (const auto& [criterion, text] : typed)
+        criteria.accept(criterion, parseCriterionText(criterion, text).entries);
+    criteria.seedRangeText = "0000-FFFF";
+    runSearch(state, db, criteria);
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * MAPDB_KEY_COUNT);
+}
+BENCHMARK(BM_SearchSixRanges)->Unit(benchmark::kMillisecond);
 
 // The same scan with no criterion at all: every record is a hit (the worst case for the
 // result list).

@@ -1,5 +1,5 @@
 #include "chesttimer/gui/PelmoraForm.h"
-#include "platform/AtomicFile.h"
+#include "platform/FileLocations.h"
 
 #include "chesttimer/WindowLinkMapWindow.h"
 
@@ -8,9 +8,11 @@
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    const std::filesystem::path directory = fileutil::executableDirectory();
-    std::unique_ptr<chesttimer::MapWindowLink> link = std::make_unique<WindowLinkMapWindow>(directory);
-    PelmoraForm form(std::move(link), directory / chesttimer::SETTINGS_FILE_NAME);
+    // corvane101 is started from this program's own folder; the settings are read from the
+    // folder the file locations name (beside the program, or the user's configuration folder).
+    const fileutil::FileLocations files = fileutil::currentFileLocations();
+    std::unique_ptr<chesttimer::MapWindowLink> link = std::make_unique<WindowLinkMapWindow>(files.programDirectory);
+    PelmoraForm form(std::move(link), files.configFile(chesttimer::SETTINGS_FILE_NAME));
     form.show();
     return app.exec();
 }

@@ -1,9 +1,12 @@
-#include "mapdb/gui/MainWindow.h"
 #include "mapdb/MapDatabase.h"
-#include "platform/AtomicFile.h"
+#include "mapdb/gui/MainWindow.h"
+#include "mapdb/gui/MapWindowLink.h"
+#include "platform/FileLocations.h"
+#include "platform/MapWindowName.h"
 #include "platform/gui/WindowLinkServer.h"
 
 #include <QApplication>
+#include <QTimer>
 
 #include <memory>
 
@@ -15,8 +18,13 @@ int main(int, char** argv)
     char* qtArgv[] = { argv[0], nullptr };
     QApplication app(qtArgc, qtArgv);
 
-    // The database lives next to the program; a missing file is silent (the search says so).
-    const std::filesystem::path databasePath = fileutil::executableDirectory() / mapdb::MAPDB_FILE_NAME;
+    // The database lives next to the program, or in the user's data folder when the program is
+    // installed. Beside the program a missing file is silent (the search says so); an installed
+    // program offers to build it once the window is up.
+    const fileutil::FileLocations files = fileutil::currentFileLocations();
+    const std::filesystem::path databasePath = files.dataFile(mapdb::MAPDB_FILE_NAME);
+    if (files.mode == fileutil::FileMode::PerUser)
+        fileutil::createPrivateDirectories(files.dataDirectory); // where a rebuild saves it
     auto database = std::make_unique<MapDatabase>();
     database->Load(databasePath);
 
@@ -25,10 +33,15 @@ int main(int, char** argv)
 
     // Other programs of the suite drive this window over the link; without it the window
     // still works on its own.
-    winlink::WindowLinkServer link(window, MainWindow::LINK_CLASS_NAME, MainWindow::WINDOW_TITLE);
+    MapWindowLink target(window);
+    winlink::WindowLinkServer link(
+        target, std::string(winlink::MAP_WINDOW_CLASS), std::string(winlink::MAP_WINDOW_TITLE));
     QObject::connect(
         &window, &MainWindow::becameIdle, &link, &winlink::WindowLinkServer::dispatchPending, Qt::QueuedConnection);
-    link.publish();
+    publishMapWindowLink(link, window);
+
+    if (files.mode == fileutil::FileMode::PerUser && !database->isLoaded())
+        QTimer::singleShot(0, &window, [&window] { window.offerToBuildMissingDatabase(); });
 
     return app.exec();
 }

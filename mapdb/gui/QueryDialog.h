@@ -1,10 +1,14 @@
 #pragma once
 
+#include "mapdb/CriterionText.h"
 #include "mapdb/MapSearch.h"
 
 #include <QWidget>
 
+#include <QRect>
+
 #include <array>
+#include <utility>
 #include <vector>
 
 class QCheckBox;
@@ -53,15 +57,40 @@ public:
     // Every control in window order (the dialog itself not included).
     const std::vector<QWidget*>& controlsInOrder() const { return m_order; }
 
-    // What the user picked, as the search reads it.
-    mapdb::SearchCriteria criteria() const;
+    // What the user picked or typed, as the search reads it: an entry chosen from a list is
+    // that one entry (or any, for the empty entry); typed text is read as ranges and comma
+    // lists. Boxes whose text is not understood are listed in notUnderstood (their
+    // criterion is left at any in criteria, so the caller must not search).
+    struct Reading
+    {
+        mapdb::SearchCriteria criteria;
+        std::vector<mapdb::SearchCriterion> notUnderstood;
+        QString problem; // what is wrong with the first box not understood
+
+        bool ok() const { return notUnderstood.empty(); }
+    };
+    Reading readCriteria() const;
+    mapdb::SearchCriteria criteria() const { return readCriteria().criteria; }
+
+    // Whether the box's text is marked as not understood.
+    bool isMarkedNotUnderstood(mapdb::SearchCriterion criterion) const;
+
+    // The criterion's name as the dialog shows it ("宝S", "地図名 2語目").
+    static QString criterionName(mapdb::SearchCriterion criterion);
+    // Why the criterion's text was not understood, in Japanese, naming the text.
+    static QString problemText(mapdb::SearchCriterion criterion, const mapdb::CriterionText& text);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // Reads one criterion box: the chosen entry, or its typed text.
+    mapdb::CriterionText readBox(mapdb::SearchCriterion criterion) const;
+    // Marks the box when its text is not understood (and clears the mark otherwise).
+    void markBox(mapdb::SearchCriterion criterion);
+
     QLabel* addLabel(const QString& text, QWidget* control);
-    void place(QWidget* control, int id);
+    void place(QWidget* control, mapdb::ControlId id);
 
     QLineEdit* m_rankBox;
     QLineEdit* m_seedBox;
@@ -75,4 +104,8 @@ private:
     QComboBox* m_seedRangeBox = nullptr;
     std::array<QComboBox*, mapdb::CRITERION_COUNT> m_criteria {};
     std::vector<QWidget*> m_order;
+    // Designed places of what moves or grows with the dialog's width.
+    QRect m_reportPlace;
+    QRect m_listPlace;
+    std::vector<std::pair<QWidget*, QRect>> m_rightPanel;
 };

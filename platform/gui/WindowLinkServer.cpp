@@ -6,6 +6,7 @@
 #include <QLocalSocket>
 
 #include <algorithm>
+#include <cerrno>
 #include <unistd.h>
 #include <utility>
 
@@ -37,33 +38,66 @@ bool WindowLinkServer::publish()
 {
     if (m_listenFd >= 0)
         return true;
-    const std::optional<std::filesystem::path> path = socketPathFor(m_className, true);
-    if (!path)
+    m_problem = checkSocketPath(m_className, true);
+    if (!m_problem.ok())
         return false;
-    const int fd = listenOnSocket(*path);
-    if (fd < 0)
+    const std::filesystem::path path = m_problem.socket;
+    const int fd = listenOnSocket(path);
+    if (fd < 0) {
+        m_problem.error = errno;
+        m_problem.problem = errno == EADDRINUSE ? LinkProblem::WindowAlreadyAnswers : LinkProblem::SocketFailed;
         return false;
+    }
     m_server = new QLocalServer(this);
     if (!m_server->listen(fd)) {
         ::close(fd);
-        ::unlink(path->c_str());
+        ::unlink(path.c_str());
         delete m_server;
         m_server = nullptr;
+        m_problem.problem = LinkProblem::SocketFailed;
         return false;
     }
     m_listenFd = fd;
-    m_path = *path;
+    m_path = path;
     connect(m_server, &QLocalServer::newConnection, this, &WindowLinkServer::acceptConnections);
     return true;
+}
+
+std::size_t WindowLinkServer::openConnections() const
+{
+    return static_cast<std::size_t>(
+        std::count_if(m_connections.begin(), m_connections.end(), [](const auto& c) { return !c->closed; }));
+}
+
+void WindowLinkServer::closeStaleConnections()
+{
+    const auto now = m_clock();
+    for (const auto& c : m_connections) {
+        if (c->closed)
+            continue;
+        // A connection whose requests or replies wait for a busy window is not idle.
+        const bool waitsForWindow = m_target.busy() && (c->session->hasPending() || !c->held.empty());
+        const bool handshakeLate = !c->session->greeted() && now - c->acceptedAt >= HANDSHAKE_TIME;
+        const bool idle = c->session->greeted() && !waitsForWindow && now - c->lastActivity >= IDLE_TIME;
+        if (handshakeLate || idle) {
+            c->closed = true;
+            c->socket->abort();
+            scheduleRemoval();
+        }
+    }
 }
 
 void WindowLinkServer::acceptConnections()
 {
     while (QLocalSocket* socket = m_server->nextPendingConnection()) {
-        const auto open
-            = std::count_if(m_connections.begin(), m_connections.end(), [](const auto& c) { return !c->closed; });
-        if (!peerIsSameUser(static_cast<int>(socket->socketDescriptor()))
-            || static_cast<std::size_t>(open) >= MAX_CONNECTIONS) {
+        if (!peerIsSameUser(static_cast<int>(socket->socketDescriptor()))) {
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        if (openConnections() >= MAX_CONNECTIONS)
+            closeStaleConnections();
+        if (openConnections() >= MAX_CONNECTIONS) {
             socket->abort();
             socket->deleteLater();
             continue;
@@ -71,82 +105,141 @@ void WindowLinkServer::acceptConnections()
         auto connection = std::make_unique<Connection>();
         connection->socket = socket;
         connection->session = std::make_unique<LinkSession>(m_className, m_title);
+        connection->acceptedAt = connection->lastActivity = m_clock();
+        // Bytes beyond this stay with the peer until its requests are answered.
+        socket->setReadBufferSize(64 * 1024);
         Connection* c = connection.get();
         m_connections.push_back(std::move(connection));
-        connect(socket, &QLocalSocket::readyRead, this, [this, c] { readFrom(c); });
+        connect(socket, &QLocalSocket::readyRead, this, [this, c] {
+            readFrom(*c);
+            dispatchPending();
+        });
+        connect(socket, &QLocalSocket::bytesWritten, this, [this, c] {
+            c->lastActivity = m_clock();
+            dispatchPending();
+        });
         connect(socket, &QLocalSocket::disconnected, this, [this, c] {
             c->closed = true;
-            removeClosed();
+            scheduleRemoval();
         });
-        if (socket->bytesAvailable() > 0)
-            readFrom(c);
+        if (socket->bytesAvailable() > 0) {
+            readFrom(*c);
+            dispatchPending();
+        }
     }
 }
 
-void WindowLinkServer::readFrom(Connection* connection)
+void WindowLinkServer::readFrom(Connection& connection)
 {
-    if (connection->closed)
-        return;
-    const QByteArray data = connection->socket->readAll();
-    std::string out;
-    connection->session->receive(std::string_view(data.constData(), static_cast<std::size_t>(data.size())), out);
-    send(*connection, out);
-    if (connection->session->closing())
-        close(*connection);
-    dispatchPending();
+    // A frame is at least its length field and a type byte, so a piece of this size
+    // completes at most REQUESTS_PER_ROUND frames, counting one begun before it.
+    constexpr qint64 PIECE = static_cast<qint64>((WIRE_LENGTH_SIZE + 1) * (REQUESTS_PER_ROUND - 1) + 1);
+    while (!connection.closed && !connection.session->closing() && !connection.session->hasPending()
+        && connection.socket->bytesAvailable() > 0) {
+        const QByteArray data = connection.socket->read(PIECE);
+        if (data.isEmpty())
+            break;
+        connection.lastActivity = m_clock();
+        std::string out;
+        connection.session->receive(std::string_view(data.constData(), static_cast<std::size_t>(data.size())), out);
+        send(connection, out);
+        if (connection.session->closing())
+            close(connection);
+    }
+}
+
+bool WindowLinkServer::writeBlocked(const Connection& connection) const
+{
+    return connection.socket->bytesToWrite() > MAX_UNSENT_REPLY_BYTES;
 }
 
 void WindowLinkServer::send(Connection& connection, const std::string& bytes)
 {
-    if (!bytes.empty() && !connection.closed)
-        connection.socket->write(bytes.data(), static_cast<qint64>(bytes.size()));
+    if (bytes.empty() || connection.closed)
+        return;
+    // Replies held for a busy window go out first, so the order of the replies stays.
+    if (!connection.held.empty()) {
+        connection.held += bytes;
+        return;
+    }
+    connection.socket->write(bytes.data(), static_cast<qint64>(bytes.size()));
 }
 
 void WindowLinkServer::close(Connection& connection)
 {
     if (connection.closed)
         return;
+    if (!connection.held.empty()) {
+        // The refusal waits behind the held replies.
+        connection.closeWhenFlushed = true;
+        return;
+    }
     connection.closed = true;
     // Writes what is still buffered (the refusal), then closes.
     connection.socket->disconnectFromServer();
+    scheduleRemoval();
 }
 
 bool WindowLinkServer::hasPendingRequests() const
 {
     return std::any_of(m_connections.begin(), m_connections.end(),
-        [](const auto& c) { return !c->closed && c->session->hasPending(); });
+        [](const auto& c) { return !c->closed && (c->session->hasPending() || !c->held.empty()); });
+}
+
+void WindowLinkServer::flushHeld(Connection& connection)
+{
+    if (connection.held.empty() || connection.closed)
+        return;
+    const std::string bytes = std::move(connection.held);
+    connection.held.clear();
+    send(connection, bytes);
+    if (connection.closeWhenFlushed)
+        close(connection);
 }
 
 void WindowLinkServer::dispatchPending()
 {
-    // A request may run a nested event loop (a search waits for its worker); requests that
-    // arrive meanwhile are queued and handled by this outer loop once it returns.
-    if (m_dispatching)
+    if (m_target.busy())
         return;
-    m_dispatching = true;
+    // The replies that waited for the window to finish its job.
+    for (const auto& c : m_connections)
+        flushHeld(*c);
     bool handled = true;
     while (handled && !m_target.busy()) {
         handled = false;
-        for (std::size_t i = 0; i < m_connections.size(); ++i) {
+        for (std::size_t i = 0; i < m_connections.size() && !m_target.busy(); ++i) {
             Connection& c = *m_connections[i];
-            if (c.closed || !c.session->hasPending() || m_target.busy())
+            if (c.closed || writeBlocked(c))
+                continue;
+            if (!c.session->hasPending())
+                readFrom(c);
+            if (c.closed || !c.session->hasPending())
                 continue;
             std::string out;
             c.session->dispatch(m_target, out);
-            send(c, out);
+            if (m_target.busy()) {
+                // The last request started a job (a search): its reply, and with it every
+                // later request of this connection, waits until the window is idle again,
+                // so that a click still returns only when its work is done.
+                c.held += out;
+            } else {
+                send(c, out);
+            }
             if (c.session->closing())
                 close(c);
             handled = true;
         }
     }
-    m_dispatching = false;
-    removeClosed();
+}
+
+void WindowLinkServer::scheduleRemoval()
+{
+    // Connections are removed from the event loop, never while a loop above walks them.
+    QMetaObject::invokeMethod(this, &WindowLinkServer::removeClosed, Qt::QueuedConnection);
 }
 
 void WindowLinkServer::removeClosed()
 {
-    if (m_dispatching)
-        return;
     auto it
         = std::stable_partition(m_connections.begin(), m_connections.end(), [](const auto& c) { return !c->closed; });
     for (auto j = it; j != m_connections.end(); ++j) {

@@ -1,10 +1,13 @@
 #pragma once
 
 #include "platform/WindowLinkSession.h"
+#include "platform/WindowLinkSocket.h"
 
 #include <QObject>
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,24 +19,49 @@ namespace winlink {
 
 // The window's end of the link: listens on the user's private socket of the window class
 // (see WindowLinkSocket.h), refuses peers of other users, and hands each request to the
-// target on the window's thread, one at a time, while the target is not busy.
+// target on the window's thread, one at a time, while the target is not busy. A request
+// that leaves the target busy (a click that started a search) gets its reply only once the
+// target is idle again, and the requests after it on that connection wait as well; the
+// window calls dispatchPending when it becomes idle.
+//
+// A client may pipeline any number of requests: the server reads a connection's bytes only
+// as its requests are answered, and stops answering a connection while too many of its
+// replies are unsent, so a client that reads its replies is always served and one that does
+// not read costs bounded memory. When every connection slot is taken, connections that have
+// not completed the handshake within HANDSHAKE_TIME, or have been idle for IDLE_TIME, are
+// closed before a new one would be refused.
 class WindowLinkServer : public QObject
 {
     Q_OBJECT
 
 public:
+    using Clock = std::function<std::chrono::steady_clock::time_point()>;
+
     static constexpr std::size_t MAX_CONNECTIONS = 32;
+    static constexpr std::chrono::seconds HANDSHAKE_TIME { 5 };
+    static constexpr std::chrono::seconds IDLE_TIME { 60 };
+    // Requests taken from one connection's bytes at a time (at most): the bytes are handed
+    // to its session in pieces that cannot hold more whole frames than this.
+    static constexpr std::size_t REQUESTS_PER_ROUND = 8;
+    // A connection is not answered while more reply bytes than this wait to be sent to it.
+    static constexpr qint64 MAX_UNSENT_REPLY_BYTES = 256 * 1024;
 
     WindowLinkServer(WindowLinkTarget& target, std::string className, std::string title, QObject* parent = nullptr);
     ~WindowLinkServer() override;
 
     // Creates the socket. false when the link directory is unusable or a live window of the
-    // same class already answers there (the first window keeps the link).
+    // same class already answers there (the first window keeps the link); publishProblem()
+    // then says why.
     bool publish();
     bool isPublished() const { return m_listenFd >= 0; }
+    const LinkCheck& publishProblem() const { return m_problem; }
     const std::filesystem::path& socketPath() const { return m_path; }
     // Whether some request waits for the window to become free.
     bool hasPendingRequests() const;
+    std::size_t openConnections() const;
+
+    // The time source for the handshake and idle limits (tests turn it by hand).
+    void setClock(Clock clock) { m_clock = std::move(clock); }
 
 public slots:
     // Handles the requests that wait; the window calls it whenever it stops being busy.
@@ -44,13 +72,22 @@ private:
     {
         QLocalSocket* socket = nullptr;
         std::unique_ptr<LinkSession> session;
+        std::string held; // replies that wait for the target to be idle
+        std::chrono::steady_clock::time_point acceptedAt;
+        std::chrono::steady_clock::time_point lastActivity;
+        bool closeWhenFlushed = false;
         bool closed = false;
     };
 
     void acceptConnections();
-    void readFrom(Connection* connection);
+    void closeStaleConnections();
+    // Feeds the connection's waiting bytes to its session while it has no request queued.
+    void readFrom(Connection& connection);
+    bool writeBlocked(const Connection& connection) const;
     void send(Connection& connection, const std::string& bytes);
+    void flushHeld(Connection& connection);
     void close(Connection& connection);
+    void scheduleRemoval();
     void removeClosed();
 
     WindowLinkTarget& m_target;
@@ -59,8 +96,9 @@ private:
     QLocalServer* m_server = nullptr;
     int m_listenFd = -1;
     std::filesystem::path m_path;
+    LinkCheck m_problem;
+    Clock m_clock = [] { return std::chrono::steady_clock::now(); };
     std::vector<std::unique_ptr<Connection>> m_connections;
-    bool m_dispatching = false;
 };
 
 }

@@ -1,4 +1,4 @@
-#include "platform/AtomicFile.h"
+#include "platform/FileLocations.h"
 #include "shopplanner/MapData.h"
 #include "shopplanner/gui/VantrelForm.h"
 
@@ -8,13 +8,15 @@
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
-    // The program keeps its files next to its executable: the map database and the INI file
-    // named after the program.
-    const std::filesystem::path directory = fileutil::executableDirectory();
+    // The program's files: the map database that corvane101 writes and the INI file named after
+    // the program, next to the executable or in the user's folders when installed.
+    const fileutil::FileLocations files = fileutil::currentFileLocations();
     const QString baseName = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
     TForm1::Options options;
-    options.mapDataPath = directory / shopplanner::MAPDATA_FILE_NAME;
-    options.iniPath = directory / (baseName.toStdString() + ".ini");
+    options.mapDataPath = files.dataFile(shopplanner::MAPDATA_FILE_NAME);
+    options.iniPath = files.configFile(baseName.toStdString() + ".ini");
+    if (files.mode == fileutil::FileMode::PerUser)
+        fileutil::createPrivateDirectories(files.configDirectory); // the INI file is written at close
     QUrl base;
     base.setScheme(QStringLiteral("http"));
     base.setHost(QStringLiteral(VANTREL_SHOP_HOST));

@@ -1,8 +1,8 @@
 #include "LinkTestSupport.h"
 
 #include "platform/WindowLinkClient.h"
-#include "platform/gui/WindowLinkServer.h"
 #include "platform/WindowLinkWire.h"
+#include "platform/gui/WindowLinkServer.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -10,8 +10,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <fstream>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 using namespace winlink;
 using linktest::FakeWindow;
@@ -147,6 +152,330 @@ TEST(WindowLinkServer, RequestsWaitWhileTheWindowIsBusy)
     EXPECT_TRUE(clicked);
     EXPECT_EQ(clicksWhileBusy, 0);
     EXPECT_EQ(w.window.clicks(), 1);
+}
+
+namespace {
+
+// A window whose button starts a job: the click returns at once and leaves it busy.
+class JobWindow : public FakeWindow
+{
+public:
+    bool click(winlink::WindowId window) override
+    {
+        const bool known = FakeWindow::click(window);
+        isBusy = known;
+        return known;
+    }
+};
+
+}
+
+TEST(WindowLinkServer, AClickThatStartsAJobIsAnsweredOnceTheWindowIsIdleAgain)
+{
+    PrivateLinkDir dir;
+    JobWindow window;
+    WindowLinkServer server(window, "CORVANE", "Corvane");
+    ASSERT_TRUE(server.publish());
+    std::atomic<bool> clickReturned { false };
+    bool returnedWhileBusy = true;
+    bool replyWasHeld = false;
+    QTimer poll;
+    int ticks = 0;
+    QObject::connect(&poll, &QTimer::timeout, &poll, [&] {
+        if (!window.isBusy)
+            return;
+        // The job runs for a few turns of the event loop, and the click's reply waits.
+        if (++ticks < 20)
+            return;
+        returnedWhileBusy = clickReturned;
+        replyWasHeld = server.hasPendingRequests();
+        window.isBusy = false;
+        server.dispatchPending();
+        poll.stop();
+    });
+    poll.start(1);
+    const std::optional<std::string> text = whileServing([&] {
+        WindowLinkClient client;
+        std::optional<std::string> result;
+        if (!client.findWindow("CORVANE", "Corvane") || !client.click(3))
+            return result;
+        clickReturned = true;
+        return client.getText(2, 100);
+    });
+    EXPECT_EQ(text, "clicked 1");
+    EXPECT_FALSE(returnedWhileBusy);
+    EXPECT_TRUE(replyWasHeld);
+    EXPECT_EQ(window.clicks(), 1);
+}
+
+namespace {
+
+using TimePoint = std::chrono::steady_clock::time_point;
+
+// A server whose clock the test turns by hand.
+struct ClockedWindow : ServedWindow
+{
+    ClockedWindow()
+    {
+        server.setClock([this] { return now; });
+    }
+    TimePoint now = std::chrono::steady_clock::now();
+};
+
+// Opens count connections (the handshake sent or not) and leaves them open; the server
+// has taken all it will take when this returns.
+std::vector<int> openIdleConnections(ClockedWindow& w, int count, bool greet)
+{
+    std::vector<int> fds = whileServing([&] {
+        std::vector<int> opened;
+        const std::string hello = encodeFrame(helloMessage());
+        for (int i = 0; i < count; ++i) {
+            const int fd = connectToSocket(w.server.socketPath());
+            if (fd < 0)
+                break;
+            if (greet)
+                ::send(fd, hello.data(), hello.size(), MSG_NOSIGNAL);
+            opened.push_back(fd);
+        }
+        return opened;
+    });
+    for (int i = 0; i < 1000 && w.server.openConnections() < WindowLinkServer::MAX_CONNECTIONS; ++i)
+        QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    return fds;
+}
+
+void closeAll(const std::vector<int>& fds)
+{
+    for (const int fd : fds)
+        ::close(fd);
+}
+
+}
+
+TEST(WindowLinkServer, ConnectionsThatNeverGreetAreClosedToServeARealClient)
+{
+    ClockedWindow w;
+    ASSERT_TRUE(w.server.publish());
+    const std::vector<int> idle = openIdleConnections(w, 40, false);
+    ASSERT_EQ(idle.size(), 40u);
+    EXPECT_EQ(w.server.openConnections(), WindowLinkServer::MAX_CONNECTIONS);
+    // Within the handshake time they keep their places.
+    w.now += std::chrono::seconds(1);
+    EXPECT_FALSE(windowStillAnswers());
+    // Past it, they make room for a client that greets.
+    w.now += WindowLinkServer::HANDSHAKE_TIME;
+    EXPECT_TRUE(windowStillAnswers());
+    closeAll(idle);
+}
+
+TEST(WindowLinkServer, ConnectionsIdleForLongAreClosedToServeARealClient)
+{
+    ClockedWindow w;
+    ASSERT_TRUE(w.server.publish());
+    const std::vector<int> idle = openIdleConnections(w, 40, true);
+    EXPECT_EQ(w.server.openConnections(), WindowLinkServer::MAX_CONNECTIONS);
+    w.now += WindowLinkServer::HANDSHAKE_TIME * 2;
+    EXPECT_FALSE(windowStillAnswers());
+    w.now += WindowLinkServer::IDLE_TIME;
+    EXPECT_TRUE(windowStillAnswers());
+    closeAll(idle);
+}
+
+namespace {
+
+winlink::Message getTextRequest(winlink::WindowId window, std::uint32_t maxLength)
+{
+    winlink::Message m;
+    m.type = winlink::MessageType::GetText;
+    m.window = window;
+    m.maxLength = maxLength;
+    return m;
+}
+
+// The replies in bytes: how many frames, and whether any is an error.
+struct Replies
+{
+    std::size_t frames = 0;
+    std::size_t errors = 0;
+    std::size_t textBytes = 0;
+};
+
+Replies readReplies(std::string_view bytes)
+{
+    Replies r;
+    winlink::FrameDecoder decoder;
+    while (!bytes.empty() && decoder.feed(bytes) == winlink::FrameDecoder::Status::Frame) {
+        ++r.frames;
+        const winlink::DecodedMessage m = winlink::decodeMessage(decoder.type(), decoder.body());
+        if (m.message.type == winlink::MessageType::Error)
+            ++r.errors;
+        if (m.message.type == winlink::MessageType::Text)
+            r.textBytes += m.message.text.size();
+    }
+    return r;
+}
+
+}
+
+TEST(WindowLinkServer, TwoHundredPipelinedRequestsAreAllAnswered)
+{
+    ServedWindow w;
+    ASSERT_TRUE(w.server.publish());
+    w.window.setText(1, "x");
+    std::string requests = encodeFrame(helloMessage());
+    for (int i = 0; i < 200; ++i)
+        requests += encodeFrame(getTextRequest(1, 10));
+    const linktest::RawExchange r = whileServing([&] { return rawExchange(w.server.socketPath(), requests, 201); });
+    EXPECT_FALSE(r.closedByWindow);
+    const Replies replies = readReplies(r.received);
+    EXPECT_EQ(replies.frames, 201u);
+    EXPECT_EQ(replies.errors, 0u);
+    EXPECT_EQ(replies.textBytes, 200u);
+}
+
+TEST(WindowLinkServer, AReadingClientGetsEveryLargeReplyItPipelined)
+{
+    ServedWindow w;
+    ASSERT_TRUE(w.server.publish());
+    const std::string text(60000, 'r');
+    w.window.setText(1, text);
+    constexpr int COUNT = 300; // 18 MB of replies, far beyond what the socket buffers hold
+    std::string requests = encodeFrame(helloMessage());
+    for (int i = 0; i < COUNT; ++i)
+        requests += encodeFrame(getTextRequest(1, 0xFFFF));
+    const linktest::RawExchange r
+        = whileServing([&] { return rawExchange(w.server.socketPath(), requests, COUNT + 1); });
+    EXPECT_FALSE(r.closedByWindow);
+    const Replies replies = readReplies(r.received);
+    EXPECT_EQ(replies.frames, static_cast<std::size_t>(COUNT + 1));
+    EXPECT_EQ(replies.errors, 0u);
+    EXPECT_EQ(replies.textBytes, text.size() * COUNT);
+}
+
+namespace {
+
+class CountingWindow : public FakeWindow
+{
+public:
+    std::optional<std::string> text(winlink::WindowId window) override
+    {
+        ++texts;
+        return FakeWindow::text(window);
+    }
+    std::atomic<int> texts { 0 };
+};
+
+}
+
+TEST(WindowLinkServer, AClientThatDoesNotReadIsNotServedWithoutBound)
+{
+    PrivateLinkDir dir;
+    CountingWindow window;
+    WindowLinkServer server(window, "CORVANE", "Corvane");
+    ASSERT_TRUE(server.publish());
+    const std::string text(60000, 'r');
+    window.setText(1, text);
+    constexpr int COUNT = 2000; // 120 MB of replies if they were all made
+    std::string requests = encodeFrame(helloMessage());
+    for (int i = 0; i < COUNT; ++i)
+        requests += encodeFrame(getTextRequest(1, 0xFFFF));
+    // Sends everything and never reads.
+    const int fd = whileServing([&] {
+        const int s = connectToSocket(server.socketPath());
+        std::string_view rest = requests;
+        while (s >= 0 && !rest.empty()) {
+            const ssize_t n = ::send(s, rest.data(), rest.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (n <= 0)
+                break;
+            rest.remove_prefix(static_cast<std::size_t>(n));
+        }
+        return s;
+    });
+    ASSERT_GE(fd, 0);
+    for (int i = 0; i < 200; ++i)
+        QCoreApplication::processEvents();
+    // The replies made stop at what the buffers hold, and the window still serves others.
+    EXPECT_LT(window.texts.load(), COUNT / 4);
+    const bool served = whileServing([] {
+        WindowLinkClient client;
+        return client.findWindow("CORVANE", "Corvane") && client.getText(2, 9).has_value();
+    });
+    EXPECT_TRUE(served);
+    ::close(fd);
+}
+
+namespace {
+
+struct UnusableDirectory
+{
+    const char* name;
+    LinkProblem problem;
+    // Makes the link directory unusable inside the test's runtime directory; returns false
+    // when this machine cannot set the case up (another owner needs root).
+    bool (*prepare)(const std::filesystem::path& runtime, const std::filesystem::path& linkDir);
+};
+
+void PrintTo(const UnusableDirectory& c, std::ostream* os) { *os << c.name; }
+
+class UnpublishedLink : public ::testing::TestWithParam<UnusableDirectory>
+{
+};
+
+}
+
+TEST_P(UnpublishedLink, SaysWhyAndNamesTheDirectory)
+{
+    PrivateLinkDir dir;
+    if (!GetParam().prepare(dir.path(), dir.linkDir()))
+        GTEST_SKIP() << "cannot be set up here";
+    FakeWindow window;
+    WindowLinkServer server(window, "CORVANE", "Corvane");
+    EXPECT_FALSE(server.publish());
+    EXPECT_FALSE(server.isPublished());
+    const LinkCheck& check = server.publishProblem();
+    EXPECT_EQ(check.problem, GetParam().problem);
+    EXPECT_FALSE(check.directory.empty());
+    const std::string line = describeLinkProblem(check);
+    EXPECT_NE(line.find(check.directory.string()), std::string::npos) << line;
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowLinkServer, UnpublishedLink,
+    ::testing::Values(UnusableDirectory { "symbolic link", LinkProblem::SymbolicLink,
+                          [](const std::filesystem::path& runtime, const std::filesystem::path& linkDir) {
+                              std::filesystem::create_directory(runtime / "elsewhere");
+                              std::filesystem::create_directory_symlink(runtime / "elsewhere", linkDir);
+                              return true;
+                          } },
+        UnusableDirectory { "plain file", LinkProblem::NotADirectory,
+            [](const std::filesystem::path&, const std::filesystem::path& linkDir) {
+                std::ofstream(linkDir) << "squatted";
+                return true;
+            } },
+        UnusableDirectory { "another owner", LinkProblem::OtherOwner,
+            [](const std::filesystem::path&, const std::filesystem::path& linkDir) {
+                std::filesystem::create_directory(linkDir);
+                ::chmod(linkDir.c_str(), 0700);
+                return ::geteuid() == 0 && ::chown(linkDir.c_str(), 65534, 65534) == 0;
+            } },
+        UnusableDirectory { "path too long for a socket", LinkProblem::PathTooLong,
+            [](const std::filesystem::path& runtime, const std::filesystem::path&) {
+                // The runtime directory itself moves to a deep path.
+                const std::filesystem::path deep = runtime / std::string(60, 'd') / std::string(60, 'e');
+                std::filesystem::create_directories(deep);
+                ::setenv("XDG_RUNTIME_DIR", deep.c_str(), 1);
+                return true;
+            } }));
+
+TEST(WindowLinkServer, ASecondWindowSaysTheFirstAnswers)
+{
+    ServedWindow w;
+    ASSERT_TRUE(w.server.publish());
+    FakeWindow other;
+    WindowLinkServer second(other, "CORVANE", "Corvane");
+    EXPECT_FALSE(second.publish());
+    EXPECT_EQ(second.publishProblem().problem, LinkProblem::WindowAlreadyAnswers);
+    EXPECT_EQ(second.publishProblem().directory, w.dir.linkDir());
 }
 
 TEST(WindowLinkServer, TheFirstWindowOfAClassKeepsTheLink)

@@ -1,14 +1,17 @@
 #include "GuiTestSupport.h"
 
-#include "mapdb/gui/BuildProgressDialog.h"
 #include "mapdb/CsvExport.h"
-#include "mapdb/gui/MainWindow.h"
 #include "mapdb/MapSearch.h"
+#include "mapdb/gui/BuildProgressDialog.h"
+#include "mapdb/gui/MainWindow.h"
+#include "mapdb/gui/MapWindowLink.h"
 #include "mapdb/gui/QueryDialog.h"
 #include "mapdb/gui/ReportBox.h"
 #include "mapdb/gui/ResultsModel.h"
 #include "mapgen/MapKeyText.h"
 #include "platform/TextCodec.h"
+#include "platform/gui/WindowLinkServer.h"
+#include "tests/platform/PrivateLinkDir.h"
 
 #include <QAction>
 #include <QApplication>
@@ -21,14 +24,21 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <stop_token>
 
 using guitest::expectedReport;
 using guitest::SLICE_CLASS;
@@ -44,8 +54,23 @@ protected:
     explicit MainWindowTest(std::unique_ptr<MapDatabase> db = guitest::sliceDatabase())
         : m_db(std::move(db))
         , window(*m_db, dir.path() / "mapdata.bin")
+        , link(window)
     {
         window.show();
+    }
+
+    // A search or a rebuild hands its result back through the event loop.
+    void waitUntilIdle()
+    {
+        for (int i = 0; i < 30000 && window.isBusy(); ++i)
+            QTest::qWait(1);
+        ASSERT_FALSE(window.isBusy());
+    }
+
+    void search()
+    {
+        QTest::mouseClick(dialog()->searchButton(), Qt::LeftButton);
+        waitUntilIdle();
     }
 
     QueryDialog* dialog() const { return window.queryDialog(); }
@@ -65,7 +90,7 @@ protected:
     {
         dialog()->criterionBox(mapdb::CRITERION_RANK_CLASS)->setCurrentIndex(SLICE_CLASS + 1);
         dialog()->seedRangeBox()->setEditText(QStringLiteral("0000-01FF"));
-        QTest::mouseClick(dialog()->searchButton(), Qt::LeftButton);
+        search();
     }
 
     void clickHeader(int column)
@@ -95,6 +120,7 @@ protected:
     guitest::TempDir dir;
     std::unique_ptr<MapDatabase> m_db;
     MainWindow window;
+    MapWindowLink link;
 };
 
 class EmptyDatabaseWindowTest : public MainWindowTest
@@ -136,7 +162,9 @@ TEST_F(MainWindowTest, OpensWithTheTitleMenuAndInitialEntries)
         SCOPED_TRACE(c);
         EXPECT_EQ(box->currentIndex(), -1);
         EXPECT_EQ(box->count(), static_cast<int>(mapdb::criterionEntries(criterion).size()));
-        EXPECT_EQ(box->isEditable(), mapdb::criterionInfo(criterion).editable);
+        // Every criterion takes typed ranges and lists.
+        EXPECT_TRUE(box->isEditable());
+        EXPECT_FALSE(dialog()->isMarkedNotUnderstood(criterion));
     }
     EXPECT_EQ(dialog()->seedRangeBox()->currentText(), QStringLiteral("0000-7FFF"));
     EXPECT_EQ(model()->columnCount(), 26);
@@ -146,26 +174,26 @@ TEST_F(MainWindowTest, OpensWithTheTitleMenuAndInitialEntries)
 
 TEST_F(MainWindowTest, TheLinkSeesTheDialogThenRankSeedReportAndComputeButton)
 {
-    const std::vector<winlink::WindowId> ids = window.children();
+    const std::vector<winlink::WindowId> ids = link.children();
     // The dialog and the 57 controls of its template, labels included.
     ASSERT_EQ(ids.size(), 58u);
-    EXPECT_EQ(window.text(ids[0]), "");
-    ASSERT_TRUE(window.setText(ids[1], "C0"));
+    EXPECT_EQ(link.text(ids[0]), "");
+    ASSERT_TRUE(link.setText(ids[1], "C0"));
     EXPECT_EQ(dialog()->rankBox()->text(), QStringLiteral("C0"));
-    ASSERT_TRUE(window.setText(ids[2], "1234"));
+    ASSERT_TRUE(link.setText(ids[2], "1234"));
     EXPECT_EQ(dialog()->seedBox()->text(), QStringLiteral("1234"));
-    ASSERT_TRUE(window.click(ids[4]));
-    EXPECT_EQ(window.text(ids[3]), expectedReport(0xC0, 0x1234));
-    EXPECT_EQ(window.text(ids[5]), "RANK");
-    EXPECT_EQ(window.text(ids[6]), "SEED");
+    ASSERT_TRUE(link.click(ids[4]));
+    EXPECT_EQ(link.text(ids[3]), expectedReport(0xC0, 0x1234));
+    EXPECT_EQ(link.text(ids[5]), "RANK");
+    EXPECT_EQ(link.text(ids[6]), "SEED");
 
     // Texts cross as CP932 both ways.
-    ASSERT_TRUE(window.setText(ids[3], cp932("宝\r\n")));
+    ASSERT_TRUE(link.setText(ids[3], cp932("宝\r\n")));
     EXPECT_EQ(dialog()->reportBox()->toPlainText(), QStringLiteral("宝\n"));
-    EXPECT_EQ(window.text(ids[3]), cp932("宝\r\n"));
-    EXPECT_FALSE(window.setText(0, "x"));
-    EXPECT_FALSE(window.click(static_cast<winlink::WindowId>(ids.size() + 1)));
-    EXPECT_FALSE(window.text(0xFFFFFFFF));
+    EXPECT_EQ(link.text(ids[3]), cp932("宝\r\n"));
+    EXPECT_FALSE(link.setText(0, "x"));
+    EXPECT_FALSE(link.click(static_cast<winlink::WindowId>(ids.size() + 1)));
+    EXPECT_FALSE(link.text(0xFFFFFFFF));
 }
 
 TEST_F(MainWindowTest, ComputeWritesTheReportOfTheKey)
@@ -242,7 +270,7 @@ TEST_F(MainWindowTest, SearchListsTheHitsAndSummarises)
     const std::string expectedStart = cp932("512個/512中\r\n検索時間 ");
     EXPECT_EQ(summary.substr(0, expectedStart.size()), expectedStart);
     EXPECT_EQ(summary.substr(summary.size() - 3), "ms\n");
-    EXPECT_FALSE(window.busy());
+    EXPECT_FALSE(link.busy());
     // Cells come from the records.
     EXPECT_EQ(model()->data(model()->index(5, 0)).toString(), QStringLiteral("B5"));
     EXPECT_EQ(model()->data(model()->index(5, 1)).toString(), QStringLiteral("0005"));
@@ -250,7 +278,7 @@ TEST_F(MainWindowTest, SearchListsTheHitsAndSummarises)
     // A criterion narrows the hits: only maps of 12 floors (entry "12").
     dialog()->criterionBox(mapdb::CRITERION_DEPTH)->setCurrentIndex(11);
     ASSERT_EQ(dialog()->criterionBox(mapdb::CRITERION_DEPTH)->currentText(), QStringLiteral("12"));
-    QTest::mouseClick(dialog()->searchButton(), Qt::LeftButton);
+    search();
     ASSERT_GT(model()->rowCount(), 0);
     EXPECT_LT(model()->rowCount(), static_cast<int>(SLICE_SEEDS));
     for (std::uint32_t key : model()->keys())
@@ -259,8 +287,8 @@ TEST_F(MainWindowTest, SearchListsTheHitsAndSummarises)
 
 TEST_F(MainWindowTest, InputWaitingDuringASearchIsHeldBack)
 {
-    // Events queued before the search are delivered while it runs: a click on the compute
-    // button must not start a compute in the middle of the search.
+    // Events queued before the search are delivered while it runs: the dialog is disabled
+    // then, so a click on the compute button does not start a compute in the middle of it.
     const QPoint centre = dialog()->computeButton()->rect().center();
     QCoreApplication::postEvent(dialog()->computeButton(),
         new QMouseEvent(QEvent::MouseButtonPress, centre, dialog()->computeButton()->mapToGlobal(centre),
@@ -269,15 +297,77 @@ TEST_F(MainWindowTest, InputWaitingDuringASearchIsHeldBack)
         new QMouseEvent(QEvent::MouseButtonRelease, centre, dialog()->computeButton()->mapToGlobal(centre),
             Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
     searchSlice();
-    QCoreApplication::processEvents();
     EXPECT_EQ(window.currentMap().rank, 0); // no map was computed
     EXPECT_EQ(report().substr(0, 3), cp932("512"));
     EXPECT_EQ(model()->rowCount(), static_cast<int>(SLICE_SEEDS));
 }
 
+namespace {
+
+// A scan that finds two hits among five records and then holds the search open until it is
+// told to stop (at most 20 s, a guard against a hung test only).
+mapdb::SearchOutcome scanUntilStopped(
+    std::vector<std::uint32_t>& hits, std::stop_token stop, std::atomic<bool>& stopSeen)
+{
+    hits = { mapdb::makeResultKey(SLICE_CLASS, 1), mapdb::makeResultKey(SLICE_CLASS, 4) };
+    std::mutex mutex;
+    std::condition_variable_any wake;
+    std::unique_lock lock(mutex);
+    stopSeen = wake.wait_for(lock, stop, std::chrono::seconds(20), [] { return false; }) || stop.stop_requested();
+    mapdb::SearchOutcome outcome;
+    outcome.databaseLoaded = true;
+    outcome.examined = 5;
+    outcome.cancelled = stopSeen;
+    return outcome;
+}
+
+}
+
+TEST_F(MainWindowTest, EscapeStopsARunningSearchWhileTheWindowIsDisabled)
+{
+    std::atomic<bool> stopSeen { false };
+    window.setSearchScan([&](const MapDatabase&, const mapdb::SearchCriteria&, std::vector<std::uint32_t>& hits,
+                             std::stop_token stop) { return scanUntilStopped(hits, stop, stopSeen); });
+    QTest::mouseClick(dialog()->searchButton(), Qt::LeftButton);
+    // While the scan runs the dialog and the menu are disabled and the link waits.
+    EXPECT_TRUE(window.isBusy());
+    EXPECT_TRUE(link.busy());
+    EXPECT_FALSE(dialog()->isEnabled());
+    EXPECT_FALSE(window.rebuildAction()->isEnabled());
+    EXPECT_FALSE(window.csvAction()->isEnabled());
+    QTest::qWait(20);
+    EXPECT_TRUE(window.isBusy());
+
+    QTest::keyClick(&window, Qt::Key_Escape);
+    waitUntilIdle();
+    EXPECT_TRUE(stopSeen);
+    EXPECT_TRUE(dialog()->isEnabled());
+    EXPECT_TRUE(window.rebuildAction()->isEnabled());
+    EXPECT_TRUE(window.csvAction()->isEnabled());
+    // The hits found so far are listed with the records examined so far.
+    EXPECT_EQ(model()->rowCount(), 2);
+    EXPECT_EQ(report().substr(0, cp932("2個/5中\r\n").size()), cp932("2個/5中\r\n"));
+}
+
+TEST_F(MainWindowTest, ClosingTheWindowStopsTheSearchAndDropsItsResult)
+{
+    std::atomic<bool> stopSeen { false };
+    window.setSearchScan([&](const MapDatabase&, const mapdb::SearchCriteria&, std::vector<std::uint32_t>& hits,
+                             std::stop_token stop) { return scanUntilStopped(hits, stop, stopSeen); });
+    dialog()->reportBox()->setCp932Text("before");
+    QTest::mouseClick(dialog()->searchButton(), Qt::LeftButton);
+    ASSERT_TRUE(window.isBusy());
+    EXPECT_TRUE(window.close());
+    // The worker has been stopped and joined by the time close returns.
+    EXPECT_TRUE(stopSeen);
+    QTest::qWait(20);
+    EXPECT_EQ(report(), "before");
+    EXPECT_EQ(model()->rowCount(), 0);
+}
+
 TEST_F(EmptyDatabaseWindowTest, SearchWithoutADatabaseSaysSo)
 {
-    QTest::mouseClick(dialog()->searchButton(), Qt::LeftButton);
+    search();
     EXPECT_EQ(report(), cp932("mapdata.binがありません。\n"));
     EXPECT_EQ(model()->rowCount(), 0);
 }
@@ -325,6 +415,13 @@ TEST_F(MainWindowTest, DoubleClickComputesTheFirstSelectedRow)
     QTest::mouseDClick(view()->viewport(), Qt::LeftButton, {}, at);
     QCoreApplication::processEvents();
     const std::uint32_t key = model()->keyAt(row);
+    EXPECT_EQ(report(), expectedReport(maptables::RANK_CLASS_FIRST[SLICE_CLASS], mapdb::keySeed(key)));
+    // The boxes now name that map, so 計算 computes it again.
+    EXPECT_EQ(dialog()->rankBox()->text(), QStringLiteral("B5"));
+    EXPECT_EQ(
+        dialog()->seedBox()->text(), QStringLiteral("%1").arg(mapdb::keySeed(key), 4, 16, QLatin1Char('0')).toUpper());
+    dialog()->reportBox()->setCp932Text("other");
+    QTest::mouseClick(dialog()->computeButton(), Qt::LeftButton);
     EXPECT_EQ(report(), expectedReport(maptables::RANK_CLASS_FIRST[SLICE_CLASS], mapdb::keySeed(key)));
 
     // Several rows selected: the topmost counts.
@@ -404,12 +501,59 @@ TEST_F(MainWindowTest, ReportBoxAndListStretchButNeverBelowFortyPixels)
 {
     const QRect report0 = dialog()->reportBox()->geometry();
     const QRect list0 = view()->geometry();
-    dialog()->resize(1000, 700);
-    EXPECT_EQ(dialog()->reportBox()->geometry(), QRect(report0.topLeft(), QPoint(1000 - 10 - 1, 700 - 10 - 1)));
+    const int designWidth = QueryDialog::designSize().width();
+    // As wide as designed: the report box reaches to 10 pixels from the edges, the list to 10
+    // pixels from the bottom, both from their places.
+    dialog()->resize(designWidth, 700);
+    EXPECT_EQ(dialog()->reportBox()->geometry(), QRect(report0.topLeft(), QPoint(designWidth - 10 - 1, 700 - 10 - 1)));
     EXPECT_EQ(view()->geometry(), QRect(list0.left(), list0.top(), list0.width(), 700 - 10 - list0.top()));
     dialog()->resize(20, 20);
     EXPECT_EQ(dialog()->reportBox()->geometry(), QRect(report0.left(), report0.top(), 40, 40));
     EXPECT_EQ(view()->geometry(), QRect(list0.left(), list0.top(), list0.width(), 40));
+}
+
+TEST_F(MainWindowTest, TheListAndTheReportShareTheExtraWidth)
+{
+    const QRect report0 = dialog()->reportBox()->geometry();
+    const QRect list0 = view()->geometry();
+    const QRect rank0 = dialog()->rankBox()->geometry();
+    const QRect compute0 = dialog()->computeButton()->geometry();
+    const QRect search0 = dialog()->searchButton()->geometry();
+    const int designWidth = QueryDialog::designSize().width();
+    window.resize(1300, 700);
+    const int width = dialog()->width();
+    ASSERT_GE(width, 1290);
+    const int half = (width - designWidth) / 2;
+    EXPECT_EQ(view()->width(), list0.width() + half);
+    EXPECT_EQ(dialog()->reportBox()->geometry().left(), report0.left() + half);
+    EXPECT_EQ(dialog()->reportBox()->geometry().right(), width - 10 - 1);
+    EXPECT_GE(dialog()->reportBox()->width(), report0.width() + half - 1);
+    // The controls above the report box move with it; the criteria stay.
+    EXPECT_EQ(dialog()->rankBox()->geometry(), rank0.translated(half, 0));
+    EXPECT_EQ(dialog()->computeButton()->geometry(), compute0.translated(half, 0));
+    EXPECT_EQ(dialog()->searchButton()->geometry(), search0);
+    // Nothing overlaps: the list ends left of the report box.
+    EXPECT_LT(view()->geometry().right(), dialog()->reportBox()->geometry().left());
+}
+
+TEST_F(MainWindowTest, TheSortedColumnShowsItsDirectionInTheHeader)
+{
+    searchSlice();
+    QHeaderView* header = view()->horizontalHeader();
+    EXPECT_TRUE(header->isSortIndicatorShown());
+    EXPECT_EQ(header->sortIndicatorSection(), -1);
+    clickHeader(LEVEL_COLUMN);
+    EXPECT_EQ(header->sortIndicatorSection(), LEVEL_COLUMN);
+    EXPECT_EQ(header->sortIndicatorOrder(), Qt::AscendingOrder);
+    clickHeader(LEVEL_COLUMN);
+    EXPECT_EQ(header->sortIndicatorSection(), LEVEL_COLUMN);
+    EXPECT_EQ(header->sortIndicatorOrder(), Qt::DescendingOrder);
+    clickHeader(SEED_COLUMN);
+    EXPECT_EQ(header->sortIndicatorSection(), SEED_COLUMN);
+    EXPECT_EQ(header->sortIndicatorOrder(), Qt::AscendingOrder);
+    // A new search lists its hits in scan order again.
+    search();
+    EXPECT_EQ(header->sortIndicatorSection(), -1);
 }
 
 TEST_F(EmptyDatabaseWindowTest, CancelledRebuildWritesNothingAndChangesNothing)
@@ -425,7 +569,7 @@ TEST_F(EmptyDatabaseWindowTest, CancelledRebuildWritesNothingAndChangesNothing)
         cancelText = progress->cancelButton()->text();
         modal = progress->isModal();
         // The window link waits while the build runs.
-        EXPECT_TRUE(window.busy());
+        EXPECT_TRUE(link.busy());
         QTest::keyClick(progress, Qt::Key_Escape);
     });
     window.rebuildAction()->trigger();
@@ -433,12 +577,237 @@ TEST_F(EmptyDatabaseWindowTest, CancelledRebuildWritesNothingAndChangesNothing)
     EXPECT_EQ(counter, QStringLiteral("00000/C0000"));
     EXPECT_EQ(cancelText, QStringLiteral("中止"));
     EXPECT_TRUE(modal);
-    EXPECT_FALSE(window.busy());
+    EXPECT_FALSE(link.busy());
     EXPECT_FALSE(m_db->isLoaded());
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "mapdata.bin"));
     EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
-    QTest::mouseClick(dialog()->searchButton(), Qt::LeftButton);
+    EXPECT_TRUE(window.statusText().contains(QStringLiteral("中止"))) << window.statusText().toStdString();
+    search();
     EXPECT_EQ(report(), cp932("mapdata.binがありません。\n"));
+}
+
+TEST_F(MainWindowTest, AnUnpublishedLinkIsToldOnceOnTheStatusLineWithItsDirectory)
+{
+    linktest::PrivateLinkDir runtime;
+    std::filesystem::create_directory(runtime.path() / "elsewhere");
+    std::filesystem::create_directory_symlink(runtime.path() / "elsewhere", runtime.linkDir());
+    winlink::WindowLinkServer server(link, "CORVANE", "Corvane");
+    EXPECT_FALSE(publishMapWindowLink(server, window));
+    const QString status = window.statusText();
+    EXPECT_TRUE(status.contains(QString::fromStdString(runtime.linkDir().string()))) << status.toStdString();
+    EXPECT_TRUE(status.contains(QStringLiteral("シンボリックリンク"))) << status.toStdString();
+    EXPECT_TRUE(status.contains(QStringLiteral("pelmora"))) << status.toStdString();
+    // It stays while other notes come and go, and the link's view of the window is unchanged.
+    searchSlice();
+    EXPECT_TRUE(window.statusText().contains(QStringLiteral("シンボリックリンク")));
+    EXPECT_EQ(link.children().size(), 58u);
+}
+
+TEST_F(MainWindowTest, APublishedLinkLeavesTheStatusLineAlone)
+{
+    linktest::PrivateLinkDir runtime;
+    winlink::WindowLinkServer server(link, "CORVANE", "Corvane");
+    EXPECT_TRUE(publishMapWindowLink(server, window));
+    EXPECT_TRUE(window.statusText().isEmpty()) << window.statusText().toStdString();
+}
+
+TEST(MapWindowLink, EveryLinkProblemIsToldWithItsDirectory)
+{
+    using winlink::LinkProblem;
+    for (const LinkProblem problem :
+        { LinkProblem::DirectoryMissing, LinkProblem::CannotCreateDirectory, LinkProblem::NotADirectory,
+            LinkProblem::SymbolicLink, LinkProblem::OtherOwner, LinkProblem::NotPrivate, LinkProblem::PathTooLong,
+            LinkProblem::BadClassName, LinkProblem::WindowAlreadyAnswers, LinkProblem::SocketFailed }) {
+        winlink::LinkCheck check;
+        check.problem = problem;
+        check.directory = "/run/user/1000/corvane-link";
+        check.error = EACCES;
+        const QString text = linkProblemText(check);
+        EXPECT_TRUE(text.contains(QStringLiteral("/run/user/1000/corvane-link"))) << static_cast<int>(problem);
+    }
+    EXPECT_TRUE(linkProblemText({}).isEmpty());
+}
+
+TEST_F(EmptyDatabaseWindowTest, TheStatusLineSaysTheDatabaseIsMissingAndHowToBuildIt)
+{
+    const QString status = window.statusText();
+    EXPECT_TRUE(status.contains(QStringLiteral("mapdata.bin"))) << status.toStdString();
+    EXPECT_TRUE(status.contains(QStringLiteral("データベースを再構築"))) << status.toStdString();
+    // The status line is below the dialog, not in it.
+    EXPECT_EQ(link.children().size(), 58u);
+    EXPECT_GE(window.statusBar()->geometry().top(), dialog()->geometry().bottom());
+}
+
+TEST_F(MainWindowTest, ALoadedDatabaseLeavesTheStatusLineEmpty) { EXPECT_TRUE(window.statusText().isEmpty()); }
+
+TEST_F(EmptyDatabaseWindowTest, ACompletedRebuildSavesTheDatabaseAndSaysMapsAndSeconds)
+{
+    // The progress dialog closes by itself once the build is done.
+    window.rebuildAction()->trigger();
+    EXPECT_FALSE(window.isBusy());
+    EXPECT_TRUE(m_db->isLoaded());
+    EXPECT_EQ(std::filesystem::file_size(dir.path() / "mapdata.bin"), mapdb::MAPDB_FILE_SIZE);
+    const QString status = window.statusText();
+    EXPECT_TRUE(status.contains(QStringLiteral("786432 マップ"))) << status.toStdString();
+    EXPECT_TRUE(status.contains(QStringLiteral("秒"))) << status.toStdString();
+    EXPECT_FALSE(status.contains(QStringLiteral("mapdata.bin がありません"))) << status.toStdString();
+    search();
+    EXPECT_EQ(model()->rowCount(), 393216);
+}
+
+TEST_F(MainWindowTest, TypedTextReachesTheSameCriteriaAsTheCommandLineOption)
+{
+    const std::pair<mapdb::SearchCriterion, const char*> typed[] = {
+        { mapdb::CRITERION_LEVEL, "90-99" },
+        { mapdb::CRITERION_DEPTH, "14-" },
+        { mapdb::CRITERION_CHEST_S, "2-" },
+        { mapdb::CRITERION_ENEMY_RANK, "-3, 7" },
+        { mapdb::CRITERION_BOSS, "9,C" },
+        { mapdb::CRITERION_TERRAIN, "洞窟,遺跡" },
+        { mapdb::CRITERION_RANK_CLASS, "B5,DD" },
+        { mapdb::CRITERION_WORD3, "遺跡,じごく" },
+        { mapdb::CRITERION_REDUCED, "有" },
+        { mapdb::CRITERION_CHEST_D, "3" },
+    };
+    for (const auto& [criterion, text] : typed)
+        dialog()->criterionBox(criterion)->setEditText(QString::fromUtf8(text));
+    const QueryDialog::Reading reading = dialog()->readCriteria();
+    ASSERT_TRUE(reading.ok()) << reading.problem.toStdString();
+    for (const auto& [criterion, text] : typed) {
+        SCOPED_TRACE(text);
+        EXPECT_FALSE(dialog()->isMarkedNotUnderstood(criterion));
+        EXPECT_EQ(reading.criteria.accepted(criterion), mapdb::parseCriterionText(criterion, text).entries);
+    }
+    // The boxes left alone mean any value.
+    EXPECT_TRUE(reading.criteria.accepted(mapdb::CRITERION_WORD1).empty());
+}
+
+TEST_F(MainWindowTest, AnEntryChosenFromTheListReadsAsBefore)
+{
+    QComboBox* chestS = dialog()->criterionBox(mapdb::CRITERION_CHEST_S);
+    chestS->setCurrentIndex(3); // "2"
+    dialog()->criterionBox(mapdb::CRITERION_BOSS)->setCurrentIndex(9);
+    dialog()->criterionBox(mapdb::CRITERION_LEVEL)->setCurrentIndex(0); // the empty entry: any
+    const mapdb::SearchCriteria criteria = dialog()->criteria();
+    EXPECT_EQ(criteria.selection[mapdb::CRITERION_CHEST_S], 3);
+    EXPECT_EQ(criteria.selection[mapdb::CRITERION_BOSS], 9);
+    EXPECT_TRUE(criteria.accepted(mapdb::CRITERION_LEVEL).empty());
+    EXPECT_TRUE(criteria.accepted(mapdb::CRITERION_DEPTH).empty());
+    // An entry typed exactly as the list shows it is that entry.
+    chestS->setEditText(QStringLiteral("2"));
+    EXPECT_EQ(dialog()->criteria().accepted(mapdb::CRITERION_CHEST_S), mapdb::EntrySet::single(3));
+}
+
+TEST_F(MainWindowTest, TextNotUnderstoodIsMarkedAndTheSearchSaysSoInsteadOfSearchingEverything)
+{
+    searchSlice();
+    const std::string before = report();
+    QComboBox* chestS = dialog()->criterionBox(mapdb::CRITERION_CHEST_S);
+    chestS->setEditText(QStringLiteral("20"));
+    EXPECT_TRUE(dialog()->isMarkedNotUnderstood(mapdb::CRITERION_CHEST_S));
+    EXPECT_TRUE(chestS->toolTip().contains(QStringLiteral("20")));
+    model()->clear();
+    QTest::mouseClick(dialog()->searchButton(), Qt::LeftButton);
+    EXPECT_FALSE(window.isBusy());
+    EXPECT_EQ(model()->rowCount(), 0);
+    EXPECT_EQ(report(), before);
+    const QString status = window.statusText();
+    EXPECT_TRUE(status.contains(QStringLiteral("宝S"))) << status.toStdString();
+    EXPECT_TRUE(status.contains(QStringLiteral("「20」"))) << status.toStdString();
+
+    // Mended, the mark goes and the search runs with the range.
+    chestS->setEditText(QStringLiteral("2-"));
+    EXPECT_FALSE(dialog()->isMarkedNotUnderstood(mapdb::CRITERION_CHEST_S));
+    search();
+    ASSERT_GT(model()->rowCount(), 0);
+    for (const std::uint32_t key : model()->keys())
+        EXPECT_GE(m_db->FieldValue(key, mapdb::FIELD_CHEST_S), 2u);
+    EXPECT_FALSE(window.statusText().contains(QStringLiteral("「20」")));
+}
+
+TEST_F(MainWindowTest, ATypedRangeListsWhatTheCoreSearchFinds)
+{
+    dialog()->criterionBox(mapdb::CRITERION_LEVEL)->setEditText(QStringLiteral("-30,60-"));
+    dialog()->criterionBox(mapdb::CRITERION_DEPTH)->setEditText(QStringLiteral("8-"));
+    searchSlice();
+    std::vector<std::uint32_t> expected;
+    const mapdb::SearchOutcome outcome = mapdb::searchDatabase(*m_db, dialog()->criteria(), expected);
+    EXPECT_EQ(outcome.examined, SLICE_SEEDS);
+    ASSERT_FALSE(expected.empty());
+    EXPECT_EQ(model()->keys(), expected);
+    for (const std::uint32_t key : expected) {
+        const std::uint32_t level = m_db->FieldValue(key, mapdb::FIELD_LEVEL);
+        EXPECT_TRUE(level <= 30 || level >= 60);
+        EXPECT_GE(m_db->FieldValue(key, mapdb::FIELD_FLOOR_COUNT), 8u);
+    }
+}
+
+namespace {
+
+// Answers the question box that is open (if any) with the button of that text; returns the
+// question's text.
+QString answerQuestion(const QString& button)
+{
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (box == nullptr)
+        return {};
+    const QString text = box->text();
+    for (QAbstractButton* b : box->buttons()) {
+        if (b->text() == button) {
+            b->click();
+            break;
+        }
+    }
+    return text;
+}
+
+}
+
+TEST_F(EmptyDatabaseWindowTest, TheOfferToBuildTheMissingDatabaseAsksOnce)
+{
+    QString asked;
+    QTimer::singleShot(0, [&] { asked = answerQuestion(QStringLiteral("いいえ")); });
+    EXPECT_FALSE(window.offerToBuildMissingDatabase());
+    EXPECT_TRUE(asked.contains(QStringLiteral("mapdata.bin"))) << asked.toStdString();
+    EXPECT_TRUE(asked.contains(QStringLiteral("作成しますか"))) << asked.toStdString();
+    EXPECT_FALSE(m_db->isLoaded());
+    // A second call asks nothing.
+    bool askedAgain = false;
+    QTimer::singleShot(0, [&] { askedAgain = !answerQuestion(QStringLiteral("いいえ")).isEmpty(); });
+    EXPECT_FALSE(window.offerToBuildMissingDatabase());
+    QTest::qWait(10);
+    EXPECT_FALSE(askedAgain);
+}
+
+TEST_F(EmptyDatabaseWindowTest, YesToTheOfferRunsTheRebuildWithItsProgressAndCancel)
+{
+    QString progressTitle;
+    QTimer::singleShot(0, [&] {
+        // After yes, the rebuild's progress dialog opens; cancel it.
+        QTimer::singleShot(0, [&] {
+            auto* progress = qobject_cast<BuildProgressDialog*>(QApplication::activeModalWidget());
+            if (progress == nullptr)
+                return;
+            progressTitle = progress->windowTitle();
+            EXPECT_TRUE(window.isBusy());
+            QTest::mouseClick(progress->cancelButton(), Qt::LeftButton);
+        });
+        answerQuestion(QStringLiteral("はい"));
+    });
+    EXPECT_TRUE(window.offerToBuildMissingDatabase());
+    EXPECT_EQ(progressTitle, QStringLiteral("データベース作成"));
+    EXPECT_FALSE(window.isBusy());
+    EXPECT_FALSE(m_db->isLoaded());
+    EXPECT_TRUE(window.statusText().contains(QStringLiteral("中止"))) << window.statusText().toStdString();
+}
+
+TEST_F(MainWindowTest, WithADatabaseNothingIsOffered)
+{
+    bool asked = false;
+    QTimer::singleShot(0, [&] { asked = !answerQuestion(QStringLiteral("いいえ")).isEmpty(); });
+    EXPECT_FALSE(window.offerToBuildMissingDatabase());
+    QTest::qWait(10);
+    EXPECT_FALSE(asked);
 }
 
 TEST(BuildProgressDialog, ShowsTheCounterAndClosesWhenTheBuildIsDone)

@@ -1,0 +1,138 @@
+#include "mapdb/gui/MapWindowLink.h"
+
+#include "mapdb/gui/CorvaneLog.h"
+#include "mapdb/gui/MainWindow.h"
+#include "mapdb/gui/QueryDialog.h"
+#include "mapdb/gui/ReportBox.h"
+#include "platform/gui/QtText.h"
+#include "platform/gui/WindowLinkServer.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+
+#include <cstring>
+
+MapWindowLink::MapWindowLink(MainWindow& window)
+    : m_window(window)
+{
+}
+
+bool MapWindowLink::busy() const { return m_window.isBusy(); }
+
+QWidget* MapWindowLink::descendant(winlink::WindowId window) const
+{
+    QueryDialog* dialog = m_window.queryDialog();
+    if (window == 1)
+        return dialog;
+    const auto& controls = dialog->controlsInOrder();
+    if (window >= 2 && window - 2 < controls.size())
+        return controls[window - 2];
+    return nullptr;
+}
+
+std::vector<winlink::WindowId> MapWindowLink::children()
+{
+    std::vector<winlink::WindowId> ids;
+    const std::size_t count = 1 + m_window.queryDialog()->controlsInOrder().size();
+    for (std::size_t i = 0; i < count; ++i)
+        ids.push_back(static_cast<winlink::WindowId>(i + 1));
+    return ids;
+}
+
+bool MapWindowLink::setText(winlink::WindowId window, std::string_view cp932)
+{
+    QWidget* w = descendant(window);
+    if (w == nullptr)
+        return false;
+    if (auto* report = qobject_cast<ReportBox*>(w))
+        report->setCp932Text(cp932);
+    else if (auto* edit = qobject_cast<QLineEdit*>(w))
+        edit->setText(codec::toQString(cp932));
+    else if (auto* combo = qobject_cast<QComboBox*>(w); combo != nullptr && combo->isEditable())
+        combo->setEditText(codec::toQString(cp932));
+    else if (auto* button = qobject_cast<QAbstractButton*>(w))
+        button->setText(codec::toQString(cp932));
+    else if (auto* label = qobject_cast<QLabel*>(w))
+        label->setText(codec::toQString(cp932));
+    return true;
+}
+
+bool MapWindowLink::click(winlink::WindowId window)
+{
+    QWidget* w = descendant(window);
+    if (w == nullptr)
+        return false;
+    if (auto* button = qobject_cast<QAbstractButton*>(w))
+        button->click();
+    return true;
+}
+
+std::optional<std::string> MapWindowLink::text(winlink::WindowId window)
+{
+    QWidget* w = descendant(window);
+    if (w == nullptr)
+        return std::nullopt;
+    if (auto* report = qobject_cast<ReportBox*>(w))
+        return report->cp932Text();
+    if (auto* edit = qobject_cast<QLineEdit*>(w))
+        return codec::toCp932(edit->text());
+    if (auto* combo = qobject_cast<QComboBox*>(w))
+        return codec::toCp932(combo->currentText());
+    if (auto* button = qobject_cast<QAbstractButton*>(w))
+        return codec::toCp932(button->text());
+    if (auto* label = qobject_cast<QLabel*>(w))
+        return codec::toCp932(label->text());
+    return std::string();
+}
+
+void MapWindowLink::minimize() { m_window.showMinimized(); }
+
+QString linkProblemText(const winlink::LinkCheck& check)
+{
+    const QString dir = QString::fromStdString(check.directory.string());
+    const QString reason = check.error != 0 ? QString::fromLocal8Bit(std::strerror(check.error)) : QString();
+    QString why;
+    switch (check.problem) {
+    case winlink::LinkProblem::None:
+        return {};
+    case winlink::LinkProblem::DirectoryMissing:
+    case winlink::LinkProblem::CannotCreateDirectory:
+        why = QStringLiteral("リンク用ディレクトリ %1 を作れません（%2）").arg(dir, reason);
+        break;
+    case winlink::LinkProblem::NotADirectory:
+        why = QStringLiteral("%1 がディレクトリではなくファイルです").arg(dir);
+        break;
+    case winlink::LinkProblem::SymbolicLink:
+        why = QStringLiteral("リンク用ディレクトリ %1 がシンボリックリンクです").arg(dir);
+        break;
+    case winlink::LinkProblem::OtherOwner:
+        why = QStringLiteral("リンク用ディレクトリ %1 がほかのユーザーのものです").arg(dir);
+        break;
+    case winlink::LinkProblem::NotPrivate:
+        why = QStringLiteral("リンク用ディレクトリ %1 をほかのユーザーから閉じられません（%2）").arg(dir, reason);
+        break;
+    case winlink::LinkProblem::PathTooLong:
+        why = QStringLiteral("リンク用ディレクトリ %1 のパスがソケットには長すぎます").arg(dir);
+        break;
+    case winlink::LinkProblem::BadClassName:
+    case winlink::LinkProblem::SocketFailed:
+        why = QStringLiteral("%1 にソケットを作れません（%2）").arg(dir, reason);
+        break;
+    case winlink::LinkProblem::WindowAlreadyAnswers:
+        why = QStringLiteral("別の corvane101 がすでに %1 で応答しています").arg(dir);
+        break;
+    }
+    return QStringLiteral("ほかのプログラム（pelmora）からこのウィンドウは操作できません。\n%1。").arg(why);
+}
+
+bool publishMapWindowLink(winlink::WindowLinkServer& server, MainWindow& window)
+{
+    if (server.publish())
+        return true;
+    qCWarning(lcCorvane101, "the window link is not published: %s",
+        winlink::describeLinkProblem(server.publishProblem()).c_str());
+    window.showLinkProblem(linkProblemText(server.publishProblem()));
+    return false;
+}
