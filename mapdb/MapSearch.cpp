@@ -311,15 +311,18 @@ namespace {
 
         bool scansClass(int rankClass) const { return (classes >> rankClass) & 1; }
 
-        // 1 when the record passes, else 0; without branches on the record's values, since
-        // under several-valued criteria hits and misses alternate unpredictably.
+        // 1 when the record passes, else 0. The single values reject most records with one
+        // well-predicted branch; the tables are then read without branches, since under
+        // several-valued criteria hits and misses alternate unpredictably.
         unsigned matches(const MapRecord& r) const
         {
             const auto* bytes = reinterpret_cast<const std::uint8_t*>(&r);
             std::uint64_t a, b;
             std::memcpy(&a, bytes, 8);
             std::memcpy(&b, bytes + 8, 8);
-            unsigned ok = (((a & mask[0]) ^ value[0]) | ((b & mask[1]) ^ value[1])) == 0;
+            if (((a & mask[0]) ^ value[0]) | ((b & mask[1]) ^ value[1]))
+                return 0;
+            unsigned ok = 1;
             for (int i = 0; i < tableCount; ++i)
                 ok &= table[i][bytes[tablePosition[i]]];
             if (word3Restricted) {
@@ -453,18 +456,20 @@ SearchOutcome searchDatabase(
     const SeedRange seeds = parseSeedRange(criteria.seedRangeText);
     const std::span<const MapRecord> records = db.records();
     std::uint32_t examined = 0;
+    // Walks the classes and seeds in file order, handing keep each key and whether its
+    // record passed; ends early when a stop is requested.
     auto scan = [&](auto&& keep) {
         for (int rankClass = 0; rankClass < MAPDB_CLASS_COUNT; ++rankClass) {
             if (!test.scansClass(rankClass))
                 continue;
             const MapRecord* block = records.data() + recordIndex(rankClass, 0);
-            for (std::uint32_t seed = seeds.low; seed <= seeds.high; ++seed) {
-                if (stop.stop_requested()) {
-                    outcome.cancelled = true;
-                    return;
-                }
-                ++examined;
+            std::uint32_t seed = seeds.low;
+            for (; seed <= seeds.high && !stop.stop_requested(); ++seed)
                 keep(makeResultKey(rankClass, seed), test.matches(block[seed]));
+            examined += seed - seeds.low;
+            if (seed <= seeds.high) {
+                outcome.cancelled = true;
+                return;
             }
         }
     };

@@ -15,6 +15,7 @@
 #include "platform/gui/JobRunner.h"
 #include "platform/gui/QtText.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QFileDialog>
@@ -205,9 +206,11 @@ void MainWindow::searchCommand()
     m_model->clear();
     // The new hits are in scan order until a column is clicked again.
     m_dialog->resultsView()->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    // Keyboard focus leaves the disabled dialog for the window, so that Escape reaches it,
+    // and comes back when the search has ended.
+    m_focusBeforeSearch = QApplication::focusWidget();
     setBusy(true);
     m_cancelSearch->setEnabled(true);
-    // Keyboard focus leaves the disabled dialog for the window, so that Escape reaches it.
     setFocus(Qt::OtherFocusReason);
     const bool started = m_jobs->start(
         [scan = m_searchScan, &database = m_database, criteria](std::stop_token stop, JobRunner::Progress&) {
@@ -229,6 +232,8 @@ void MainWindow::finishSearch(SearchResult result)
         : mapdb::missingDatabaseText();
     m_dialog->reportBox()->setCp932Text(summary);
     setBusy(false);
+    if (m_focusBeforeSearch != nullptr && m_focusBeforeSearch->isEnabled())
+        m_focusBeforeSearch->setFocus(Qt::OtherFocusReason);
 }
 
 void MainWindow::rebuildDatabase()

@@ -6,6 +6,7 @@
 
 #include <QElapsedTimer>
 #include <QMainWindow>
+#include <QPointer>
 
 #include <cstdint>
 #include <filesystem>
@@ -122,6 +123,7 @@ private:
     JobRunner* m_jobs;
     SearchScan m_searchScan;
     QElapsedTimer m_jobClock;
+    QPointer<QWidget> m_focusBeforeSearch;
 
     bool m_busy = false;
     bool m_offeredBuild = false;

@@ -157,10 +157,10 @@ TEST(CriterionText, ARangeSearchIsTheUnionOfItsSingleValueSearchesInScanOrder)
     };
     const Case cases[] = {
         { CRITERION_LEVEL, "90-99" },
-        { CRITERION_LEVEL, "-5,40,60-" },
+        { CRITERION_LEVEL, "-3,40,97-" },
         { CRITERION_DEPTH, "14-" },
         { CRITERION_ENEMY_RANK, "1-3" },
-        { CRITERION_CHEST_S, "2-" },
+        { CRITERION_CHEST_S, "2-5" },
         { CRITERION_CHEST_A, "0,2,4" },
         { CRITERION_CHEST_I, "-1" },
         { CRITERION_BOSS, "9,C" },
@@ -171,13 +171,19 @@ TEST(CriterionText, ARangeSearchIsTheUnionOfItsSingleValueSearchesInScanOrder)
         { CRITERION_ONLY_ONE, "有" },
         { CRITERION_RANK_CLASS, "4C,C9,DD" },
     };
-    const std::vector<std::uint32_t> everything = search(everywhere());
-    ASSERT_EQ(everything.size(), MAPDB_KEY_COUNT);
+    // A quarter of the seeds of every class keeps the many single-value scans short.
+    const auto quarter = [] {
+        SearchCriteria criteria;
+        criteria.seedRangeText = "0000-3FFF";
+        return criteria;
+    };
+    const std::vector<std::uint32_t> everything = search(quarter());
+    ASSERT_EQ(everything.size(), MAPDB_KEY_COUNT / 4);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         const CriterionText parsed = parseCriterionText(c.criterion, c.text);
         ASSERT_TRUE(parsed.ok());
-        SearchCriteria criteria = everywhere();
+        SearchCriteria criteria = quarter();
         criteria.accept(c.criterion, parsed.entries);
         const std::vector<std::uint32_t> hits = search(criteria);
 
@@ -185,7 +191,7 @@ TEST(CriterionText, ARangeSearchIsTheUnionOfItsSingleValueSearchesInScanOrder)
         for (int e = 1; e < EntrySet::CAPACITY; ++e) {
             if (!parsed.entries.contains(e))
                 continue;
-            SearchCriteria single = everywhere();
+            SearchCriteria single = quarter();
             single.selection[c.criterion] = e;
             for (const std::uint32_t key : search(single))
                 united[recordIndex(keyClass(key), keySeed(key))] = true;

@@ -7,7 +7,7 @@
 
 using namespace mapdb;
 
-// ---- Seed range ----
+// The seed-range text in each of the forms the box accepts.
 
 struct SeedRangeCase
 {
@@ -59,7 +59,7 @@ TEST(MapSearch, SeedRangeReadsAtMost255Characters)
     EXPECT_EQ(parseSeedRange(std::string(254, ' ') + "5").low, 5u);
 }
 
-// ---- Combo box lists ----
+// The entries of the criteria lists, and how typed entries find them.
 
 TEST(MapSearch, ComboListsStartWithTheEmptyEntry)
 {
@@ -113,7 +113,7 @@ TEST(MapSearch, EntriesAreFoundAsTheUserSpellsThem)
     EXPECT_EQ(findCriterionEntry(CRITERION_RANK_CLASS, "B7"), -1);
 }
 
-// ---- The scan ----
+// The scan over the database: which records it examines and which pass.
 
 TEST(MapSearch, DefaultCriteriaListHalfOfEveryClass)
 {
