@@ -111,4 +111,13 @@ std::string applyProductPage(ProductList& list, const ProductPage& page, std::in
     return status;
 }
 
+std::string pageListSection(std::string_view page, SectionText form)
+{
+    ProductList list;
+    applyProductPage(list, parseProductPage(page), 0);
+    if (form == SectionText::Cp932CrLf)
+        return writeListSection(list, "\r\n");
+    return codec::fromCp932(writeListSection(list, "\n"));
+}
+
 }

@@ -46,4 +46,15 @@ ProductPage parseProductPage(std::string_view page);
 // status text (CP932): "受信しました", or the title followed by "を受信しました".
 std::string applyProductPage(ProductList& list, const ProductPage& page, std::int64_t now);
 
+// The "[list]" section the INI file would hold after reading the page: "[list]", "TITLE="
+// when the title is not empty, "EXPIRE=" when the page gives an expiry other than
+// 2147483647, "ITEM=" for each product in page order. CP932 with CR LF line ends, or UTF-8
+// with LF line ends.
+enum class SectionText
+{
+    Cp932CrLf,
+    Utf8Lf
+};
+std::string pageListSection(std::string_view page, SectionText form);
+
 }

@@ -125,6 +125,20 @@ TEST(ProductPage, ATitleEndingInALoneLeadByteNeverJoinsTheTextAfterIt)
     EXPECT_EQ(readProductIni("[list]\r\nTITLE=\x81\r\n", NOW).caption, sj("商品リスト（?）"));
 }
 
+// The [list] section the INI file would hold after reading a page, as the command line prints it.
+TEST(ProductPage, ListSectionOfAPage)
+{
+    const std::string page = sj("<h3>冬</h3>time = 1800000000 <tr><td>1</td><td>やくそう</td></tr>"
+                                "<tr><td>2</td><td>\r\nせいすい</td></tr>");
+    EXPECT_EQ(pageListSection(page, SectionText::Cp932CrLf),
+        sj("[list]\r\nTITLE=冬\r\nEXPIRE=1800000000\r\nITEM=やくそう\r\nITEM=せいすい\r\n"));
+    EXPECT_EQ(pageListSection(page, SectionText::Utf8Lf),
+        "[list]\nTITLE=冬\nEXPIRE=1800000000\nITEM=やくそう\nITEM=せいすい\n");
+    // No title, an expiry of 2147483647, no rows.
+    EXPECT_EQ(pageListSection("<h3></h3>time = 2147483647 ", SectionText::Utf8Lf), "[list]\n");
+    EXPECT_EQ(pageListSection("", SectionText::Cp932CrLf), "[list]\r\n");
+}
+
 TEST(ProductPage, PageFilesAreReadWhenRegular)
 {
     std::random_device rd;
