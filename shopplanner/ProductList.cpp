@@ -68,10 +68,16 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b)
 
 std::string caseFoldedKey(std::string_view name)
 {
+    std::string key;
+    appendCaseFoldedKey(name, key);
+    return key;
+}
+
+void appendCaseFoldedKey(std::string_view name, std::string& key)
+{
     // Folding keeps a lead byte a lead byte and a single byte single, so the folded bytes
     // split into the same characters as the name: equal keys mean equal folded characters.
-    std::string key;
-    key.reserve(name.size());
+    key.reserve(key.size() + name.size());
     std::size_t pos = 0;
     while (pos < name.size()) {
         const std::size_t start = pos;
@@ -80,7 +86,6 @@ std::string caseFoldedKey(std::string_view name)
             key += static_cast<char>(code >> 8);
         key += static_cast<char>(code & 0xFF);
     }
-    return key;
 }
 
 std::string cleanListText(std::string_view text)
@@ -225,8 +230,12 @@ ProductList readProductIni(std::string_view text, std::int64_t now)
     for (const std::string& wanted : wantedNames)
         wantedKeys.insert(caseFoldedKey(wanted));
     if (!wantedKeys.empty()) {
-        for (std::size_t i = 0; i < list.ProductNames.size(); ++i)
-            list.checked[i] = wantedKeys.contains(caseFoldedKey(list.ProductNames[i]));
+        std::string key;
+        for (std::size_t i = 0; i < list.ProductNames.size(); ++i) {
+            key.clear();
+            appendCaseFoldedKey(list.ProductNames[i], key);
+            list.checked[i] = wantedKeys.contains(key);
+        }
     }
     return list;
 }

@@ -57,6 +57,7 @@ std::string withoutDanglingLeadByte(std::string_view cp932);
 // letters), and the key that makes that equality a plain comparison of strings.
 [[nodiscard]] bool equalsIgnoringCase(std::string_view a, std::string_view b);
 std::string caseFoldedKey(std::string_view name);
+void appendCaseFoldedKey(std::string_view name, std::string& key);
 
 // Captions (CP932).
 std::string titledCaption(std::string_view title); // "商品リスト（" + title + "）"
