@@ -24,9 +24,9 @@ public:
         TooShort, // fewer than FILE_SIZE bytes could be read
     };
 
-    [[nodiscard]] LoadResult load(const std::filesystem::path& path);
+    LoadResult load(const std::filesystem::path& path);
     // Takes an image already in memory; one of FILE_SIZE bytes counts as loaded.
-    [[nodiscard]] LoadResult loadImage(std::vector<std::uint8_t> image);
+    LoadResult loadImage(std::vector<std::uint8_t> image);
     [[nodiscard]] bool isLoaded() const { return !m_image.empty(); }
 
     // The map's name, e.g. "はかなき花の地図Lv12" (CP932); without a database the seed as

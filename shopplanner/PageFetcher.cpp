@@ -116,6 +116,8 @@ std::string productPageUrl(std::string_view host, int port)
 FetchResult fetchPage(
     const std::string& url, const FetchLimits& limits, std::stop_token stop, std::atomic<std::uint64_t>* receivedBytes)
 {
+    if (stop.stop_requested())
+        return failure(FetchError::Cancelled, "cancelled");
     initCurl();
     const std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
     const std::unique_ptr<CURLM, MultiDeleter> multi(curl_multi_init());

@@ -97,25 +97,21 @@ TEST(PageFetcher, OnlyATwoHundredStatusIsASuccess)
     EXPECT_EQ(fetchPage(server.pageUrl(), testLimits()).error, FetchError::Transfer);
 }
 
-TEST(PageFetcher, ASilentServerRunsIntoTheStallTimeOut)
+// A server that accepts and stays silent: the stall time-out, or the overall one when the
+// stall limit is longer.
+TEST(PageFetcher, ASilentServerRunsIntoTheTimeOuts)
 {
     HttpTestServer server(HttpTestServer::Mode::Silent);
-    FetchLimits limits = testLimits();
-    limits.stallTimeout = 200ms;
-    const FetchResult result = fetchPage(server.pageUrl(), limits);
-    EXPECT_EQ(result.error, FetchError::TimedOut);
-    EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(server.requests().size(), 1u);
-}
-
-TEST(PageFetcher, TheOverallTimeOutEndsTheFetch)
-{
-    HttpTestServer server(HttpTestServer::Mode::Silent);
-    FetchLimits limits = testLimits();
-    limits.totalTimeout = 300ms;
-    const FetchResult result = fetchPage(server.pageUrl(), limits);
-    EXPECT_EQ(result.error, FetchError::TimedOut);
-    EXPECT_TRUE(result.body.empty());
+    for (const auto& [stall, total] : { std::pair { 200ms, 60000ms }, std::pair { 60000ms, 300ms } }) {
+        FetchLimits limits = testLimits();
+        limits.stallTimeout = stall;
+        limits.totalTimeout = total;
+        const FetchResult result = fetchPage(server.pageUrl(), limits);
+        EXPECT_EQ(result.error, FetchError::TimedOut) << result.message;
+        EXPECT_EQ(result.status, 0);
+        EXPECT_TRUE(result.body.empty());
+    }
+    EXPECT_EQ(server.requests().size(), 2u);
 }
 
 TEST(PageFetcher, BodiesBeyondTheBoundFail)
@@ -168,6 +164,7 @@ TEST(PageFetcher, AStopRequestEndsTheFetch)
     // Stopped before it starts: nothing is sent.
     HttpTestServer idle(HttpTestServer::Mode::Silent);
     EXPECT_EQ(fetchPage(idle.pageUrl(), testLimits(), stop.get_token()).error, FetchError::Cancelled);
+    EXPECT_TRUE(idle.requests().empty());
 }
 
 TEST(PageFetcher, NoServerOrNoUrlFails)
