@@ -53,12 +53,6 @@ std::string cleanListText(std::string_view text);
 // byte of what follows as its trail byte, so it becomes '?'.
 std::string withoutDanglingLeadByte(std::string_view cp932);
 
-// Whether two names are equal without regard to letter case (ASCII and full-width Latin
-// letters), and the key that makes that equality a plain comparison of strings.
-[[nodiscard]] bool equalsIgnoringCase(std::string_view a, std::string_view b);
-std::string caseFoldedKey(std::string_view name);
-void appendCaseFoldedKey(std::string_view name, std::string& key);
-
 // Captions (CP932).
 std::string titledCaption(std::string_view title); // "商品リスト（" + title + "）"
 std::string expiredCaption(); // "商品リスト（期限切れ）"

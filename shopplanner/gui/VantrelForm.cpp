@@ -1,11 +1,11 @@
 #include "shopplanner/gui/VantrelForm.h"
 
 #include "platform/gui/QtText.h"
+#include "platform/gui/UpDownControl.h"
 #include "shopplanner/MapList.h"
 #include "shopplanner/PlannerSettings.h"
 #include "shopplanner/ProductPage.h"
 #include "shopplanner/SearchRunner.h"
-#include "shopplanner/gui/UpDownEdit.h"
 #include "shopplanner/gui/VantrelLog.h"
 #include "shopsearch/ShopSearch.h"
 

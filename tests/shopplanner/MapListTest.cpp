@@ -3,6 +3,7 @@
 #include "shopplanner/MapFileLines.h"
 
 #include "platform/TextCodec.h"
+#include "platform/TextScan.h"
 
 #include <gtest/gtest.h>
 
@@ -74,47 +75,6 @@ std::vector<std::uint8_t> fakeImage()
     set(11, 0x0E5C, 2, 3, 1);
     set(11, 0xFFFF, 3, 4, 60); // the file's last record
     return image;
-}
-
-struct SplitCase
-{
-    std::string_view line;
-    std::vector<std::string> fields;
-};
-
-class SplitCommaText : public testing::TestWithParam<SplitCase>
-{
-};
-
-TEST_P(SplitCommaText, GivesTheFields) { EXPECT_EQ(splitCommaText(GetParam().line), GetParam().fields); }
-
-INSTANTIATE_TEST_SUITE_P(Lines, SplitCommaText,
-    testing::Values(SplitCase { "a,,b", { "a", "", "b" } }, SplitCase { "a b", { "a", "b" } },
-        SplitCase { "a , b", { "a", "b" } }, SplitCase { "a,", { "a", "" } }, SplitCase { "a, ", { "a" } },
-        SplitCase { "", {} }, SplitCase { "   ", {} }, SplitCase { "  02 ,0032", { "02", "0032" } },
-        SplitCase { "02,0032,\"my map, \"\"two\"\"\"", { "02", "0032", "my map, \"two\"" } },
-        SplitCase { "\"open quote", { "open quote" } }, SplitCase { "a\tb,c", { "a", "b", "c" } },
-        SplitCase { std::string_view("a,b\0c", 5), { "a", "b" } }));
-
-TEST(SplitCommaTextDoubleByte, KeepsCharactersWhole)
-{
-    // "ロッカー" holds trail bytes that are letters ("ロ" is 83 8D, "ッ" 83 62).
-    EXPECT_EQ(splitCommaText(sj("B7,3CA2,ロッカー")), sjLines({ "B7", "3CA2", "ロッカー" }));
-    EXPECT_EQ(splitCommaText(sj("02,0032,ロッカー 2")), sjLines({ "02", "0032", "ロッカー", "2" }));
-}
-
-TEST(HexToInt, ShiftsForEveryByteAndAddsOnlyDigits)
-{
-    EXPECT_EQ(HexToInt(""), 0u);
-    EXPECT_EQ(HexToInt("3CA2"), 0x3CA2u);
-    EXPECT_EQ(HexToInt("3ca2"), 0x3CA2u);
-    EXPECT_EQ(HexToInt("1G"), 0x10u);
-    EXPECT_EQ(HexToInt(";"), 0u);
-    EXPECT_EQ(HexToInt("$A"), 0x0Au);
-    EXPECT_EQ(HexToInt("123456789"), 0x23456789u); // modulo 2^32
-    // The second byte of "ア" (83 41) counts as the digit A.
-    EXPECT_EQ(HexToInt(sj("ア")), 0x0Au);
-    EXPECT_EQ(HexToInt(sj("1ア")), 0x10Au);
 }
 
 struct EntryCase
@@ -246,7 +206,7 @@ TEST(MapListLines, DisableAndEnableAllLines)
     EXPECT_EQ(enableLines(disabled), text);
     // Twice disabled, once enabled: every line still starts with "$".
     const std::string twice = enableLines(disableAllLines(disabled));
-    for (const std::string& line : splitLines(twice))
+    for (const std::string_view line : textscan::splitLines(twice))
         EXPECT_EQ(line.front(), '$');
     // A final line break starts no line of its own.
     EXPECT_EQ(disableAllLines("a\r\nb\r\n"), "$a\r\n$b\r\n");
@@ -254,13 +214,6 @@ TEST(MapListLines, DisableAndEnableAllLines)
     // Long lines come back whole.
     const std::string longLine(3000, 'x');
     EXPECT_EQ(enableLines(disableAllLines(longLine)), longLine);
-}
-
-TEST(MapListLines, SplitLinesAcceptsEveryLineEnd)
-{
-    EXPECT_EQ(splitLines("a\r\nb\nc\rd"), (std::vector<std::string> { "a", "b", "c", "d" }));
-    EXPECT_EQ(splitLines("a\r\n\r\nb\r\n"), (std::vector<std::string> { "a", "", "b" }));
-    EXPECT_TRUE(splitLines("").empty());
 }
 
 TEST(MapFile, CrLfFileComesBackByteForByte)
@@ -324,8 +277,10 @@ TEST(MapFileLines, LinesTheUserDidNotEditKeepTheirBytes)
     utf8.replace(utf8.rfind("B7"), 2, "BB");
     EXPECT_EQ(kept.toCp932(utf8), "02,0032,\xED\x40\r\n02,0033,\x87\x90\r\nBB,3CA2");
     // Lines moved and an added line.
-    const std::vector<std::string> lines = splitLines(MapFileLines::toUtf8(original));
-    EXPECT_EQ(kept.toCp932(lines[1] + "\nA,1\n" + lines[0]), "02,0033,\x87\x90\r\nA,1\r\n02,0032,\xED\x40");
+    const std::string unedited = MapFileLines::toUtf8(original);
+    const std::vector<std::string_view> lines = textscan::splitLines(unedited);
+    EXPECT_EQ(kept.toCp932(std::string(lines[1]) + "\nA,1\n" + std::string(lines[0])),
+        "02,0033,\x87\x90\r\nA,1\r\n02,0032,\xED\x40");
     // Disabled lines keep the bytes behind their "$".
     EXPECT_EQ(kept.toCp932(disableAllLines(MapFileLines::toUtf8(original))),
         "$02,0032,\xED\x40\r\n$02,0033,\x87\x90\r\n$B7,3CA2");

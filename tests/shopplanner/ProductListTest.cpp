@@ -2,6 +2,7 @@
 #include "shopplanner/PlannerSettings.h"
 
 #include "platform/TextCodec.h"
+#include "platform/TextScan.h"
 
 #include <gtest/gtest.h>
 
@@ -130,7 +131,7 @@ TEST(ProductIni, FileRoundTripAndUncheck)
 bool referenceChecked(const std::string& product, const std::vector<std::string>& wanted)
 {
     for (const std::string& w : wanted) {
-        if (equalsIgnoringCase(product, w))
+        if (textscan::equalIgnoringLatinCase(product, w))
             return true;
     }
     return false;
@@ -234,14 +235,6 @@ TEST(ProductListEditing, AddRenameDeleteAndMoveKeepTheTicksWithTheirProducts)
 
 TEST(PlannerSettings, NumbersAndFallbacks)
 {
-    EXPECT_EQ(parseDecimal("25"), 25);
-    EXPECT_EQ(parseDecimal(" -3 "), -3);
-    EXPECT_EQ(parseDecimal("+7"), 7);
-    EXPECT_FALSE(parseDecimal(""));
-    EXPECT_FALSE(parseDecimal("4a"));
-    EXPECT_FALSE(parseDecimal("1,000"));
-    EXPECT_FALSE(parseDecimal("+-1"));
-    EXPECT_FALSE(parseDecimal("99999999999"));
     EXPECT_EQ(settingValue(SETTING_N, "x"), 1);
     EXPECT_EQ(settingValue(SETTING_Z, ""), 10);
     EXPECT_EQ(settingValue(SETTING_KE, "?"), 6);

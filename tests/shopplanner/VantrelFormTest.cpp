@@ -2,8 +2,8 @@
 
 #include "HttpTestServer.h"
 #include "platform/TextCodec.h"
+#include "platform/gui/UpDownControl.h"
 #include "shopplanner/MapList.h"
-#include "shopplanner/gui/UpDownEdit.h"
 #include "shopsearch/ShopSearch.h"
 
 #include <QApplication>
