@@ -1,12 +1,12 @@
 #include "shopplanner/MapData.h"
 
 #include "mapgen/MapTables.h"
+#include "platform/RegularFile.h"
 #include "platform/TextCodec.h"
 
 #include <array>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 
 namespace shopplanner {
 
@@ -84,15 +84,14 @@ namespace {
 MapData::LoadResult MapData::load(const std::filesystem::path& path)
 {
     m_image.clear();
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec))
-        return LoadResult::CannotOpen;
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    // Anything but a regular file (a directory, a FIFO) counts as a file that cannot be opened.
+    std::FILE* file = fileutil::openRegularFileStream(path);
+    if (!file)
         return LoadResult::CannotOpen;
     std::vector<std::uint8_t> image(FILE_SIZE);
-    in.read(reinterpret_cast<char*>(image.data()), static_cast<std::streamsize>(FILE_SIZE));
-    if (static_cast<std::size_t>(in.gcount()) != FILE_SIZE)
+    const std::size_t read = std::fread(image.data(), 1, FILE_SIZE, file);
+    std::fclose(file);
+    if (read != FILE_SIZE)
         return LoadResult::TooShort;
     m_image = std::move(image);
     return LoadResult::Loaded;

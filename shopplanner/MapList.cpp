@@ -2,10 +2,8 @@
 
 #include "mapgen/MapTables.h"
 #include "platform/AtomicFile.h"
+#include "platform/RegularFile.h"
 #include "shopplanner/MapData.h"
-
-#include <fstream>
-#include <iterator>
 
 namespace shopplanner {
 
@@ -79,15 +77,11 @@ std::string enableLines(std::string_view text)
 
 std::optional<std::string> loadMapFile(const std::filesystem::path& path)
 {
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec))
+    // Only a regular file is read: a directory or a FIFO is a file that cannot be read.
+    const std::optional<std::string> read = fileutil::readRegularFile(path);
+    if (!read)
         return std::nullopt;
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    const std::string bytes { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
-    if (in.bad())
-        return std::nullopt;
+    const std::string& bytes = *read;
     std::string text;
     text.reserve(bytes.size() + bytes.size() / 16);
     for (std::size_t i = 0; i < bytes.size(); ++i) {

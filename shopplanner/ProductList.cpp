@@ -1,13 +1,12 @@
 #include "shopplanner/ProductList.h"
 
 #include "platform/AtomicFile.h"
+#include "platform/RegularFile.h"
 #include "platform/TextCodec.h"
 #include "platform/TextScan.h"
 #include "shopplanner/MapList.h"
 #include "shopplanner/PlannerSettings.h"
 
-#include <fstream>
-#include <iterator>
 #include <unordered_set>
 
 namespace shopplanner {
@@ -183,16 +182,11 @@ ProductList readProductIni(std::string_view text, std::int64_t now)
 
 ProductList readProductIniFile(const std::filesystem::path& path, std::int64_t now)
 {
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec))
+    // Only a regular file is read; anything else (a directory, a FIFO) counts as missing.
+    const std::optional<std::string> bytes = fileutil::readRegularFile(path);
+    if (!bytes)
         return {};
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return {};
-    const std::string bytes { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
-    if (in.bad())
-        return {};
-    return readProductIni(bytes, now);
+    return readProductIni(*bytes, now);
 }
 
 std::string writeListSection(const ProductList& list, std::string_view lineEnd)

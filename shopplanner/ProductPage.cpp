@@ -1,51 +1,19 @@
 #include "shopplanner/ProductPage.h"
 
+#include "platform/RegularFile.h"
 #include "platform/TextCodec.h"
 
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace shopplanner {
 
 std::optional<std::string> readPageFile(const std::filesystem::path& path, std::string& why)
 {
-    // Opened without blocking, so that a FIFO cannot hold the window; only a regular file is read.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
+    // Only a regular file is read, so that a FIFO cannot hold the window.
+    std::optional<std::string> bytes = fileutil::readRegularFile(path);
+    if (!bytes)
         why = std::strerror(errno);
-        return std::nullopt;
-    }
-    std::optional<std::string> bytes;
-    struct stat st
-    {
-    };
-    if (::fstat(fd, &st) != 0) {
-        why = std::strerror(errno);
-    } else if (!S_ISREG(st.st_mode)) {
-        why = std::strerror(S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
-    } else {
-        std::string data;
-        data.reserve(static_cast<std::size_t>(st.st_size));
-        char buffer[65536];
-        while (true) {
-            const ssize_t n = ::read(fd, buffer, sizeof buffer);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0) {
-                why = std::strerror(errno);
-                break;
-            }
-            if (n == 0) {
-                bytes = std::move(data);
-                break;
-            }
-            data.append(buffer, static_cast<std::size_t>(n));
-        }
-    }
-    ::close(fd);
     return bytes;
 }
 

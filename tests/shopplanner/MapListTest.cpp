@@ -1,6 +1,7 @@
 #include "shopplanner/MapList.h"
 #include "shopplanner/MapData.h"
 #include "shopplanner/MapFileLines.h"
+#include "shopplanner/ProductList.h"
 
 #include "platform/TextCodec.h"
 #include "platform/TextScan.h"
@@ -10,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <sys/stat.h>
 
 using namespace shopplanner;
 
@@ -287,6 +289,25 @@ TEST(MapFileLines, LinesTheUserDidNotEditKeepTheirBytes)
     // Nothing kept: every line is converted.
     EXPECT_EQ(
         MapFileLines().toCp932(MapFileLines::toUtf8(original)), "02,0032,\xFA\x5C\r\n02,0033,\x81\xE0\r\nB7,3CA2");
+}
+
+// A directory or a FIFO carrying the name of mapdata.bin, vantrel.ini or a map file counts as a
+// missing file, and reading it never waits for a writer.
+TEST(RegularFilesOnly, MapDatabaseIniAndMapFileReaders)
+{
+    TempDir dir;
+    const auto fifo = dir.path() / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const auto folder = dir.path() / "folder";
+    std::filesystem::create_directory(folder);
+    for (const auto& path : { fifo, folder }) {
+        SCOPED_TRACE(path.string());
+        MapData db;
+        EXPECT_EQ(db.load(path), MapData::LoadResult::CannotOpen);
+        EXPECT_FALSE(db.isLoaded());
+        EXPECT_TRUE(readProductIniFile(path, 0).ProductNames.empty());
+        EXPECT_FALSE(loadMapFile(path));
+    }
 }
 
 }
