@@ -291,7 +291,9 @@ void TForm1::buildUpperBand(QWidget* band)
     connect(CIButton, &QPushButton::clicked, this, &TForm1::CIButtonClick);
     // Every change of the map list's text marks it changed.
     connect(Memo2, &QPlainTextEdit::textChanged, this, [this] { MapListChanged = true; });
+    connect(CheckListBox1, &QListWidget::itemSelectionChanged, this, [this] { updateCommands(); });
     connect(CheckListBox1, &QListWidget::currentRowChanged, this, [this] { updateCommands(); });
+    Memo2->viewport()->installEventFilter(this);
 }
 
 void TForm1::buildListBand(QWidget* band)
@@ -706,20 +708,55 @@ bool TForm1::openPageFile(const QString& fileName)
     return true;
 }
 
+namespace {
+
+// The first dropped file, when the drag carries local files.
+QString droppedFile(const QMimeData* data)
+{
+    const QList<QUrl> urls = data->urls();
+    return !urls.isEmpty() && urls.constFirst().isLocalFile() ? urls.constFirst().toLocalFile() : QString();
+}
+
+}
+
 void TForm1::dragEnterEvent(QDragEnterEvent* event)
 {
-    const QList<QUrl> urls = event->mimeData()->urls();
-    if (m_job != Job::Fetch && !urls.isEmpty() && urls.constFirst().isLocalFile())
+    if (m_job != Job::Fetch && !droppedFile(event->mimeData()).isEmpty())
         event->acceptProposedAction();
 }
 
 void TForm1::dropEvent(QDropEvent* event)
 {
-    const QList<QUrl> urls = event->mimeData()->urls();
-    if (m_job == Job::Fetch || urls.isEmpty() || !urls.constFirst().isLocalFile())
+    const QString file = droppedFile(event->mimeData());
+    if (m_job == Job::Fetch || file.isEmpty())
         return;
     event->acceptProposedAction();
-    (void)openPageFile(urls.constFirst().toLocalFile());
+    (void)openPageFile(file);
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event)
+{
+    // A file dropped on the map list opens as a page, as anywhere else in the window; text
+    // dragged within the map list stays the memo's own.
+    if (watched == Memo2->viewport()) {
+        if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) {
+            auto* drag = static_cast<QDragMoveEvent*>(event);
+            if (!droppedFile(drag->mimeData()).isEmpty()) {
+                if (m_job != Job::Fetch)
+                    drag->acceptProposedAction();
+                else
+                    drag->ignore();
+                return true;
+            }
+        } else if (event->type() == QEvent::Drop) {
+            auto* drop = static_cast<QDropEvent*>(event);
+            if (!droppedFile(drop->mimeData()).isEmpty()) {
+                dropEvent(drop);
+                return true;
+            }
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 struct TForm1::FetchOutcome

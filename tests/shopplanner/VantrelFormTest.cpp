@@ -564,7 +564,8 @@ protected:
     {
         Fetch,
         File,
-        Drop
+        Drop, // on the window
+        DropOnMapList, // on the memo, which takes dropped text of its own
     };
     void read(Source source, const std::string& page, std::unique_ptr<TForm1>& form)
     {
@@ -584,10 +585,13 @@ protected:
             QMimeData data;
             data.setUrls({ QUrl::fromLocalFile(QString::fromStdString(file.string())) });
             QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-            QApplication::sendEvent(form.get(), &enter);
+            QWidget* target = source == Source::Drop ? static_cast<QWidget*>(form.get()) : form->Memo2->viewport();
+            const QString memo = form->Memo2->toPlainText();
+            QApplication::sendEvent(target, &enter);
             ASSERT_TRUE(enter.isAccepted());
             QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-            QApplication::sendEvent(form.get(), &drop);
+            QApplication::sendEvent(target, &drop);
+            EXPECT_EQ(form->Memo2->toPlainText(), memo);
         }
     }
     std::unique_ptr<HttpTestServer> m_server;
@@ -596,7 +600,7 @@ protected:
 TEST_F(PageSource, FetchPageFileAndDropReadAPageAlike)
 {
     for (const PageCase& c : pageCases()) {
-        for (const Source source : { Source::Fetch, Source::File, Source::Drop }) {
+        for (const Source source : { Source::Fetch, Source::File, Source::Drop, Source::DropOnMapList }) {
             SCOPED_TRACE(std::string(c.name) + " source " + std::to_string(static_cast<int>(source)));
             std::unique_ptr<TForm1> form;
             read(source, c.page, form);
