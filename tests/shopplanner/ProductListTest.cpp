@@ -3,6 +3,7 @@
 
 #include "platform/TextCodec.h"
 #include "platform/TextScan.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -104,10 +105,7 @@ TEST(ProductIni, WantedNamesMatchWithoutRegardToLetterCaseOnly)
 
 TEST(ProductIni, FileRoundTripAndUncheck)
 {
-    std::random_device rd;
-    const auto dir
-        = std::filesystem::temp_directory_path() / ("vantrel-ini-" + std::to_string(rd()) + std::to_string(rd()));
-    std::filesystem::create_directories(dir);
+    const testsupport::TempDir dir("vantrel-ini");
     const auto path = dir / "vantrel.ini";
     EXPECT_TRUE(readProductIniFile(path, NOW).ProductNames.empty()); // missing file: empty list
 
@@ -124,7 +122,6 @@ TEST(ProductIni, FileRoundTripAndUncheck)
     list.uncheckAll();
     EXPECT_TRUE(list.wantedIndexes().empty());
     EXPECT_FALSE(writeProductIniFile(dir / "missing-dir" / "vantrel.ini", list));
-    std::filesystem::remove_all(dir);
 }
 
 // The pairwise comparison every wanted name was once matched with, for the cross-check below.

@@ -1,12 +1,10 @@
 #include "shopplanner/ProductPage.h"
 
 #include "platform/TextCodec.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <random>
 #include <sys/stat.h>
 
 using namespace shopplanner;
@@ -141,23 +139,18 @@ TEST(ProductPage, ListSectionOfAPage)
 
 TEST(ProductPage, PageFilesAreReadWhenRegular)
 {
-    std::random_device rd;
-    const auto dir = std::filesystem::temp_directory_path() / ("vantrel-page-" + std::to_string(rd()));
-    std::filesystem::create_directories(dir);
-    {
-        std::ofstream(dir / "page.html", std::ios::binary) << "<h3>T</h3>\x82";
-    }
+    const testsupport::TempDir dir("vantrel-page");
+    testsupport::writeFile(dir / "page.html", "<h3>T</h3>\x82");
     std::string why;
     EXPECT_EQ(readPageFile(dir / "page.html", why).value_or("?"), "<h3>T</h3>\x82");
     EXPECT_FALSE(readPageFile(dir / "missing.html", why));
     EXPECT_FALSE(why.empty());
     why.clear();
-    EXPECT_FALSE(readPageFile(dir, why));
+    EXPECT_FALSE(readPageFile(dir.path(), why));
     EXPECT_FALSE(why.empty());
     // A FIFO is no page and does not block the reader.
     ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
     EXPECT_FALSE(readPageFile(dir / "fifo", why));
-    std::filesystem::remove_all(dir);
 }
 
 }

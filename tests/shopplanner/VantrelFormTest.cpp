@@ -5,6 +5,7 @@
 #include "platform/gui/UpDownControl.h"
 #include "shopplanner/MapList.h"
 #include "shopsearch/ShopSearch.h"
+#include "tests/support/TempDir.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -36,18 +37,6 @@ namespace {
 
 std::string sj(std::string_view utf8) { return codec::toCp932(utf8); }
 
-std::string readBytes(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
-}
-
-void writeBytes(const std::filesystem::path& path, std::string_view bytes)
-{
-    std::ofstream out(path, std::ios::binary);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
 constexpr std::int64_t NOW = 1700000000;
 
 // Twenty products "P00".."P19": with them the map seed 0032 and no action offers the products
@@ -68,16 +57,8 @@ class VantrelFormTest : public testing::Test
 {
 protected:
     VantrelFormTest()
+        : m_dir("vantrel-form")
     {
-        std::random_device rd;
-        m_dir
-            = std::filesystem::temp_directory_path() / ("vantrel-form-" + std::to_string(rd()) + std::to_string(rd()));
-        std::filesystem::create_directories(m_dir);
-    }
-    ~VantrelFormTest() override
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(m_dir, ec);
     }
 
     std::filesystem::path iniPath() const { return m_dir / "vantrel.ini"; }
@@ -123,7 +104,7 @@ protected:
         return event.isAccepted();
     }
 
-    std::filesystem::path m_dir;
+    testsupport::TempDir m_dir;
     std::chrono::steady_clock::time_point monotonicNow {};
     QStringList messages;
     QStringList questions;
@@ -186,7 +167,7 @@ TEST_F(VantrelFormTest, StartsWithTheDefaults)
     // Closing at once asks nothing and writes the two section lines.
     EXPECT_TRUE(closeForm(*form));
     EXPECT_TRUE(questions.isEmpty());
-    EXPECT_EQ(readBytes(iniPath()), "[list]\r\n[target]\r\n");
+    EXPECT_EQ(testsupport::readFile(iniPath()), "[list]\r\n[target]\r\n");
 }
 
 TEST_F(VantrelFormTest, MapDatabaseReadOnceAtStart)
@@ -196,14 +177,14 @@ TEST_F(VantrelFormTest, MapDatabaseReadOnceAtStart)
     image[record + 5] = 1;
     image[record + 6] = 13;
     image[record + 8] = 42;
-    writeBytes(mapDataPath(), image.substr(0, image.size() - 17));
+    testsupport::writeFile(mapDataPath(), image.substr(0, image.size() - 17));
     {
         auto shortFile = makeForm();
         ASSERT_EQ(messages.size(), 1);
         EXPECT_EQ(messages.takeFirst(), QStringLiteral("mapdata.bin が読めません。地図名補完は行いません。"));
         EXPECT_FALSE(shortFile->searchInput().mapDataLoaded);
     }
-    writeBytes(mapDataPath(), image);
+    testsupport::writeFile(mapDataPath(), image);
     auto form = makeForm();
     EXPECT_TRUE(messages.isEmpty());
     const shop::SearchInput input = form->searchInput();
@@ -281,16 +262,16 @@ TEST_F(VantrelFormTest, MapListCommandsAndConfirmations)
     const QString file = QString::fromStdString((m_dir / "maps.txt").string());
     ASSERT_TRUE(form->saveMapListTo(file));
     EXPECT_FALSE(form->mapListChanged());
-    const std::string saved = readBytes(m_dir / "maps.txt");
+    const std::string saved = testsupport::readFile(m_dir / "maps.txt");
     EXPECT_EQ(saved,
         sj("; rank,seed, ... ,通称\r\n; 途中に項目があっても無視。最後の項目（通称）は省略可。\r\n"
            "02,0032,見本\r\nBB,0E5C,予備\r\nB7,3CA2,ロッカー"));
-    writeBytes(m_dir / "lf.txt", "A,1234,x\n02,0032\n");
+    testsupport::writeFile(m_dir / "lf.txt", "A,1234,x\n02,0032\n");
     ASSERT_TRUE(form->loadMapListFrom(QString::fromStdString((m_dir / "lf.txt").string())));
     EXPECT_FALSE(form->mapListChanged());
     EXPECT_EQ(form->searchInput().mapSeeds, (std::vector<std::uint32_t> { 0x1234, 0x0032 }));
     ASSERT_TRUE(form->saveMapListTo(file));
-    EXPECT_EQ(readBytes(m_dir / "maps.txt"), "A,1234,x\r\n02,0032\r\n");
+    EXPECT_EQ(testsupport::readFile(m_dir / "maps.txt"), "A,1234,x\r\n02,0032\r\n");
 
     // A file that cannot be read changes nothing.
     form->Memo2->appendPlainText(QStringLiteral("B7,3CA2"));
@@ -320,7 +301,7 @@ TEST_F(VantrelFormTest, MapListCommandsAndConfirmations)
 
 TEST_F(VantrelFormTest, ProductListFromAndToTheIniFile)
 {
-    writeBytes(
+    testsupport::writeFile(
         iniPath(), sj("[list]\r\nTITLE=冬\r\nITEM=abc\r\nITEM=やくそう\r\nITEM=ABC\r\n[target]\r\nITEM=Abc\r\n"));
     auto form = makeForm();
     EXPECT_EQ(form->Label5->text(), QStringLiteral("商品リスト（冬）"));
@@ -333,7 +314,7 @@ TEST_F(VantrelFormTest, ProductListFromAndToTheIniFile)
 
     form->CheckListBox1->item(1)->setCheckState(Qt::Checked);
     EXPECT_TRUE(closeForm(*form));
-    EXPECT_EQ(readBytes(iniPath()),
+    EXPECT_EQ(testsupport::readFile(iniPath()),
         sj("[list]\r\nTITLE=冬\r\nITEM=abc\r\nITEM=やくそう\r\nITEM=ABC\r\n[target]\r\nITEM=abc\r\nITEM="
            "やくそう\r\nITEM=ABC\r\n"));
 
@@ -344,7 +325,7 @@ TEST_F(VantrelFormTest, ProductListFromAndToTheIniFile)
 
 TEST_F(VantrelFormTest, WebFetchReplacesTheListOrLeavesItOnFailure)
 {
-    writeBytes(iniPath(), "[list]\r\nITEM=old\r\n[target]\r\nITEM=old\r\n");
+    testsupport::writeFile(iniPath(), "[list]\r\nITEM=old\r\n[target]\r\nITEM=old\r\n");
     HttpTestServer server(HttpTestServer::Mode::Respond, "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n");
     auto form = makeForm(QString::fromStdString(server.baseUrl()));
 
@@ -366,14 +347,14 @@ TEST_F(VantrelFormTest, WebFetchReplacesTheListOrLeavesItOnFailure)
     EXPECT_EQ(form->productList().ListExpire, 1800000000);
 
     EXPECT_TRUE(closeForm(*form));
-    EXPECT_EQ(readBytes(iniPath()),
+    EXPECT_EQ(testsupport::readFile(iniPath()),
         sj("[list]\r\nTITLE=春のリスト\r\nEXPIRE=1800000000\r\nITEM=やくそう\r\nITEM=せいすい\r\n[target]\r\n"));
 }
 
 TEST_F(VantrelFormTest, ClosingDuringAFetchStopsItAndCloses)
 {
     HttpTestServer server(HttpTestServer::Mode::Silent);
-    writeBytes(iniPath(), "[list]\r\nITEM=old\r\n");
+    testsupport::writeFile(iniPath(), "[list]\r\nITEM=old\r\n");
     auto form = makeForm(QString::fromStdString(server.baseUrl()));
     form->show();
     form->GetButtonClick();
@@ -382,7 +363,7 @@ TEST_F(VantrelFormTest, ClosingDuringAFetchStopsItAndCloses)
     EXPECT_TRUE(form->close());
     EXPECT_FALSE(form->isBusy());
     EXPECT_FALSE(form->isVisible());
-    EXPECT_EQ(readBytes(iniPath()), "[list]\r\nITEM=old\r\n[target]\r\n");
+    EXPECT_EQ(testsupport::readFile(iniPath()), "[list]\r\nITEM=old\r\n[target]\r\n");
 }
 
 // Each block's fragments, merged where neighbours share a style, against the search's own
@@ -439,7 +420,7 @@ std::vector<std::vector<Span>> reportSpans(const std::vector<shop::ReportLine>& 
 
 TEST_F(VantrelFormTest, SearchReportKeepsItsStyledRuns)
 {
-    writeBytes(iniPath(), twentyProductsIni({ 3, 15 }));
+    testsupport::writeFile(iniPath(), twentyProductsIni({ 3, 15 }));
     auto form = makeForm();
     form->Memo2->setPlainText(QStringLiteral("02,0032,x"));
     form->ZEdit->setText(QStringLiteral("2"));
@@ -522,7 +503,7 @@ TEST_F(VantrelFormTest, OffsetsListingAndRefusals)
 
 TEST_F(VantrelFormTest, ProductsWithoutTicksKeepTheNothingSelectedAnswer)
 {
-    writeBytes(iniPath(), twentyProductsIni({}));
+    testsupport::writeFile(iniPath(), twentyProductsIni({}));
     auto form = makeForm();
     search(*form);
     EXPECT_EQ(form->RichEdit1->toPlainText(), QStringLiteral("アイテムが選択されていません。"));
@@ -569,9 +550,9 @@ protected:
     };
     void read(Source source, const std::string& page, std::unique_ptr<TForm1>& form)
     {
-        writeBytes(iniPath(), "[list]\r\nITEM=old\r\n[target]\r\nITEM=old\r\n");
+        testsupport::writeFile(iniPath(), "[list]\r\nITEM=old\r\n[target]\r\nITEM=old\r\n");
         const std::filesystem::path file = m_dir / "saved page.html";
-        writeBytes(file, page);
+        testsupport::writeFile(file, page);
         if (source == Source::Fetch) {
             m_server = std::make_unique<HttpTestServer>(HttpTestServer::Mode::Respond,
                 "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(page.size()) + "\r\n\r\n" + page);
@@ -630,12 +611,12 @@ TEST_F(PageSource, FetchPageFileAndDropReadAPageAlike)
 
 TEST_F(VantrelFormTest, APageFileThatCannotBeReadChangesNothingAndSaysWhy)
 {
-    writeBytes(iniPath(), sj("[list]\r\nTITLE=冬\r\nITEM=old\r\n[target]\r\nITEM=old\r\n"));
+    testsupport::writeFile(iniPath(), sj("[list]\r\nTITLE=冬\r\nITEM=old\r\n[target]\r\nITEM=old\r\n"));
     auto form = makeForm();
     EXPECT_FALSE(form->openPageFile(QString::fromStdString((m_dir / "missing.html").string())));
     EXPECT_TRUE(form->statusText().startsWith(QStringLiteral("missing.html を読み込めません（")))
         << form->statusText().toStdString();
-    EXPECT_FALSE(form->openPageFile(QString::fromStdString(m_dir.string())));
+    EXPECT_FALSE(form->openPageFile(QString::fromStdString(m_dir.path().string())));
     ASSERT_EQ(form->CheckListBox1->count(), 1);
     EXPECT_EQ(form->CheckListBox1->item(0)->checkState(), Qt::Checked);
     EXPECT_EQ(form->Label5->text(), QStringLiteral("商品リスト（冬）"));
@@ -643,7 +624,7 @@ TEST_F(VantrelFormTest, APageFileThatCannotBeReadChangesNothingAndSaysWhy)
 
 TEST_F(VantrelFormTest, EditingTheProductListByHandReachesTheIniFile)
 {
-    writeBytes(iniPath(), "[list]\r\nITEM=a\r\nITEM=b\r\n[target]\r\nITEM=b\r\n");
+    testsupport::writeFile(iniPath(), "[list]\r\nITEM=a\r\nITEM=b\r\n[target]\r\nITEM=b\r\n");
     auto form = makeForm();
     form->show();
     // Empty names are refused.
@@ -687,13 +668,14 @@ TEST_F(VantrelFormTest, EditingTheProductListByHandReachesTheIniFile)
     EXPECT_FALSE(form->deleteProduct());
 
     ASSERT_TRUE(closeForm(*form));
-    EXPECT_EQ(readBytes(iniPath()), sj("[list]\r\nITEM=やくそう\r\nITEM=せいすい\r\n[target]\r\nITEM=せいすい\r\n"));
+    EXPECT_EQ(testsupport::readFile(iniPath()),
+        sj("[list]\r\nITEM=やくそう\r\nITEM=せいすい\r\n[target]\r\nITEM=せいすい\r\n"));
 }
 
 TEST_F(VantrelFormTest, AFetchKeepsTheWindowAliveAndCanBeStopped)
 {
     HttpTestServer server(HttpTestServer::Mode::Silent);
-    writeBytes(iniPath(), "[list]\r\nITEM=old\r\n[target]\r\nITEM=old\r\n");
+    testsupport::writeFile(iniPath(), "[list]\r\nITEM=old\r\n[target]\r\nITEM=old\r\n");
     auto form = makeForm(QString::fromStdString(server.baseUrl()));
     form->show();
     form->GetButtonClick();
@@ -738,7 +720,7 @@ TEST_F(VantrelFormTest, AFetchKeepsTheWindowAliveAndCanBeStopped)
 TEST_F(VantrelFormTest, AFetchRunsIntoItsTimeOutsAndFails)
 {
     HttpTestServer server(HttpTestServer::Mode::Silent);
-    writeBytes(iniPath(), "[list]\r\nITEM=old\r\n[target]\r\nITEM=old\r\n");
+    testsupport::writeFile(iniPath(), "[list]\r\nITEM=old\r\n[target]\r\nITEM=old\r\n");
     for (const auto& [stall, total] : { std::pair { std::chrono::milliseconds(200), std::chrono::milliseconds(60000) },
              std::pair { std::chrono::milliseconds(60000), std::chrono::milliseconds(300) } }) {
         // Short limits for this test; the program's own are 10 s, 15 s and 60 s.
@@ -754,7 +736,7 @@ TEST_F(VantrelFormTest, AFetchRunsIntoItsTimeOutsAndFails)
 TEST_F(VantrelFormTest, AHostilePageOverTheBoundIsAFailedFetch)
 {
     HttpTestServer server(HttpTestServer::Mode::HostileChunked);
-    writeBytes(iniPath(), "[list]\r\nITEM=old\r\n[target]\r\nITEM=old\r\n");
+    testsupport::writeFile(iniPath(), "[list]\r\nITEM=old\r\n[target]\r\nITEM=old\r\n");
     auto form = makeForm(QString::fromStdString(server.baseUrl()));
     fetch(*form);
     EXPECT_EQ(form->statusText(), QStringLiteral("接続に失敗しました"));
@@ -764,7 +746,7 @@ TEST_F(VantrelFormTest, AHostilePageOverTheBoundIsAFailedFetch)
 
 TEST_F(VantrelFormTest, ASearchDisablesWhatItConflictsWithAndCanBeStopped)
 {
-    writeBytes(iniPath(), twentyProductsIni({ 1, 2, 4, 6, 7, 8 }));
+    testsupport::writeFile(iniPath(), twentyProductsIni({ 1, 2, 4, 6, 7, 8 }));
     auto form = makeForm();
     // A long search: many actions, a wide cut-off, six wanted products that rarely come together.
     form->NEdit->setText(QStringLiteral("20"));
@@ -785,17 +767,17 @@ TEST_F(VantrelFormTest, AMapFileLoadedAndSavedUnchangedComesBackByteForByte)
 {
     const std::string original
         = "02,0032,\xED\x40\r\n02,0033,\x87\x90\r\n02,0034,\x81\r\n\xFF,0035\r\n02,0036,x\x80y\r\n";
-    writeBytes(m_dir / "maps.txt", original);
+    testsupport::writeFile(m_dir / "maps.txt", original);
     auto form = makeForm();
     ASSERT_TRUE(form->loadMapListFrom(QString::fromStdString((m_dir / "maps.txt").string())));
     ASSERT_TRUE(form->saveMapListTo(QString::fromStdString((m_dir / "copy.txt").string())));
-    EXPECT_EQ(readBytes(m_dir / "copy.txt"), original);
+    EXPECT_EQ(testsupport::readFile(m_dir / "copy.txt"), original);
     // The search reads the same bytes: the seeds of the four usable lines.
     EXPECT_EQ(form->searchInput().mapSeeds.size(), 4u);
     // An edit of one line leaves the others as they were.
     form->Memo2->setPlainText(form->Memo2->toPlainText().replace(QStringLiteral("0036"), QStringLiteral("0037")));
     ASSERT_TRUE(form->saveMapListTo(QString::fromStdString((m_dir / "copy.txt").string())));
-    EXPECT_EQ(readBytes(m_dir / "copy.txt"),
+    EXPECT_EQ(testsupport::readFile(m_dir / "copy.txt"),
         "02,0032,\xED\x40\r\n02,0033,\x87\x90\r\n02,0034,\x81\r\n\xFF,0035\r\n02,0037,x?y\r\n");
 }
 
