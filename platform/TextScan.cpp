@@ -224,4 +224,26 @@ bool equalIgnoringLatinCase(std::string_view a, std::string_view b)
     return i == a.size() && j == b.size();
 }
 
+std::string latinCaseFoldedKey(std::string_view text)
+{
+    std::string key;
+    appendLatinCaseFoldedKey(text, key);
+    return key;
+}
+
+void appendLatinCaseFoldedKey(std::string_view text, std::string& key)
+{
+    // Folding keeps a lead byte a lead byte and a single byte single, so the folded bytes
+    // split into the same characters as the text: equal keys mean equal folded characters.
+    key.reserve(key.size() + text.size());
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        const std::size_t start = pos;
+        const std::uint32_t code = foldedChar(text, pos);
+        if (pos - start == 2)
+            key += static_cast<char>(code >> 8);
+        key += static_cast<char>(code & 0xFF);
+    }
+}
+
 }

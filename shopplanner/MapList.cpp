@@ -1,12 +1,18 @@
 #include "shopplanner/MapList.h"
 
+#include "mapgen/MapTables.h"
 #include "platform/AtomicFile.h"
+#include "platform/RegularFile.h"
 #include "shopplanner/MapData.h"
 
-#include <fstream>
-#include <iterator>
-
 namespace shopplanner {
+
+std::optional<std::uint8_t> rankOfClassLetter(std::string_view rankText)
+{
+    if (rankText.size() != 1 || rankText[0] < 'A' || rankText[0] > 'K')
+        return std::nullopt;
+    return maptables::RANK_CLASS_FIRST[rankText[0] - 'A' + 1];
+}
 
 MapEntries buildMapEntries(const std::vector<std::string>& lines, const MapData& mapData)
 {
@@ -21,10 +27,8 @@ MapEntries buildMapEntries(const std::vector<std::string>& lines, const MapData&
             continue;
         std::string rankText = fields[0];
         // A class letter stands for the lowest rank of its class ("A" is 38, "K" is DD).
-        if (rankText.size() == 1 && rankText[0] >= 'A' && rankText[0] <= 'K') {
-            const std::uint8_t start = RankClassStart[rankText[0] - 'A'];
-            rankText = { HEX_DIGITS[start >> 4], HEX_DIGITS[start & 0xF] };
-        }
+        if (const auto start = rankOfClassLetter(rankText))
+            rankText = { HEX_DIGITS[*start >> 4], HEX_DIGITS[*start & 0xF] };
         if (rankText.size() > 2 || textscan::hexValueShiftingEveryByte(rankText) == 0)
             continue;
         const std::uint32_t seed = textscan::hexValueShiftingEveryByte(seedText);
@@ -73,15 +77,11 @@ std::string enableLines(std::string_view text)
 
 std::optional<std::string> loadMapFile(const std::filesystem::path& path)
 {
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec))
+    // Only a regular file is read: a directory or a FIFO is a file that cannot be read.
+    const std::optional<std::string> read = fileutil::readRegularFile(path);
+    if (!read)
         return std::nullopt;
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    const std::string bytes { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
-    if (in.bad())
-        return std::nullopt;
+    const std::string& bytes = *read;
     std::string text;
     text.reserve(bytes.size() + bytes.size() / 16);
     for (std::size_t i = 0; i < bytes.size(); ++i) {

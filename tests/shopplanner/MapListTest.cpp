@@ -1,7 +1,10 @@
-#include "shopplanner/MapData.h"
 #include "shopplanner/MapList.h"
+#include "shopplanner/MapData.h"
+#include "shopplanner/MapFileLines.h"
+#include "shopplanner/ProductList.h"
 
 #include "platform/TextCodec.h"
+#include "platform/TextScan.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <sys/stat.h>
 
 using namespace shopplanner;
 
@@ -44,7 +48,8 @@ std::vector<std::uint8_t> fakeImage()
     return image;
 }
 
-struct EntryCase {
+struct EntryCase
+{
     std::string_view lineUtf8;
     bool usable;
     std::uint32_t seed;
@@ -207,6 +212,71 @@ TEST(MapFile, OtherLineEndsBecomeCrLfAndNothingIsAdded)
     EXPECT_FALSE(loadMapFile(dir.path()));
     // An unwritable target leaves no file and reports the failure.
     EXPECT_FALSE(saveMapFile(dir.path() / "no-such-dir" / "maps.txt", "x"));
+}
+
+// Bytes the round trip through Unicode would change: the NEC and IBM duplicates of a kanji
+// (ED40 and 8790 come back as FA5C and 81E0), a lone lead byte, FF, and a lone trail byte.
+TEST(MapFileLines, AFileLoadedAndSavedUnchangedComesBackByteForByte)
+{
+    const std::string original = "02,0032,\xED\x40\r\n02,0033,\x87\x90\r\n02,0034,\x81\r\n\xFF,0035\r\n"
+                                 "02,0036,x\x80y\r\n\x81,02,0037\r\n";
+    const std::string utf8 = MapFileLines::toUtf8(original);
+    // The round trip alone would change them.
+    ASSERT_NE(codec::toCp932(utf8), original);
+    MapFileLines kept;
+    kept.keep(original);
+    EXPECT_EQ(kept.toCp932(utf8), original);
+
+    // Through a map file, as the window loads and saves it.
+    TempDir dir;
+    testsupport::writeFile(dir.path() / "maps.txt", original);
+    const auto loaded = loadMapFile(dir.path() / "maps.txt");
+    ASSERT_TRUE(loaded);
+    MapFileLines fromFile;
+    fromFile.keep(*loaded);
+    ASSERT_TRUE(saveMapFile(dir.path() / "copy.txt", fromFile.toCp932(MapFileLines::toUtf8(*loaded))));
+    EXPECT_EQ(testsupport::readFile(dir.path() / "copy.txt"), original);
+}
+
+TEST(MapFileLines, LinesTheUserDidNotEditKeepTheirBytes)
+{
+    const std::string original = "02,0032,\xED\x40\r\n02,0033,\x87\x90\r\nB7,3CA2";
+    MapFileLines kept;
+    kept.keep(original);
+    std::string utf8 = MapFileLines::toUtf8(original);
+    // An edited last line is converted; the two others keep their bytes.
+    utf8.replace(utf8.rfind("B7"), 2, "BB");
+    EXPECT_EQ(kept.toCp932(utf8), "02,0032,\xED\x40\r\n02,0033,\x87\x90\r\nBB,3CA2");
+    // Lines moved and an added line.
+    const std::string unedited = MapFileLines::toUtf8(original);
+    const std::vector<std::string_view> lines = textscan::splitLines(unedited);
+    EXPECT_EQ(kept.toCp932(std::string(lines[1]) + "\nA,1\n" + std::string(lines[0])),
+        "02,0033,\x87\x90\r\nA,1\r\n02,0032,\xED\x40");
+    // Disabled lines keep the bytes behind their "$".
+    EXPECT_EQ(kept.toCp932(disableAllLines(MapFileLines::toUtf8(original))),
+        "$02,0032,\xED\x40\r\n$02,0033,\x87\x90\r\n$B7,3CA2");
+    // Nothing kept: every line is converted.
+    EXPECT_EQ(
+        MapFileLines().toCp932(MapFileLines::toUtf8(original)), "02,0032,\xFA\x5C\r\n02,0033,\x81\xE0\r\nB7,3CA2");
+}
+
+// A directory or a FIFO carrying the name of mapdata.bin, vantrel.ini or a map file counts as a
+// missing file, and reading it never waits for a writer.
+TEST(RegularFilesOnly, MapDatabaseIniAndMapFileReaders)
+{
+    TempDir dir;
+    const auto fifo = dir.path() / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const auto folder = dir.path() / "folder";
+    std::filesystem::create_directory(folder);
+    for (const auto& path : { fifo, folder }) {
+        SCOPED_TRACE(path.string());
+        MapData db;
+        EXPECT_EQ(db.load(path), MapData::LoadResult::CannotOpen);
+        EXPECT_FALSE(db.isLoaded());
+        EXPECT_TRUE(readProductIniFile(path, 0).ProductNames.empty());
+        EXPECT_FALSE(loadMapFile(path));
+    }
 }
 
 }
