@@ -41,7 +41,7 @@ public:
         TickAction action = TickAction::Nothing;
         std::int32_t seconds = 0;
     };
-    Tick tick(std::int32_t shownSeconds, bool peek);
+    [[nodiscard]] Tick tick(std::int32_t shownSeconds, bool peek);
 
 private:
     MillisecondSource m_now;

@@ -1,5 +1,7 @@
 #include "chesttimer/WindowLinkMapWindow.h"
 
+#include "platform/MapWindowName.h"
+
 using chesttimer::LinkWindowId;
 
 WindowLinkMapWindow::WindowLinkMapWindow(std::filesystem::path programDirectory)
@@ -12,12 +14,13 @@ bool WindowLinkMapWindow::findWindow()
     // Every exchange looks the window up afresh: the program may have been closed and started
     // again since the last one.
     m_client.disconnect();
-    return m_client.findWindow(chesttimer::MAP_WINDOW_CLASS, chesttimer::MAP_WINDOW_TITLE);
+    return m_client.findWindow(winlink::MAP_WINDOW_CLASS, winlink::MAP_WINDOW_TITLE);
 }
 
 chesttimer::MapWindowLink::StartResult WindowLinkMapWindow::startProgram(std::chrono::milliseconds wait)
 {
-    switch (winlink::startProgramAndWait(m_program, wait, chesttimer::MAP_WINDOW_CLASS, chesttimer::MAP_WINDOW_TITLE)) {
+    switch (
+        winlink::startProgramAndWait(m_program, wait, winlink::MAP_WINDOW_CLASS, winlink::MAP_WINDOW_TITLE, m_stop)) {
     case winlink::StartResult::Ready:
         return StartResult::Ready;
     case winlink::StartResult::NotReady:
@@ -40,4 +43,10 @@ bool WindowLinkMapWindow::click(LinkWindowId window) { return m_client.click(win
 std::optional<std::string> WindowLinkMapWindow::getText(LinkWindowId window, std::size_t maxLength)
 {
     return m_client.getText(window, maxLength);
+}
+
+void WindowLinkMapWindow::watchStop(std::stop_token stop)
+{
+    m_stop = stop;
+    m_client.setStopToken(std::move(stop));
 }

@@ -19,8 +19,10 @@ public:
     bool setText(chesttimer::LinkWindowId window, std::string_view cp932) override;
     bool click(chesttimer::LinkWindowId window) override;
     std::optional<std::string> getText(chesttimer::LinkWindowId window, std::size_t maxLength) override;
+    void watchStop(std::stop_token stop) override;
 
 private:
     std::filesystem::path m_program;
     winlink::WindowLinkClient m_client;
+    std::stop_token m_stop;
 };

@@ -1,12 +1,13 @@
 #include "tests/chesttimer/MapProgramProcess.h"
 
+#include "chesttimer/WindowLinkMapWindow.h"
 #include "chesttimer/gui/PelmoraForm.h"
 #include "chesttimer/gui/StringGrid.h"
-#include "chesttimer/WindowLinkMapWindow.h"
 #include "platform/AtomicFile.h"
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QSignalSpy>
 
 #include <benchmark/benchmark.h>
 
@@ -27,6 +28,15 @@ std::unique_ptr<PelmoraForm> makeForm()
     return form;
 }
 
+// "生成" and the wait for the map window's answer (the exchange runs on a worker thread).
+void generate(PelmoraForm& form)
+{
+    QSignalSpy finished(&form, &PelmoraForm::exchangeFinished);
+    form.Button1Click();
+    if (finished.isEmpty())
+        finished.wait(30000);
+}
+
 bool gridFilled(const PelmoraForm& form) { return form.StringGrid1->cell(0, 1) == "-5"; }
 
 // The window's refill of the grid (cells and their texts) on a floor with three chests.
@@ -34,7 +44,7 @@ void BM_WindowGridRefill(benchmark::State& state)
 {
     linktest::PrivateLinkDir links;
     auto form = makeForm();
-    form->Button1Click();
+    generate(*form);
     form->DepthEdit->setText(QStringLiteral("8"));
     int seconds = -5;
     for (auto _ : state) {
@@ -51,13 +61,13 @@ void BM_ExchangeRunning(benchmark::State& state)
 {
     linktest::PrivateLinkDir links;
     auto form = makeForm();
-    form->Button1Click(); // starts corvane101 once
+    generate(*form); // starts corvane101 once
     if (!maptest::mapWindowProcess()) {
         state.SkipWithError("corvane101 did not start");
         return;
     }
     for (auto _ : state) {
-        form->Button1Click();
+        generate(*form);
         if (!gridFilled(*form))
             state.SkipWithError("no grid");
     }
@@ -75,7 +85,7 @@ void BM_ExchangeCold(benchmark::State& state)
         maptest::stopMapWindowProcess();
         auto form = makeForm();
         state.ResumeTiming();
-        form->Button1Click();
+        generate(*form);
         state.PauseTiming();
         if (!gridFilled(*form))
             state.SkipWithError("no grid");

@@ -1,13 +1,15 @@
 #include "chesttimer/gui/PelmoraForm.h"
 
 #include "chesttimer/ClipboardKey.h"
+#include "chesttimer/gui/PelmoraLog.h"
 #include "chesttimer/gui/StringGrid.h"
 #include "chesttimer/gui/UpDownControl.h"
-#include "platform/TextCodec.h"
+#include "platform/gui/QtText.h"
 
 #include <QApplication>
 #include <QButtonGroup>
 #include <QClipboard>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -28,8 +30,6 @@ using namespace chesttimer;
 
 namespace {
 
-QString fromSjis(std::string_view cp932) { return QString::fromStdString(codec::fromCp932(cp932)); }
-std::string toSjis(const QString& text) { return codec::toCp932(text.toStdString()); }
 QString fromUtf8(std::string_view utf8) { return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())); }
 
 // The form's two Japanese faces: the proportional one for captions and edits, the fixed-pitch
@@ -108,7 +108,22 @@ PelmoraForm::PelmoraForm(std::unique_ptr<MapWindowLink> link, const std::filesys
     FormCreate(settingsFile);
 }
 
-PelmoraForm::~PelmoraForm() { qApp->removeEventFilter(this); }
+PelmoraForm::~PelmoraForm()
+{
+    qApp->removeEventFilter(this);
+    m_exchange.stopAndJoin();
+}
+
+void PelmoraForm::closeEvent(QCloseEvent* event)
+{
+    // An exchange still waiting for the map window is given up; its answer is dropped.
+    if (m_exchange.isRunning()) {
+        qCInfo(lcPelmora) << "closing: the running map exchange is stopped";
+        m_exchange.stopAndJoin();
+        setExchangeCommandsEnabled(true);
+    }
+    QWidget::closeEvent(event);
+}
 
 void PelmoraForm::createControls()
 {
@@ -251,57 +266,90 @@ void PelmoraForm::createControls()
 void PelmoraForm::FormCreate(const std::filesystem::path& settingsFile)
 {
     StringGrid1->setColumnWidth(0, 50);
-    m_settings = loadSettings(settingsFile);
+    SettingsFile file = readSettingsFile(settingsFile);
+    if (file.status != SettingsFileStatus::Read)
+        qCInfo(lcPelmora) << "settings file" << QString::fromStdString(settingsFile.string())
+                          << "not read:" << QString::fromStdString(file.reason);
+    m_settings = std::move(file.settings);
     for (const std::string& entry : m_settings.maps)
-        ComboBox1->addItem(fromSjis(entry));
+        ComboBox1->addItem(codec::toQString(entry));
     ComboBox1->setCurrentIndex(0);
     qApp->installEventFilter(this);
     m_hook.setFocusFlag(false);
     m_hook.releaseAll();
 }
 
-// The map exchange: the report of the typed key from the map window into Memo1, then the parse.
+// The map exchange: the report of the typed key from the map window into Memo1, then the
+// parse. The exchange waits for the map window on a worker thread; meanwhile the window goes
+// on (the clock keeps running) and the commands that would start another exchange are off.
 void PelmoraForm::Button1Click()
 {
+    if (m_exchange.isRunning())
+        return;
     if (!m_link) {
         m_showMessage(fromUtf8(CANNOT_START_MESSAGE));
+        emit exchangeFinished();
         return;
     }
-    const ExchangeResult result = exchangeMap(*m_link, toSjis(RankEdit->text()), toSjis(SeedEdit->text()));
+    setExchangeCommandsEnabled(false);
+    MapWindowLink* link = m_link.get();
+    const bool started = m_exchange.start(
+        [link, rank = codec::toCp932(RankEdit->text()), seed = codec::toCp932(SeedEdit->text())](
+            std::stop_token stop, JobRunner::Progress&) { return exchangeMap(*link, rank, seed, stop); },
+        [this](const ExchangeResult& result) { exchangeDone(result); });
+    if (!started)
+        setExchangeCommandsEnabled(true);
+}
+
+void PelmoraForm::exchangeDone(const ExchangeResult& result)
+{
+    setExchangeCommandsEnabled(true);
     switch (result.status) {
     case ExchangeStatus::CannotStart:
         m_showMessage(fromUtf8(CANNOT_START_MESSAGE));
-        return;
+        break;
     case ExchangeStatus::WindowNotFound:
         m_showMessage(fromUtf8(WINDOW_NOT_FOUND_MESSAGE));
-        return;
+        break;
     case ExchangeStatus::LinkFailed:
         m_showMessage(fromUtf8(LINK_FAILED_MESSAGE));
-        return;
+        break;
+    case ExchangeStatus::Stopped:
+        qCInfo(lcPelmora) << "map exchange stopped before the map window answered";
+        break;
     case ExchangeStatus::Received:
+        setMemo1Report(result.report);
+        Button2Click();
         break;
     }
-    setMemo1Report(result.report);
-    Button2Click();
+    emit exchangeFinished();
+}
+
+// "生成", the paste button and the registered-map list each start an exchange.
+void PelmoraForm::setExchangeCommandsEnabled(bool enabled)
+{
+    Button1->setEnabled(enabled);
+    Button4->setEnabled(enabled);
+    ComboBox1->setEnabled(enabled);
 }
 
 void PelmoraForm::setMemo1Report(const std::string& cp932)
 {
     m_memo1Text = cp932;
-    Memo1->setPlainText(fromSjis(cp932));
+    Memo1->setPlainText(codec::toQString(cp932));
 }
 
 // The parse of the report in Memo1, ending with floor 1 on view.
 void PelmoraForm::Button2Click()
 {
     const ParseResult result = parseReport(m_memo1Text, m_map);
-    NameLabel->setText(fromSjis(m_map.name));
+    NameLabel->setText(codec::toQString(m_map.name));
     NameLabel->adjustSize();
     if (result == ParseResult::NotAMapReport) {
         const std::vector<std::string_view> lines = splitLines(m_memo1Text);
         QString message = QStringLiteral("受け取ったテキストは地図のレポートではありません。");
         if (!lines.empty() && !lines.front().empty())
-            message += QLatin1Char('\n') + fromSjis(lines.front());
+            message += QLatin1Char('\n') + codec::toQString(lines.front());
         m_showMessage(message);
         return;
     }
@@ -317,7 +365,7 @@ void PelmoraForm::Button2Click()
 // The grid refill for the current floor and second.
 void PelmoraForm::Button3Click()
 {
-    const std::uint32_t seed = hexValue(toSjis(SeedEdit->text()));
+    const std::uint32_t seed = hexValue(codec::toCp932(SeedEdit->text()));
     const std::string floorText = DepthEdit->text().toStdString();
     if (!strictInteger(floorText)) {
         showConversionError(DepthEdit->text());
@@ -355,11 +403,11 @@ void PelmoraForm::Button4Click()
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
     if (!data || !data->hasText())
         return;
-    const std::optional<MapKeyTexts> key = pastedMapKey(toSjis(data->text()));
+    const std::optional<MapKeyTexts> key = pastedMapKey(codec::toCp932(data->text()));
     if (!key)
         return;
-    RankEdit->setText(fromSjis(key->rank));
-    SeedEdit->setText(fromSjis(key->seed));
+    RankEdit->setText(codec::toQString(key->rank));
+    SeedEdit->setText(codec::toQString(key->seed));
     Button1Click();
 }
 
@@ -368,8 +416,8 @@ void PelmoraForm::ComboBox1Change(int index)
     if (index < 1 || static_cast<std::size_t>(index) > m_settings.maps.size())
         return;
     const MapKeyTexts key = mapKeyOfEntry(m_settings.maps[static_cast<std::size_t>(index - 1)]);
-    RankEdit->setText(fromSjis(key.rank));
-    SeedEdit->setText(fromSjis(key.seed));
+    RankEdit->setText(codec::toQString(key.rank));
+    SeedEdit->setText(codec::toQString(key.seed));
     Button1Click();
     NextButton->setFocus();
 }
@@ -381,7 +429,7 @@ void PelmoraForm::DepthEditChange()
         const int floorIndex = floorIndexFor(DepthEdit->text().toStdString(), m_map.depth);
         QStringList lines;
         for (std::string_view line : floorLines(m_map, floorIndex))
-            lines << fromSjis(line);
+            lines << codec::toQString(line);
         setFloorDrawing(MapMemo, lines.join(QLatin1Char('\n')));
         const auto letters = headingLetters(m_map, floorIndex);
         for (int c = 0; c < CHEST_TIMER_CHESTS; ++c)
@@ -453,7 +501,7 @@ void PelmoraForm::StringGrid1DrawCell(QPainter& painter, int column, int row, co
     painter.setPen(qColor(style->text));
     painter.setFont(StringGrid1->font());
     painter.drawText(
-        rect.adjusted(2, 1, -2, -1), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, fromSjis(text));
+        rect.adjusted(2, 1, -2, -1), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, codec::toQString(text));
 }
 
 bool PelmoraForm::eventFilter(QObject* watched, QEvent* event)

@@ -6,6 +6,7 @@
 #include "chesttimer/KeyHook.h"
 #include "chesttimer/MapExchange.h"
 #include "chesttimer/PelmoraSettings.h"
+#include "platform/gui/JobRunner.h"
 
 #include <QWidget>
 
@@ -32,7 +33,8 @@ class PelmoraForm : public QWidget
     Q_OBJECT
 public:
     // link: the way to the map window (nullptr: none; "生成" then reports that corvane101
-    // cannot be started). settingsFile: the settings file read once here.
+    // cannot be started); the exchange over it runs on a worker thread. settingsFile: the
+    // settings file read once here.
     PelmoraForm(std::unique_ptr<chesttimer::MapWindowLink> link, const std::filesystem::path& settingsFile,
         chesttimer::MillisecondSource clock = chesttimer::monotonicMilliseconds, QWidget* parent = nullptr);
     ~PelmoraForm() override;
@@ -45,8 +47,16 @@ public:
     const chesttimer::PelmoraSettings& settings() const { return m_settings; }
     bool peekFlag() const { return m_hook.peekFlag(); }
     bool focusFlag() const { return m_hook.focusFlag(); }
+    // True from "生成" until the map window's answer has been handled.
+    bool isExchanging() const { return m_exchange.isRunning(); }
 
-    // Controls of the form.
+signals:
+    // The map exchange started by Button1Click has ended and its result is on view (or its
+    // message shown).
+    void exchangeFinished();
+
+public:
+    // The form's controls, named as the form names them (made in createControls).
     QLabel* Label1;
     QLineEdit* RankEdit;
     QLabel* Label2;
@@ -92,6 +102,7 @@ public slots:
     void Timer1Timer();
 
 protected:
+    void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     bool event(QEvent* event) override;
@@ -105,6 +116,8 @@ private:
     void applySteps(const chesttimer::KeyHook::Outcome& outcome);
     void stepFloor(chesttimer::FloorStep step);
     void StringGrid1DrawCell(QPainter& painter, int column, int row, const QRect& rect, bool selected);
+    void exchangeDone(const chesttimer::ExchangeResult& result);
+    void setExchangeCommandsEnabled(bool enabled);
     void setMemo1Report(const std::string& cp932);
     void showConversionError(const QString& text);
 
@@ -118,4 +131,6 @@ private:
     std::string m_memo1Text; // the Shift_JIS text shown in Memo1
     MessageSink m_showMessage;
     bool m_conversionErrorShown = false;
+    // Declared after m_link: destroyed (stopped and joined) before the link it uses.
+    JobRunner m_exchange;
 };

@@ -141,3 +141,47 @@ TEST(MapExchange, ReportIsCutAtItsFirstZeroAndAtTheBuffer)
     big.reportText = std::string(70000, 'x');
     EXPECT_EQ(exchangeMap(big, "B7", "3CA2").report.size(), 65533u);
 }
+
+TEST(MapExchange, StopRequestEndsTheExchangeWithoutFurtherMessages)
+{
+    std::stop_source before;
+    before.request_stop();
+    RecordingLink idle;
+    EXPECT_EQ(exchangeMap(idle, "B7", "3CA2", before.get_token()).status, ExchangeStatus::Stopped);
+    EXPECT_TRUE(idle.calls.empty());
+
+    // A stop that arrives while the rank is being typed: the seed, the click and the read
+    // are never sent, and the failure caused by the stop is no link failure.
+    struct StoppedWhileTyping : RecordingLink
+    {
+        std::stop_source* source = nullptr;
+        bool setText(LinkWindowId window, std::string_view text) override
+        {
+            source->request_stop();
+            static_cast<void>(RecordingLink::setText(window, text));
+            return false;
+        }
+    };
+    std::stop_source during;
+    StoppedWhileTyping link;
+    link.source = &during;
+    EXPECT_EQ(exchangeMap(link, "B7", "3CA2", during.get_token()).status, ExchangeStatus::Stopped);
+    EXPECT_EQ(link.calls, (Calls { "find", "enum", "set 11 B7" }));
+
+    // A window that is missing is not started once the stop has come.
+    struct StoppedWhileLooking : RecordingLink
+    {
+        std::stop_source* source = nullptr;
+        bool findWindow() override
+        {
+            source->request_stop();
+            calls.push_back("find");
+            return false;
+        }
+    };
+    std::stop_source looking;
+    StoppedWhileLooking missing;
+    missing.source = &looking;
+    EXPECT_EQ(exchangeMap(missing, "B7", "3CA2", looking.get_token()).status, ExchangeStatus::Stopped);
+    EXPECT_EQ(missing.calls, (Calls { "find" }));
+}

@@ -25,6 +25,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 using namespace chesttimer;
 
 namespace {
@@ -51,7 +54,23 @@ protected:
     {
         form->RankEdit->setText(QString::fromLatin1(rank));
         form->SeedEdit->setText(QString::fromLatin1(seed));
-        QTest::mouseClick(form->Button1, Qt::LeftButton);
+        clickAndWait(form->Button1);
+    }
+
+    // Clicks a control that starts the map exchange and waits until its answer is on view.
+    void clickAndWait(QWidget* control)
+    {
+        QSignalSpy finished(form.get(), &PelmoraForm::exchangeFinished);
+        QTest::mouseClick(control, Qt::LeftButton);
+        waitForExchange(finished);
+    }
+
+    void waitForExchange(QSignalSpy& finished)
+    {
+        if (finished.isEmpty()) {
+            ASSERT_TRUE(finished.wait(10000));
+        }
+        EXPECT_FALSE(form->isExchanging());
     }
 
     void showAndActivate()
@@ -438,7 +457,12 @@ TEST_F(PelmoraFormTest, PasteTakesAKeyFromTheClipboard)
         form->SeedEdit->clear();
         const int before = window->exchanges;
         QGuiApplication::clipboard()->setText(q(c.text));
-        QTest::mouseClick(form->Button4, Qt::LeftButton);
+        if (c.exchanged) {
+            clickAndWait(form->Button4);
+        } else {
+            QTest::mouseClick(form->Button4, Qt::LeftButton);
+            EXPECT_FALSE(form->isExchanging()) << c.text;
+        }
         EXPECT_EQ(window->exchanges - before, c.exchanged ? 1 : 0) << c.text;
         EXPECT_EQ(form->RankEdit->text(), c.exchanged ? QStringLiteral("B7") : QString()) << c.text;
         EXPECT_EQ(form->SeedEdit->text(), c.exchanged ? QStringLiteral("3CA2") : QString()) << c.text;
@@ -455,13 +479,16 @@ TEST_F(PelmoraFormWithSettings, RegisteredMapsRunTheExchange)
     EXPECT_EQ(form->ComboBox1->itemText(1), QStringLiteral("B7 3CA2 メタスラ"));
     EXPECT_EQ(form->ComboBox1->itemText(2), QStringLiteral("8D C2FE"));
     form->ComboBox1->setCurrentIndex(1);
+    QSignalSpy finished(form.get(), &PelmoraForm::exchangeFinished);
     emit form->ComboBox1->activated(1);
+    waitForExchange(finished);
     EXPECT_EQ(window->rankBox, "B7");
     EXPECT_EQ(window->seedBox, "3CA2");
     EXPECT_EQ(form->DepthLabel->text(), QStringLiteral("14階層"));
     EXPECT_EQ(QApplication::focusWidget(), form->NextButton);
     const int before = window->exchanges;
     emit form->ComboBox1->activated(0);
+    EXPECT_FALSE(form->isExchanging());
     EXPECT_EQ(window->exchanges, before);
 }
 
@@ -514,4 +541,115 @@ TEST_F(PelmoraFormTest, SixteenRowsFitTheFloorDrawing)
     EXPECT_EQ(form->MapMemo->toPlainText().split(QLatin1Char('\n')).size(), 16);
     EXPECT_LE(form->MapMemo->document()->size().height(), form->MapMemo->viewport()->height());
     EXPECT_LE(form->MapMemo->document()->idealWidth(), form->MapMemo->viewport()->width());
+}
+
+namespace {
+
+// A map window whose compute button answers only when the test releases it (or the exchange
+// is stopped), as a busy corvane101 does.
+class HeldMapWindow : public GeneratorMapWindow
+{
+public:
+    std::atomic<bool> release { false };
+    std::atomic<int> clicks { 0 };
+    std::atomic<bool> sawStop { false };
+
+    void watchStop(std::stop_token stop) override { m_stop = std::move(stop); }
+    bool click(chesttimer::LinkWindowId window) override
+    {
+        ++clicks;
+        while (!release && !m_stop.stop_requested())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (m_stop.stop_requested()) {
+            sawStop = true;
+            return false;
+        }
+        return GeneratorMapWindow::click(window);
+    }
+
+private:
+    std::stop_token m_stop;
+};
+
+struct HeldForm
+{
+    std::uint32_t ms = 1000;
+    HeldMapWindow* window = nullptr;
+    std::unique_ptr<PelmoraForm> form;
+    QStringList messages;
+
+    HeldForm()
+    {
+        auto link = std::make_unique<HeldMapWindow>();
+        window = link.get();
+        form = std::make_unique<PelmoraForm>(std::move(link), "no-such-settings.ini", [this] { return ms; });
+        form->setMessageSink([this](const QString& text) { messages << text; });
+        form->RankEdit->setText(QStringLiteral("B7"));
+        form->SeedEdit->setText(QStringLiteral("3CA2"));
+    }
+};
+
+}
+
+TEST(PelmoraFormExchange, WindowGoesOnWhileTheMapWindowWorks)
+{
+    HeldForm h;
+    PelmoraForm& form = *h.form;
+    QSignalSpy finished(&form, &PelmoraForm::exchangeFinished);
+    QTest::mouseClick(form.Button1, Qt::LeftButton);
+    ASSERT_TRUE(form.isExchanging());
+    QTRY_COMPARE_WITH_TIMEOUT(h.window->clicks.load(), 1, 5000);
+
+    // The commands that start another exchange are off, not queued.
+    EXPECT_FALSE(form.Button1->isEnabled());
+    EXPECT_FALSE(form.Button4->isEnabled());
+    EXPECT_FALSE(form.ComboBox1->isEnabled());
+    form.Button1Click();
+    form.Button4Click();
+
+    // The window answers meanwhile: the grid follows the second box and the clock runs.
+    form.SecEdit->setText(QStringLiteral("10"));
+    EXPECT_EQ(form.StringGrid1->cell(0, 1), "10");
+    QTest::mouseClick(form.StartButton, Qt::LeftButton);
+    h.ms += 3000;
+    QTest::qWait(50);
+    EXPECT_EQ(form.SecEdit->text(), QStringLiteral("13"));
+    EXPECT_TRUE(finished.isEmpty());
+
+    h.window->release = true;
+    ASSERT_TRUE(finished.wait(10000));
+    EXPECT_FALSE(form.isExchanging());
+    EXPECT_TRUE(form.Button1->isEnabled());
+    EXPECT_TRUE(form.Button4->isEnabled());
+    EXPECT_TRUE(form.ComboBox1->isEnabled());
+    EXPECT_EQ(form.DepthLabel->text(), QStringLiteral("14階層"));
+    EXPECT_EQ(h.window->clicks.load(), 1);
+    EXPECT_EQ(h.window->exchanges, 1);
+    EXPECT_TRUE(h.messages.isEmpty());
+    QTest::mouseClick(form.StopButton, Qt::LeftButton);
+}
+
+TEST(PelmoraFormExchange, ClosingStopsTheExchangeAndJoinsIt)
+{
+    HeldForm h;
+    PelmoraForm& form = *h.form;
+    QSignalSpy finished(&form, &PelmoraForm::exchangeFinished);
+    form.show();
+    QTest::mouseClick(form.Button1, Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(h.window->clicks.load(), 1, 5000);
+    form.close();
+    // The worker has been joined: it saw the stop, and its result is dropped.
+    EXPECT_FALSE(form.isExchanging());
+    EXPECT_TRUE(h.window->sawStop);
+    QTest::qWait(20);
+    EXPECT_TRUE(finished.isEmpty());
+    EXPECT_TRUE(h.messages.isEmpty());
+    EXPECT_EQ(form.DepthLabel->text(), QStringLiteral("階層"));
+
+    // Destroying the form with an exchange running stops and joins it too.
+    h.window->sawStop = false;
+    form.show();
+    QTest::mouseClick(form.Button1, Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(h.window->clicks.load(), 2, 5000);
+    h.form.reset();
 }
