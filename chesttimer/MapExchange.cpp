@@ -14,6 +14,14 @@ namespace {
 
 }
 
+std::string programUnreachableMessage(std::string_view linkDirectory)
+{
+    std::string message = "corvane101 は起動していますが、接続できません。リンク用のディレクトリ「";
+    message += linkDirectory;
+    message += "」を確認してください。";
+    return message;
+}
+
 ExchangeResult exchangeMap(
     MapWindowLink& link, std::string_view rankText, std::string_view seedText, std::stop_token stop)
 {
@@ -24,6 +32,13 @@ ExchangeResult exchangeMap(
     if (!link.findWindow()) {
         if (stop.stop_requested())
             return ended(ExchangeStatus::Stopped, stop);
+        // The one started before runs but cannot be reached (its link directory is unusable,
+        // say): another one would not be reachable either.
+        if (link.startedProgramRunning()) {
+            result.status = ExchangeStatus::ProgramUnreachable;
+            result.linkDirectory = link.linkDirectory();
+            return result;
+        }
         if (link.startProgram(MAP_PROGRAM_START_WAIT) == MapWindowLink::StartResult::CannotStart)
             return ended(ExchangeStatus::CannotStart, stop);
         // Whether or not it became idle in time, only a window found now may be driven: an

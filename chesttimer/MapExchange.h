@@ -26,6 +26,9 @@ inline constexpr std::string_view CANNOT_START_MESSAGE = "corvane101 が起動�
 inline constexpr std::string_view WINDOW_NOT_FOUND_MESSAGE
     = "corvane101 を起動しましたが、そのウィンドウが見つかりません。もう一度「生成」を押してください。";
 inline constexpr std::string_view LINK_FAILED_MESSAGE = "corvane101 との通信に失敗しました。";
+// A corvane101 started by the chest timer runs, but its window cannot be reached through the
+// link directory (UTF-8 directory name; UTF-8 message).
+std::string programUnreachableMessage(std::string_view linkDirectory);
 
 // Descendants of the map window, in window order: 0 the query dialog, 1 the rank box, 2 the
 // seed box, 3 the report box, 4 the compute button.
@@ -56,6 +59,11 @@ public:
     [[nodiscard]] virtual std::optional<std::string> getText(LinkWindowId window, std::size_t maxLength) = 0;
     // From now on, every wait of the link ends as a failure soon after stop is requested.
     virtual void watchStop(std::stop_token stop) { static_cast<void>(stop); }
+    // Whether a corvane101 that this link started is still running; while it is, no second one
+    // is started, even when its window cannot be found.
+    [[nodiscard]] virtual bool startedProgramRunning() { return false; }
+    // Where the map window publishes itself, for the user (UTF-8).
+    [[nodiscard]] virtual std::string linkDirectory() const { return {}; }
 };
 
 enum class ExchangeStatus
@@ -70,12 +78,15 @@ enum class ExchangeStatus
     LinkFailed,
     // The exchange was stopped from outside (the chest timer is closing).
     Stopped,
+    // The corvane101 started earlier still runs, but its window cannot be found.
+    ProgramUnreachable,
 };
 
 struct ExchangeResult
 {
     ExchangeStatus status = ExchangeStatus::LinkFailed;
     std::string report; // Shift_JIS, up to its first zero byte
+    std::string linkDirectory; // with ProgramUnreachable: where the window was looked for (UTF-8)
 };
 
 // The whole exchange for one key. The rank and seed texts are sent as typed (Shift_JIS). Once

@@ -314,6 +314,9 @@ void PelmoraForm::exchangeDone(const ExchangeResult& result)
     case ExchangeStatus::LinkFailed:
         m_showMessage(fromUtf8(LINK_FAILED_MESSAGE));
         break;
+    case ExchangeStatus::ProgramUnreachable:
+        m_showMessage(QString::fromStdString(programUnreachableMessage(result.linkDirectory)));
+        break;
     case ExchangeStatus::Stopped:
         qCInfo(lcPelmora) << "map exchange stopped before the map window answered";
         break;

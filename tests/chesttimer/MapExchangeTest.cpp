@@ -22,11 +22,19 @@ public:
 
     std::vector<std::string> calls;
 
+    bool startedRunning = false;
+
     bool findWindow() override
     {
         calls.push_back("find");
         return windowThere;
     }
+    bool startedProgramRunning() override
+    {
+        calls.push_back("started running?");
+        return startedRunning;
+    }
+    std::string linkDirectory() const override { return "/tmp/links"; }
     StartResult startProgram(std::chrono::milliseconds wait) override
     {
         calls.push_back("start " + std::to_string(wait.count()));
@@ -78,7 +86,8 @@ TEST(MapExchange, MissingWindowStartsTheProgramAndFindsItAgain)
     const ExchangeResult r = exchangeMap(link, "", "3CA2");
     EXPECT_EQ(r.status, ExchangeStatus::Received);
     EXPECT_EQ(link.calls,
-        (Calls { "find", "start 1000", "find", "enum", "set 11 ", "set 12 3CA2", "click 14", "get 13 65533" }));
+        (Calls { "find", "started running?", "start 1000", "find", "enum", "set 11 ", "set 12 3CA2", "click 14",
+            "get 13 65533" }));
 }
 
 TEST(MapExchange, SlowStartStillGoesOnWhenTheWindowIsThere)
@@ -95,7 +104,7 @@ TEST(MapExchange, ProgramThatCannotStart)
     link.windowThere = false;
     link.startResult = MapWindowLink::StartResult::CannotStart;
     EXPECT_EQ(exchangeMap(link, "B7", "3CA2").status, ExchangeStatus::CannotStart);
-    EXPECT_EQ(link.calls, (Calls { "find", "start 1000" }));
+    EXPECT_EQ(link.calls, (Calls { "find", "started running?", "start 1000" }));
 }
 
 TEST(MapExchange, NoEnumerationWithoutAFoundWindow)
@@ -106,7 +115,7 @@ TEST(MapExchange, NoEnumerationWithoutAFoundWindow)
         link.appearsAfterStart = false;
         link.startResult = result;
         EXPECT_EQ(exchangeMap(link, "B7", "3CA2").status, ExchangeStatus::WindowNotFound);
-        EXPECT_EQ(link.calls, (Calls { "find", "start 1000", "find" }));
+        EXPECT_EQ(link.calls, (Calls { "find", "started running?", "start 1000", "find" }));
     }
 }
 
@@ -184,4 +193,17 @@ TEST(MapExchange, StopRequestEndsTheExchangeWithoutFurtherMessages)
     missing.source = &looking;
     EXPECT_EQ(exchangeMap(missing, "B7", "3CA2", looking.get_token()).status, ExchangeStatus::Stopped);
     EXPECT_EQ(missing.calls, (Calls { "find" }));
+}
+
+TEST(MapExchange, StartedProgramThatRunsUnreachableIsNotStartedAgain)
+{
+    RecordingLink link;
+    link.windowThere = false;
+    link.startedRunning = true;
+    const ExchangeResult r = exchangeMap(link, "B7", "3CA2");
+    EXPECT_EQ(r.status, ExchangeStatus::ProgramUnreachable);
+    EXPECT_EQ(r.linkDirectory, "/tmp/links");
+    EXPECT_EQ(link.calls, (Calls { "find", "started running?" }));
+    EXPECT_EQ(programUnreachableMessage(r.linkDirectory),
+        "corvane101 は起動していますが、接続できません。リンク用のディレクトリ「/tmp/links」を確認してください。");
 }

@@ -437,6 +437,32 @@ TEST_F(PelmoraFormTest, ProgramThatCannotStartChangesNothing)
     EXPECT_EQ(form->DepthLabel->text(), QStringLiteral("14階層"));
 }
 
+TEST_F(PelmoraFormTest, UnreachableMapProgramIsNotStartedTwice)
+{
+    window->running = false;
+    window->startsUnreachable = true;
+    loadMap("B7", "3CA2");
+    EXPECT_EQ(messages, QStringList { q(WINDOW_NOT_FOUND_MESSAGE) });
+    loadMap("B7", "3CA2");
+    loadMap("8D", "C2FE");
+    EXPECT_EQ(window->starts, 1);
+    ASSERT_EQ(messages.size(), 3);
+    const QString unreachable = QStringLiteral(
+        "corvane101 は起動していますが、接続できません。リンク用のディレクトリ「/run/user/1000/corvane-link」を確認し"
+        "てください。");
+    EXPECT_EQ(messages[1], unreachable);
+    EXPECT_EQ(messages[2], unreachable);
+    EXPECT_EQ(form->DepthLabel->text(), QStringLiteral("階層"));
+
+    // Once that program has ended, the next click starts one again.
+    window->startedRunning = false;
+    window->startsUnreachable = false;
+    loadMap("B7", "3CA2");
+    EXPECT_EQ(window->starts, 2);
+    EXPECT_EQ(messages.size(), 3);
+    EXPECT_EQ(form->DepthLabel->text(), QStringLiteral("14階層"));
+}
+
 TEST_F(PelmoraFormTest, PasteTakesAKeyFromTheClipboard)
 {
     struct Case
