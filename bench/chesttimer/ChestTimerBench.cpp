@@ -1,3 +1,5 @@
+#include "chesttimer/ChestClock.h"
+#include "chesttimer/ChestCountdown.h"
 #include "chesttimer/ChestFinder.h"
 #include "chesttimer/ChestGrid.h"
 #include "chesttimer/ChestReport.h"
@@ -80,5 +82,31 @@ void BM_Finder600Seconds(benchmark::State& state)
     }
 }
 BENCHMARK(BM_Finder600Seconds)->Unit(benchmark::kMicrosecond);
+
+}
+
+namespace {
+
+// One tick of the running clock when nothing changes (the same second, the same tenth of the
+// countdown, no cue due): the clock's tick, the readout's countdown state and the cue check.
+void BM_ClockTickNothingChanges(benchmark::State& state)
+{
+    std::uint32_t now = 0xFFFFF000;
+    chesttimer::ChestClock clock([&now] { return now; });
+    clock.start(100);
+    now += 250;
+    chesttimer::CueSchedule cues;
+    cues.plan(now, clock.millisecondsUntil(130), {});
+    const chesttimer::CountdownState shown = chesttimer::countdownState(clock.millisecondsUntil(130));
+    const std::int32_t second = clock.secondsNow();
+    for (auto _ : state) {
+        const chesttimer::ChestClock::Tick tick = clock.tick(second, false);
+        const chesttimer::CountdownState countdown = chesttimer::countdownState(clock.millisecondsUntil(130));
+        const bool changed = tick.action != chesttimer::ChestClock::TickAction::Nothing || countdown != shown
+            || cues.poll(now).has_value();
+        benchmark::DoNotOptimize(changed);
+    }
+}
+BENCHMARK(BM_ClockTickNothingChanges);
 
 }

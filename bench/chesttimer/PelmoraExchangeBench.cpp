@@ -1,3 +1,4 @@
+#include "tests/chesttimer/GeneratorMapWindow.h"
 #include "tests/chesttimer/MapProgramProcess.h"
 
 #include "chesttimer/WindowLinkMapWindow.h"
@@ -54,6 +55,34 @@ void BM_WindowGridRefill(benchmark::State& state)
     maptest::stopMapWindowProcess();
 }
 BENCHMARK(BM_WindowGridRefill)->Unit(benchmark::kMicrosecond);
+
+// One tick of the window's running clock when nothing changes (same second, same tenth of the
+// countdown to a target, no cue due): the clock, the readout, the marks and the cue check, with
+// an in-process map window and a clock that stands still.
+void BM_WindowClockTickNothingChanges(benchmark::State& state)
+{
+    std::uint32_t now = 5000;
+    auto form = std::make_unique<PelmoraForm>(
+        std::make_unique<GeneratorMapWindow>(), "no-such-settings.ini", [&now] { return now; });
+    form->setCuePlayer([](chesttimer::CueKind, int) {});
+    form->RankEdit->setText(QStringLiteral("B7"));
+    form->SeedEdit->setText(QStringLiteral("3CA2"));
+    generate(*form);
+    form->DepthEdit->setText(QStringLiteral("8"));
+    form->SecEdit->setText(QStringLiteral("10"));
+    form->setTarget(chesttimer::CountdownTarget { 7, 40, 1 });
+    form->StartButtonClick();
+    form->Timer1->stop(); // ticks come from the loop only
+    now += 250;
+    form->Timer1Timer();
+    for (auto _ : state) {
+        form->Timer1Timer();
+        benchmark::DoNotOptimize(form->readoutFlashing());
+    }
+    if (form->SecEdit->text() != QStringLiteral("10"))
+        state.SkipWithError("the clock moved");
+}
+BENCHMARK(BM_WindowClockTickNothingChanges)->Unit(benchmark::kMicrosecond);
 
 // "生成" with corvane101 running: from the click to the filled grid (exchange, parse, floor
 // drawing and refill).
