@@ -69,7 +69,7 @@ bool CueSound::open()
     m_opened = true;
     const QAudioDevice device = QMediaDevices::defaultAudioOutput();
     if (device.isNull()) {
-        qCInfo(lcPelmora) << "no audio output: the cues are shown only";
+        qCDebug(lcPelmora) << "no audio output: the cues are shown only";
         m_available = false;
         return false;
     }

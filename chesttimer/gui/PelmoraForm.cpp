@@ -150,7 +150,7 @@ void PelmoraForm::closeEvent(QCloseEvent* event)
 {
     // An exchange still waiting for the map window is given up; its answer is dropped.
     if (m_exchange.isRunning()) {
-        qCInfo(lcPelmora) << "closing: the running map exchange is stopped";
+        qCDebug(lcPelmora) << "closing: the running map exchange is stopped";
         m_exchange.stopAndJoin();
         setExchangeCommandsEnabled(true);
     }
@@ -299,7 +299,10 @@ void PelmoraForm::FormCreate(const std::filesystem::path& settingsFile)
 {
     StringGrid1->setColumnWidth(0, 50);
     SettingsFile file = readSettingsFile(settingsFile);
-    if (file.status != SettingsFileStatus::Read)
+    // A missing file is the usual case; one that is there but cannot be read is worth a note.
+    if (file.status == SettingsFileStatus::Missing)
+        qCDebug(lcPelmora) << "no settings file" << QString::fromStdString(settingsFile.string());
+    else if (file.status == SettingsFileStatus::Unreadable)
         qCInfo(lcPelmora) << "settings file" << QString::fromStdString(settingsFile.string())
                           << "not read:" << QString::fromStdString(file.reason);
     m_settings = std::move(file.settings);
@@ -350,7 +353,7 @@ void PelmoraForm::exchangeDone(const ExchangeResult& result)
         m_showMessage(QString::fromStdString(programUnreachableMessage(result.linkDirectory)));
         break;
     case ExchangeStatus::Stopped:
-        qCInfo(lcPelmora) << "map exchange stopped before the map window answered";
+        qCDebug(lcPelmora) << "map exchange stopped before the map window answered";
         break;
     case ExchangeStatus::Received:
         setMemo1Report(result.report);
@@ -841,7 +844,7 @@ void PelmoraForm::createPanel()
     });
 
     refreshShiftLabel();
-    refreshReadout();
+    setTarget(std::nullopt);
 }
 
 void PelmoraForm::setTarget(const std::optional<CountdownTarget>& target)
@@ -862,14 +865,14 @@ void PelmoraForm::setTarget(const std::optional<CountdownTarget>& target)
         }
         const std::string_view letter
             = headingLetters(m_map, m_target->floorIndex)[static_cast<std::size_t>(std::clamp(column, 1, 3) - 1)];
-        TargetLabel->setText(QStringLiteral("目標: %1階 %2秒 %3列%4 %5")
+        TargetLabel->setText(QStringLiteral("目標: %1階 %2秒 %3列 %4 %5")
                                  .arg(m_target->floorIndex + 1)
                                  .arg(m_target->seconds)
                                  .arg(column)
                                  .arg(codec::toQString(letter))
                                  .arg(codec::toQString(m_targetItem)));
     } else {
-        TargetLabel->setText(QStringLiteral("目標: なし（表のアイテムを押して選ぶ）"));
+        TargetLabel->setText(QStringLiteral("目標: なし（表のアイテムを押す）"));
     }
     ClearTargetButton->setEnabled(m_target.has_value());
     refreshMissItems();
