@@ -510,7 +510,11 @@ void PelmoraForm::DepthEditChange()
     Button3Click();
 }
 
-void PelmoraForm::SecEditChange() { Button3Click(); }
+void PelmoraForm::SecEditChange()
+{
+    Button3Click();
+    refreshReadout();
+}
 
 void PelmoraForm::stepFloor(FloorStep step)
 {
@@ -1026,7 +1030,13 @@ void PelmoraForm::refreshReadout()
         return;
     }
     m_shownCountdown.reset();
-    const QString idle = m_target ? QStringLiteral("（停止中）") : QString();
+    // With the clock stopped, a target before the second on view has passed too.
+    QString idle;
+    if (m_target) {
+        const std::optional<std::int32_t> shown = strictInteger(SecEdit->text().toStdString());
+        idle = shown && m_target->seconds < *shown ? QString::fromStdString(countdownText(countdownState(-1000)))
+                                                   : QStringLiteral("（停止中）");
+    }
     if (ReadoutCountdown->text() != idle)
         ReadoutCountdown->setText(idle);
 }

@@ -1,6 +1,7 @@
 #include "GeneratorMapWindow.h"
 #include "ReportFixture.h"
 
+#include "chesttimer/gui/CueSound.h"
 #include "chesttimer/gui/PelmoraForm.h"
 #include "chesttimer/gui/StringGrid.h"
 #include "chesttimer/gui/UpDownControl.h"
@@ -30,6 +31,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
+#include <cstring>
 #include <thread>
 
 using namespace chesttimer;
@@ -802,6 +805,10 @@ TEST_F(PelmoraPanelTest, ReadoutCountsDownOnTheInjectedClock)
     EXPECT_EQ(form->ReadoutCountdown->text(), QStringLiteral("通過"));
     QTest::mouseClick(form->StopButton, Qt::LeftButton);
     EXPECT_FALSE(cellHasColour(0, 1, RUNNING_ROW_COLOUR));
+    // Stopped, a target behind the second on view still shows as passed; one ahead waits.
+    EXPECT_EQ(form->ReadoutCountdown->text(), QStringLiteral("通過"));
+    form->SecEdit->setText(QStringLiteral("15"));
+    EXPECT_EQ(form->ReadoutCountdown->text(), QStringLiteral("（停止中）"));
 }
 
 TEST_F(PelmoraPanelTest, CuesFlashTheReadoutAndSoundTheirTones)
@@ -977,4 +984,35 @@ TEST_F(PelmoraPanelTest, HeadingShowsWhereItsChestIsOnTheFloorDrawing)
     form->DepthEdit->setText(QStringLiteral("3"));
     EXPECT_EQ(form->markedChest(), 0);
     EXPECT_TRUE(form->MapMemo->extraSelections().isEmpty());
+}
+
+// The synthesised tones: the requested length in the device's format, silent at both ends
+// (no click) and loud in the middle.
+TEST(CueSoundTone, SamplesOfTheRequestedLengthWithSoftEdges)
+{
+    for (const QAudioFormat::SampleFormat sampleFormat : { QAudioFormat::Int16, QAudioFormat::Float }) {
+        QAudioFormat format;
+        format.setSampleRate(48000);
+        format.setChannelCount(2);
+        format.setSampleFormat(sampleFormat);
+        const QByteArray data = CueSound::tone(format, 880.0, 100);
+        ASSERT_EQ(data.size(), 4800 * 2 * format.bytesPerSample());
+        const auto sampleAt = [&](int frame) {
+            const char* p = data.constData() + static_cast<qsizetype>(frame) * 2 * format.bytesPerSample();
+            if (sampleFormat == QAudioFormat::Float) {
+                float f = 0;
+                std::memcpy(&f, p, sizeof f);
+                return static_cast<double>(f);
+            }
+            qint16 i = 0;
+            std::memcpy(&i, p, sizeof i);
+            return i / 32767.0;
+        };
+        EXPECT_EQ(sampleAt(0), 0.0);
+        EXPECT_LT(std::abs(sampleAt(4799)), 0.01);
+        double peak = 0;
+        for (int frame = 2000; frame < 2200; ++frame)
+            peak = std::max(peak, std::abs(sampleAt(frame)));
+        EXPECT_GT(peak, 0.7);
+    }
 }
