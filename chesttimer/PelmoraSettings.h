@@ -90,8 +90,4 @@ inline constexpr CellStyle SELECTED_CELL_STYLE = { { 255, 255, 255 }, { 0, 0, 0 
 [[nodiscard]] std::optional<CellStyle> cellStyleFor(
     std::string_view cellText, bool selected, const PelmoraSettings& settings);
 
-// Shift_JIS texts equal when letter case is ignored (half-width and full-width Latin letters;
-// the second byte of a double-byte character is never folded).
-[[nodiscard]] bool equalIgnoringCase(std::string_view a, std::string_view b);
-
 }

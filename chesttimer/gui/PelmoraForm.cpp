@@ -4,8 +4,9 @@
 #include "chesttimer/gui/CueSound.h"
 #include "chesttimer/gui/PelmoraLog.h"
 #include "chesttimer/gui/StringGrid.h"
-#include "chesttimer/gui/UpDownControl.h"
+#include "platform/TextScan.h"
 #include "platform/gui/QtText.h"
+#include "platform/gui/UpDownControl.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -384,7 +385,7 @@ void PelmoraForm::Button2Click()
     NameLabel->setText(codec::toQString(m_map.name));
     NameLabel->adjustSize();
     if (result == ParseResult::NotAMapReport) {
-        const std::vector<std::string_view> lines = splitLines(m_memo1Text);
+        const std::vector<std::string_view> lines = textscan::splitLines(m_memo1Text);
         QString message = QStringLiteral("受け取ったテキストは地図のレポートではありません。");
         if (!lines.empty() && !lines.front().empty())
             message += QLatin1Char('\n') + codec::toQString(lines.front());
@@ -409,13 +410,13 @@ void PelmoraForm::Button3Click()
 {
     const std::uint32_t seed = currentSeed();
     const std::string floorText = DepthEdit->text().toStdString();
-    if (!strictInteger(floorText)) {
+    if (!textscan::readDecimalAfterSpaces(floorText)) {
         emptyItemCells();
         showConversionError(DepthEdit->text());
         return;
     }
     const int floorIndex = floorIndexFor(floorText, m_map.depth);
-    const std::optional<std::int32_t> shown = strictInteger(SecEdit->text().toStdString());
+    const std::optional<std::int32_t> shown = textscan::readDecimalAfterSpaces(SecEdit->text().toStdString());
     if (!shown) {
         emptyItemCells();
         showConversionError(SecEdit->text());
@@ -444,7 +445,10 @@ void PelmoraForm::emptyItemCells()
 
 int PelmoraForm::currentFloorIndex() const { return floorIndexFor(DepthEdit->text().toStdString(), m_map.depth); }
 
-std::uint32_t PelmoraForm::currentSeed() const { return hexValue(codec::toCp932(SeedEdit->text())); }
+std::uint32_t PelmoraForm::currentSeed() const
+{
+    return textscan::hexValueShiftingEveryByte(codec::toCp932(SeedEdit->text()));
+}
 
 // A text that is not a number stops the refill with the standard conversion message; while
 // one such message is open, further ones (say from the running clock) are not stacked on it.
@@ -531,7 +535,7 @@ void PelmoraForm::LastButtonClick() { stepFloor(FloorStep::Last); }
 void PelmoraForm::StartButtonClick()
 {
     // The shift found by calibration stays in effect for every start of this session.
-    const std::int32_t typed = strictInteger(SecEdit->text().toStdString()).value_or(0);
+    const std::int32_t typed = textscan::readDecimalAfterSpaces(SecEdit->text().toStdString()).value_or(0);
     m_clock.start(
         static_cast<std::int32_t>(static_cast<std::uint32_t>(typed) + static_cast<std::uint32_t>(m_calibration)));
     Timer1->start();
@@ -560,7 +564,7 @@ void PelmoraForm::SpeedButton3Click() { SecEdit->setText(QStringLiteral("-5")); 
 
 void PelmoraForm::Timer1Timer()
 {
-    const std::int32_t shown = strictInteger(SecEdit->text().toStdString()).value_or(0);
+    const std::int32_t shown = textscan::readDecimalAfterSpaces(SecEdit->text().toStdString()).value_or(0);
     const ChestClock::Tick tick = m_clock.tick(shown, m_hook.peekFlag());
     switch (tick.action) {
     case ChestClock::TickAction::ShowSeconds:
@@ -594,7 +598,7 @@ void PelmoraForm::StringGrid1DrawCell(QPainter& painter, int column, int row, co
         return;
     // Marks drawn over the cell's colours, which stay visible: the row of the running second
     // (a line above and below it) and the target (a frame).
-    const std::optional<std::int32_t> seconds = strictInteger(StringGrid1->cell(0, row));
+    const std::optional<std::int32_t> seconds = textscan::readDecimalAfterSpaces(StringGrid1->cell(0, row));
     if (!seconds)
         return;
     if (m_clock.isRunning() && *seconds == m_clock.secondsNow()) {
@@ -911,7 +915,7 @@ void PelmoraForm::gridCellClicked(int row, int column)
         showChest(column);
     if (row < 1 || column < 1 || column > CHEST_TIMER_CHESTS || StringGrid1->cell(column, row).empty())
         return;
-    const std::optional<std::int32_t> seconds = strictInteger(StringGrid1->cell(0, row));
+    const std::optional<std::int32_t> seconds = textscan::readDecimalAfterSpaces(StringGrid1->cell(0, row));
     if (!seconds)
         return;
     setTarget(CountdownTarget { currentFloorIndex(), *seconds, column });
@@ -981,7 +985,7 @@ void PelmoraForm::refreshFinder()
     query.floorIndex = currentFloorIndex();
     query.seed = currentSeed();
     query.item = codec::toCp932(FinderItemCombo->currentText());
-    const std::optional<std::int32_t> shown = strictInteger(SecEdit->text().toStdString());
+    const std::optional<std::int32_t> shown = textscan::readDecimalAfterSpaces(SecEdit->text().toStdString());
     query.from = m_clock.isRunning() ? m_clock.secondsNow() : shown.value_or(0);
     if (m_finderQuery == query)
         return;
@@ -1033,7 +1037,7 @@ void PelmoraForm::refreshReadout()
     // With the clock stopped, a target before the second on view has passed too.
     QString idle;
     if (m_target) {
-        const std::optional<std::int32_t> shown = strictInteger(SecEdit->text().toStdString());
+        const std::optional<std::int32_t> shown = textscan::readDecimalAfterSpaces(SecEdit->text().toStdString());
         idle = shown && m_target->seconds < *shown ? QString::fromStdString(countdownText(countdownState(-1000)))
                                                    : QStringLiteral("（停止中）");
     }

@@ -4,8 +4,8 @@
 #include "chesttimer/gui/CueSound.h"
 #include "chesttimer/gui/PelmoraForm.h"
 #include "chesttimer/gui/StringGrid.h"
-#include "chesttimer/gui/UpDownControl.h"
 #include "platform/gui/QtText.h"
+#include "platform/gui/UpDownControl.h"
 
 #include <QApplication>
 #include <QCheckBox>

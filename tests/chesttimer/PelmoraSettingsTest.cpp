@@ -1,5 +1,6 @@
 #include "chesttimer/PelmoraSettings.h"
 #include "platform/TextCodec.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -57,15 +58,10 @@ TEST(PelmoraSettings, MissingFileGivesNothing)
 
 TEST(PelmoraSettings, LoadsAFile)
 {
-    char name[64];
-    std::snprintf(name, sizeof name, "pelmora-settings-%ld.ini", static_cast<long>(::getpid()));
-    const std::filesystem::path path = std::filesystem::temp_directory_path() / name;
-    {
-        std::ofstream out(path, std::ios::binary);
-        out << "[map]\r\nB7 3CA2\r\n[green]\r\n" << sjis("げんませき") << "\r\n";
-    }
+    const testsupport::TempDir dir("pelmora-settings");
+    const std::filesystem::path path = dir / "pelmora.ini";
+    testsupport::writeFile(path, "[map]\r\nB7 3CA2\r\n[green]\r\n" + sjis("げんませき") + "\r\n");
     const PelmoraSettings s = loadSettings(path);
-    std::filesystem::remove(path);
     EXPECT_EQ(s.maps, Lists { "B7 3CA2" });
     EXPECT_EQ(s.colours[HIGHLIGHT_GREEN], Lists { sjis("げんませき") });
 }
@@ -115,12 +111,3 @@ TEST(PelmoraSettings, CellColoursFollowTheListOrder)
         EXPECT_EQ(cellStyleFor(c.text, c.selected, s), c.style) << codec::fromCp932(c.text);
 }
 
-TEST(PelmoraSettings, CaseIsFoldedOnlyForLetters)
-{
-    EXPECT_TRUE(equalIgnoringCase("abc", "ABC"));
-    EXPECT_FALSE(equalIgnoringCase("abc", "abcd"));
-    // ア is 83 41 and ヂ is 83 61: a second byte is no letter.
-    EXPECT_FALSE(equalIgnoringCase(sjis("ア"), sjis("ヂ")));
-    EXPECT_TRUE(equalIgnoringCase(sjis("アa"), sjis("アA")));
-    EXPECT_FALSE(equalIgnoringCase("[", "{"));
-}

@@ -2,6 +2,7 @@
 #include "shopplanner/MapList.h"
 
 #include "platform/TextCodec.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -23,37 +24,7 @@ std::vector<std::string> sjLines(std::initializer_list<std::string_view> lines)
     return out;
 }
 
-// A private temporary directory, removed with the fixture.
-class TempDir {
-public:
-    TempDir()
-    {
-        std::random_device rd;
-        m_path = std::filesystem::temp_directory_path() / ("vantrel-test-" + std::to_string(rd()) + std::to_string(rd()));
-        std::filesystem::create_directories(m_path);
-    }
-    ~TempDir()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(m_path, ec);
-    }
-    const std::filesystem::path& path() const { return m_path; }
-
-private:
-    std::filesystem::path m_path;
-};
-
-void writeBytes(const std::filesystem::path& path, std::string_view bytes)
-{
-    std::ofstream out(path, std::ios::binary);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-std::string readBytes(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
-}
+using testsupport::TempDir;
 
 // A database image with a few named records; every other record is zero.
 std::vector<std::uint8_t> fakeImage()
@@ -71,44 +42,6 @@ std::vector<std::uint8_t> fakeImage()
     set(11, 0x0E5C, 2, 3, 1);
     set(11, 0xFFFF, 3, 4, 60); // the file's last record
     return image;
-}
-
-struct SplitCase {
-    std::string_view line;
-    std::vector<std::string> fields;
-};
-
-class SplitCommaText : public testing::TestWithParam<SplitCase> { };
-
-TEST_P(SplitCommaText, GivesTheFields) { EXPECT_EQ(splitCommaText(GetParam().line), GetParam().fields); }
-
-INSTANTIATE_TEST_SUITE_P(Lines, SplitCommaText,
-    testing::Values(SplitCase { "a,,b", { "a", "", "b" } }, SplitCase { "a b", { "a", "b" } },
-        SplitCase { "a , b", { "a", "b" } }, SplitCase { "a,", { "a", "" } }, SplitCase { "a, ", { "a" } },
-        SplitCase { "", {} }, SplitCase { "   ", {} }, SplitCase { "  02 ,0032", { "02", "0032" } },
-        SplitCase { "02,0032,\"my map, \"\"two\"\"\"", { "02", "0032", "my map, \"two\"" } },
-        SplitCase { "\"open quote", { "open quote" } }, SplitCase { "a\tb,c", { "a", "b", "c" } },
-        SplitCase { std::string_view("a,b\0c", 5), { "a", "b" } }));
-
-TEST(SplitCommaTextDoubleByte, KeepsCharactersWhole)
-{
-    // "ロッカー" holds trail bytes that are letters ("ロ" is 83 8D, "ッ" 83 62).
-    EXPECT_EQ(splitCommaText(sj("B7,3CA2,ロッカー")), sjLines({ "B7", "3CA2", "ロッカー" }));
-    EXPECT_EQ(splitCommaText(sj("02,0032,ロッカー 2")), sjLines({ "02", "0032", "ロッカー", "2" }));
-}
-
-TEST(HexToInt, ShiftsForEveryByteAndAddsOnlyDigits)
-{
-    EXPECT_EQ(HexToInt(""), 0u);
-    EXPECT_EQ(HexToInt("3CA2"), 0x3CA2u);
-    EXPECT_EQ(HexToInt("3ca2"), 0x3CA2u);
-    EXPECT_EQ(HexToInt("1G"), 0x10u);
-    EXPECT_EQ(HexToInt(";"), 0u);
-    EXPECT_EQ(HexToInt("$A"), 0x0Au);
-    EXPECT_EQ(HexToInt("123456789"), 0x23456789u); // modulo 2^32
-    // The second byte of "ア" (83 41) counts as the digit A.
-    EXPECT_EQ(HexToInt(sj("ア")), 0x0Au);
-    EXPECT_EQ(HexToInt(sj("1ア")), 0x10Au);
 }
 
 struct EntryCase {
@@ -215,7 +148,7 @@ TEST(MapData, LoadsTheFileOnceAndReportsMissingOrShortFiles)
     EXPECT_EQ(mapDataMessage(MapData::LoadResult::CannotOpen), MAPDATA_CANNOT_OPEN_UTF8);
 
     const std::vector<std::uint8_t> image = fakeImage();
-    writeBytes(path, std::string_view(reinterpret_cast<const char*>(image.data()), image.size() - 1));
+    testsupport::writeFile(path, std::string_view(reinterpret_cast<const char*>(image.data()), image.size() - 1));
     EXPECT_EQ(db.load(path), MapData::LoadResult::TooShort);
     EXPECT_FALSE(db.isLoaded());
     EXPECT_EQ(db.GetMapName(0x02, 0x0032), "0032");
@@ -224,7 +157,7 @@ TEST(MapData, LoadsTheFileOnceAndReportsMissingOrShortFiles)
     // A longer file is read up to the database's size.
     std::string bytes(reinterpret_cast<const char*>(image.data()), image.size());
     bytes += "trailing";
-    writeBytes(path, bytes);
+    testsupport::writeFile(path, bytes);
     EXPECT_EQ(db.load(path), MapData::LoadResult::Loaded);
     EXPECT_TRUE(db.isLoaded());
     EXPECT_EQ(db.GetMapName(0xF8, 0xFFFF), sj("うす暗き空の地図Lv60"));
@@ -239,7 +172,7 @@ TEST(MapListLines, DisableAndEnableAllLines)
     EXPECT_EQ(enableLines(disabled), text);
     // Twice disabled, once enabled: every line still starts with "$".
     const std::string twice = enableLines(disableAllLines(disabled));
-    for (const std::string& line : splitLines(twice))
+    for (const std::string_view line : textscan::splitLines(twice))
         EXPECT_EQ(line.front(), '$');
     // A final line break starts no line of its own.
     EXPECT_EQ(disableAllLines("a\r\nb\r\n"), "$a\r\n$b\r\n");
@@ -249,34 +182,27 @@ TEST(MapListLines, DisableAndEnableAllLines)
     EXPECT_EQ(enableLines(disableAllLines(longLine)), longLine);
 }
 
-TEST(MapListLines, SplitLinesAcceptsEveryLineEnd)
-{
-    EXPECT_EQ(splitLines("a\r\nb\nc\rd"), (std::vector<std::string> { "a", "b", "c", "d" }));
-    EXPECT_EQ(splitLines("a\r\n\r\nb\r\n"), (std::vector<std::string> { "a", "", "b" }));
-    EXPECT_TRUE(splitLines("").empty());
-}
-
 TEST(MapFile, CrLfFileComesBackByteForByte)
 {
     TempDir dir;
     const auto path = dir.path() / "maps.txt";
     const std::string original = sj("; rank,seed\r\n02,0032,見本\r\nB7,3CA2,ロッカー\r\n");
-    writeBytes(path, original);
+    testsupport::writeFile(path, original);
     const auto loaded = loadMapFile(path);
     ASSERT_TRUE(loaded);
     EXPECT_EQ(*loaded, original);
     ASSERT_TRUE(saveMapFile(path, *loaded));
-    EXPECT_EQ(readBytes(path), original);
+    EXPECT_EQ(testsupport::readFile(path), original);
 }
 
 TEST(MapFile, OtherLineEndsBecomeCrLfAndNothingIsAdded)
 {
     TempDir dir;
     const auto path = dir.path() / "maps.csv";
-    writeBytes(path, "a\nb\rc\r\nd");
+    testsupport::writeFile(path, "a\nb\rc\r\nd");
     EXPECT_EQ(loadMapFile(path).value_or("?"), "a\r\nb\r\nc\r\nd");
     ASSERT_TRUE(saveMapFile(path, "x\r\ny"));
-    EXPECT_EQ(readBytes(path), "x\r\ny");
+    EXPECT_EQ(testsupport::readFile(path), "x\r\ny");
     EXPECT_FALSE(loadMapFile(dir.path() / "missing.txt"));
     EXPECT_FALSE(loadMapFile(dir.path()));
     // An unwritable target leaves no file and reports the failure.
