@@ -1,11 +1,10 @@
 #include "chesttimer/PelmoraSettings.h"
 
 #include "chesttimer/ChestReport.h"
+#include "platform/RegularFile.h"
 #include "platform/TextScan.h"
 
 #include <cerrno>
-#include <fstream>
-#include <iterator>
 #include <system_error>
 
 namespace chesttimer {
@@ -42,23 +41,17 @@ PelmoraSettings parseSettings(std::string_view text)
 SettingsFile readSettingsFile(const std::filesystem::path& file)
 {
     SettingsFile result;
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
+    // Only a regular file is read: a directory, FIFO or device of that name counts as
+    // unreadable, and nothing waits for a writer.
+    const std::optional<std::string> text = fileutil::readRegularFile(file);
+    if (!text) {
         const int error = errno;
-        std::error_code ec;
-        const bool exists = std::filesystem::exists(file, ec);
-        result.status = exists ? SettingsFileStatus::Unreadable : SettingsFileStatus::Missing;
+        result.status = error == ENOENT ? SettingsFileStatus::Missing : SettingsFileStatus::Unreadable;
         result.reason = std::generic_category().message(error);
         return result;
     }
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        result.status = SettingsFileStatus::Unreadable;
-        result.reason = std::generic_category().message(errno);
-        return result;
-    }
     result.status = SettingsFileStatus::Read;
-    result.settings = parseSettings(text);
+    result.settings = parseSettings(*text);
     return result;
 }
 
