@@ -103,6 +103,24 @@ HookKey hookKeyOf(int key)
 
 QColor qColor(const Rgb& c) { return QColor(c.r, c.g, c.b); }
 
+// A titled group of the panel with its layout (QVBoxLayout or QHBoxLayout).
+template <class Layout> std::pair<QGroupBox*, Layout*> panelGroup(const QString& title, QWidget* panel)
+{
+    auto* box = new QGroupBox(title, panel);
+    auto* layout = new Layout(box);
+    layout->setContentsMargins(6, 4, 6, 4);
+    return { box, layout };
+}
+
+// A row of the panel: a widget that takes the spare width, then one at its own width.
+QHBoxLayout* panelRow(QWidget* wide, QWidget* narrow)
+{
+    auto* row = new QHBoxLayout;
+    row->addWidget(wide, 1);
+    row->addWidget(narrow);
+    return row;
+}
+
 // The panel's keys.
 constexpr int KEY_START_STOP = Qt::Key_F5;
 constexpr int KEY_NUDGE_BACK = Qt::Key_F6;
@@ -705,9 +723,7 @@ void PelmoraForm::createPanel()
     layout->setContentsMargins(8, 8, 12, 8);
     layout->setSpacing(6);
 
-    auto* readoutBox = new QGroupBox(QStringLiteral("カウントダウン"), TimerPanel);
-    auto* readoutLayout = new QVBoxLayout(readoutBox);
-    readoutLayout->setContentsMargins(6, 4, 6, 4);
+    auto [readoutBox, readoutLayout] = panelGroup<QVBoxLayout>(QStringLiteral("カウントダウン"), TimerPanel);
     readoutLayout->setSpacing(2);
     ReadoutSecond = new QLabel(readoutBox);
     ReadoutSecond->setFont(gothic(34, false, true));
@@ -722,19 +738,14 @@ void PelmoraForm::createPanel()
     ClearTargetButton = new QPushButton(QStringLiteral("目標を解除"), readoutBox);
     ClearTargetButton->setToolTip(QStringLiteral("目標を解除 (F8)"));
     ClearTargetButton->setFocusPolicy(Qt::NoFocus);
-    auto* targetRow = new QHBoxLayout;
-    targetRow->addWidget(TargetLabel, 1);
-    targetRow->addWidget(ClearTargetButton);
     ChestInfoLabel = new QLabel(readoutBox);
     readoutLayout->addWidget(ReadoutSecond);
     readoutLayout->addWidget(ReadoutCountdown);
-    readoutLayout->addLayout(targetRow);
+    readoutLayout->addLayout(panelRow(TargetLabel, ClearTargetButton));
     readoutLayout->addWidget(ChestInfoLabel);
     layout->addWidget(readoutBox);
 
-    auto* cueBox = new QGroupBox(QStringLiteral("合図"), TimerPanel);
-    auto* cueLayout = new QHBoxLayout(cueBox);
-    cueLayout->setContentsMargins(6, 4, 6, 4);
+    auto [cueBox, cueLayout] = panelGroup<QHBoxLayout>(QStringLiteral("合図"), TimerPanel);
     CueCheck = new QCheckBox(QStringLiteral("鳴らす"), cueBox);
     CueCheck->setChecked(m_cueSettings.enabled);
     CueCheck->setToolTip(QStringLiteral("目標の前に短い音、目標の秒に長い音（音が出ないときは表示の点滅だけ）"));
@@ -759,9 +770,7 @@ void PelmoraForm::createPanel()
     cueLayout->addWidget(CueVolumeSlider, 1);
     layout->addWidget(cueBox);
 
-    auto* shiftBox = new QGroupBox(QStringLiteral("ずれ補正"), TimerPanel);
-    auto* shiftLayout = new QVBoxLayout(shiftBox);
-    shiftLayout->setContentsMargins(6, 4, 6, 4);
+    auto [shiftBox, shiftLayout] = panelGroup<QVBoxLayout>(QStringLiteral("ずれ補正"), TimerPanel);
     shiftLayout->setSpacing(3);
     NudgeBackButton = new QPushButton(QStringLiteral("-1秒"), shiftBox);
     NudgeBackButton->setToolTip(QStringLiteral("時計を1秒戻す (F6)"));
@@ -778,25 +787,17 @@ void PelmoraForm::createPanel()
     MissItemCombo->setToolTip(QStringLiteral("目標の宝箱から実際に出たアイテム"));
     MissButton = new QPushButton(QStringLiteral("ずれを調べる"), shiftBox);
     MissButton->setFocusPolicy(Qt::NoFocus);
-    auto* missRow = new QHBoxLayout;
-    missRow->addWidget(MissItemCombo, 1);
-    missRow->addWidget(MissButton);
     OfferLabel = new QLabel(shiftBox);
     OfferLabel->setWordWrap(true);
     ApplyShiftButton = new QPushButton(QStringLiteral("補正する"), shiftBox);
     ApplyShiftButton->setFocusPolicy(Qt::NoFocus);
     ApplyShiftButton->setEnabled(false);
-    auto* offerRow = new QHBoxLayout;
-    offerRow->addWidget(OfferLabel, 1);
-    offerRow->addWidget(ApplyShiftButton);
     shiftLayout->addLayout(nudgeRow);
-    shiftLayout->addLayout(missRow);
-    shiftLayout->addLayout(offerRow);
+    shiftLayout->addLayout(panelRow(MissItemCombo, MissButton));
+    shiftLayout->addLayout(panelRow(OfferLabel, ApplyShiftButton));
     layout->addWidget(shiftBox);
 
-    auto* finderBox = new QGroupBox(QStringLiteral("アイテム検索"), TimerPanel);
-    auto* finderLayout = new QVBoxLayout(finderBox);
-    finderLayout->setContentsMargins(6, 4, 6, 4);
+    auto [finderBox, finderLayout] = panelGroup<QVBoxLayout>(QStringLiteral("アイテム検索"), TimerPanel);
     FinderItemCombo = new QComboBox(finderBox);
     FinderItemCombo->setToolTip(QStringLiteral("この階の宝箱から出るアイテム"));
     FinderList = new QListWidget(finderBox);
