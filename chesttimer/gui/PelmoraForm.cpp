@@ -980,6 +980,8 @@ void PelmoraForm::refreshFloorItems()
 
 // The next FINDER_SECONDS seconds, from the running or shown second, at which a chest of the
 // floor gives the chosen item; searched again only when floor, seed, item or second change.
+// When only the second has moved on, the lines of passed seconds leave the top of the list and
+// the new ones join at its end, so that the list is not rebuilt every second.
 void PelmoraForm::refreshFinder()
 {
     FinderQuery query;
@@ -990,23 +992,46 @@ void PelmoraForm::refreshFinder()
     query.from = m_clock.isRunning() ? m_clock.secondsNow() : shown.value_or(0);
     if (m_finderQuery == query)
         return;
-    m_finderQuery = query;
-    m_finderHits.clear();
+    std::vector<FinderHit> hits;
     if (!query.item.empty() && m_map.depth >= 1)
-        m_finderHits = findItem(m_rng, m_map, query.seed, query.floorIndex, query.item, query.from);
-    const QSignalBlocker block(FinderList);
-    FinderList->clear();
-    const int lines = std::min(static_cast<int>(m_finderHits.size()), FINDER_MAX_LINES);
-    for (int i = 0; i < lines; ++i) {
-        const FinderHit& hit = m_finderHits[static_cast<std::size_t>(i)];
-        FinderList->addItem(QStringLiteral("%1秒  %2列 %3  %4")
-                                .arg(hit.seconds, 6)
-                                .arg(hit.column)
-                                .arg(codec::toQString(hit.letter))
-                                .arg(codec::toQString(hit.item)));
+        hits = findItem(m_rng, m_map, query.seed, query.floorIndex, query.item, query.from);
+
+    // How many leading lines passed, when the rest of the old list begins the new one.
+    std::optional<std::size_t> passed;
+    if (m_finderQuery && !m_finderHits.empty() && !hits.empty() && query.from > m_finderQuery->from) {
+        FinderQuery moved = query;
+        moved.from = m_finderQuery->from;
+        if (moved == *m_finderQuery) {
+            const auto firstKept = std::find_if(m_finderHits.begin(), m_finderHits.end(),
+                [&](const FinderHit& hit) { return hit.seconds >= query.from; });
+            const auto kept = static_cast<std::size_t>(m_finderHits.end() - firstKept);
+            if (kept <= hits.size() && std::equal(firstKept, m_finderHits.end(), hits.begin()))
+                passed = static_cast<std::size_t>(firstKept - m_finderHits.begin());
+        }
     }
-    if (m_finderHits.empty() && !query.item.empty())
+    m_finderQuery = query;
+    const auto lineOf = [](const FinderHit& hit) {
+        return QStringLiteral("%1秒  %2列 %3  %4")
+            .arg(hit.seconds, 6)
+            .arg(hit.column)
+            .arg(codec::toQString(hit.letter))
+            .arg(codec::toQString(hit.item));
+    };
+    const QSignalBlocker block(FinderList);
+    const int lines = std::min(static_cast<int>(hits.size()), FINDER_MAX_LINES);
+    int first = 0;
+    if (passed) {
+        for (std::size_t i = 0; i < *passed && FinderList->count() > 0; ++i)
+            delete FinderList->takeItem(0);
+        first = FinderList->count();
+    } else {
+        FinderList->clear();
+    }
+    for (int i = first; i < lines; ++i)
+        FinderList->addItem(lineOf(hits[static_cast<std::size_t>(i)]));
+    if (hits.empty() && !query.item.empty())
         FinderList->addItem(QStringLiteral("%1秒先までに出ません").arg(FINDER_SECONDS));
+    m_finderHits = std::move(hits);
 }
 
 void PelmoraForm::finderLineChosen(int line)

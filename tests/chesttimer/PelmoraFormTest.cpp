@@ -926,7 +926,18 @@ TEST_F(PelmoraPanelTest, FinderListsTheGridsSecondsAndSetsTheTarget)
     form->SecEdit->setText(QStringLiteral("100"));
     const std::vector<FinderHit> later = findItem(rng, form->parsedMap(), 0x3CA2, 7, codec::toCp932(wanted), 100);
     ASSERT_FALSE(later.empty());
-    EXPECT_TRUE(form->FinderList->item(0)->text().startsWith(QStringLiteral("%1秒").arg(later.front().seconds, 6)));
+    // The list moved on without a rebuild holds the same lines as a fresh search.
+    for (const char* second : { "100", "101", "150", "140", "700" }) {
+        form->SecEdit->setText(QString::fromLatin1(second));
+        const std::vector<FinderHit> fresh
+            = findItem(rng, form->parsedMap(), 0x3CA2, 7, codec::toCp932(wanted), std::atoi(second));
+        ASSERT_EQ(form->FinderList->count(), std::min(static_cast<int>(fresh.size()), 200)) << second;
+        for (int i = 0; i < form->FinderList->count(); ++i) {
+            EXPECT_TRUE(form->FinderList->item(i)->text().startsWith(
+                QStringLiteral("%1秒  %2列").arg(fresh[i].seconds, 6).arg(fresh[i].column)))
+                << second << " " << i;
+        }
+    }
 }
 
 TEST_F(PelmoraPanelTest, MissOffersTheShiftOfTheNearestSecond)
