@@ -55,7 +55,7 @@ enum class ParseResult
 };
 
 // Parses a map report (Shift_JIS, lines ended by CR LF, LF or CR) into map.
-ParseResult parseReport(std::string_view report, ParsedMap& map);
+[[nodiscard]] ParseResult parseReport(std::string_view report, ParsedMap& map);
 
 // Orders the chests of one floor by x, then y; equal positions keep the report order.
 std::array<std::uint8_t, CHEST_TIMER_CHESTS> chestOrderFor(

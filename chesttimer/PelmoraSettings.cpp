@@ -1,10 +1,11 @@
 #include "chesttimer/PelmoraSettings.h"
 
 #include "chesttimer/ChestReport.h"
+#include "platform/RegularFile.h"
 #include "platform/TextScan.h"
 
-#include <fstream>
-#include <iterator>
+#include <cerrno>
+#include <system_error>
 
 namespace chesttimer {
 
@@ -37,16 +38,24 @@ PelmoraSettings parseSettings(std::string_view text)
     return settings;
 }
 
-PelmoraSettings loadSettings(const std::filesystem::path& file)
+SettingsFile readSettingsFile(const std::filesystem::path& file)
 {
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
-        return {};
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad())
-        return {};
-    return parseSettings(text);
+    SettingsFile result;
+    // Only a regular file is read: a directory, FIFO or device of that name counts as
+    // unreadable, and nothing waits for a writer.
+    const std::optional<std::string> text = fileutil::readRegularFile(file);
+    if (!text) {
+        const int error = errno;
+        result.status = error == ENOENT ? SettingsFileStatus::Missing : SettingsFileStatus::Unreadable;
+        result.reason = std::generic_category().message(error);
+        return result;
+    }
+    result.status = SettingsFileStatus::Read;
+    result.settings = parseSettings(*text);
+    return result;
 }
+
+PelmoraSettings loadSettings(const std::filesystem::path& file) { return readSettingsFile(file).settings; }
 
 MapKeyTexts mapKeyOfEntry(std::string_view entry)
 {

@@ -157,6 +157,8 @@ std::string describeLinkProblem(const LinkCheck& check)
     return {};
 }
 
+std::filesystem::path linkDirectoryPath() { return baseDirectory(); }
+
 std::optional<std::filesystem::path> linkDirectory(bool create)
 {
     const LinkCheck check = checkLinkDirectory(create);

@@ -56,6 +56,9 @@ LinkCheck checkSocketPath(std::string_view className, bool createDirectory);
 // One line in English for logs: what is wrong, naming the directory.
 std::string describeLinkProblem(const LinkCheck& check);
 
+// Where the link directory is, whether or not it exists and passes the checks (for messages).
+std::filesystem::path linkDirectoryPath();
+
 // The link directory; with create it is made (0700) when missing. nullopt when it is
 // missing (without create) or fails the checks.
 std::optional<std::filesystem::path> linkDirectory(bool create);

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace chesttimer;
@@ -66,6 +67,36 @@ TEST(PelmoraSettings, LoadsAFile)
     EXPECT_EQ(s.colours[HIGHLIGHT_GREEN], Lists { sjis("げんませき") });
 }
 
+// Only a regular file is read: a directory or a FIFO named pelmora.ini is unreadable (no
+// wait for a writer on the FIFO), a missing file is missing; each gives empty settings.
+TEST(PelmoraSettings, OnlyARegularFileIsRead)
+{
+    const testsupport::TempDir dir("pelmora-settings");
+    ASSERT_TRUE(dir.ok());
+    std::filesystem::create_directory(dir / "directory.ini");
+    ASSERT_EQ(::mkfifo((dir / "fifo.ini").c_str(), 0600), 0);
+    struct Case
+    {
+        const char* name;
+        SettingsFileStatus status;
+    };
+    const Case cases[] = {
+        { "directory.ini", SettingsFileStatus::Unreadable },
+        { "fifo.ini", SettingsFileStatus::Unreadable },
+        { "missing.ini", SettingsFileStatus::Missing },
+    };
+    for (const Case& c : cases) {
+        const SettingsFile file = readSettingsFile(dir / c.name);
+        EXPECT_EQ(file.status, c.status) << c.name;
+        EXPECT_FALSE(file.reason.empty()) << c.name;
+        EXPECT_TRUE(file.settings.maps.empty()) << c.name;
+    }
+    testsupport::writeFile(dir / "pelmora.ini", "B7 3CA2\r\n");
+    const SettingsFile read = readSettingsFile(dir / "pelmora.ini");
+    EXPECT_EQ(read.status, SettingsFileStatus::Read);
+    EXPECT_EQ(read.settings.maps, Lists { "B7 3CA2" });
+}
+
 TEST(PelmoraSettings, MapKeyOfEntry)
 {
     struct Case
@@ -110,4 +141,3 @@ TEST(PelmoraSettings, CellColoursFollowTheListOrder)
     for (const Case& c : cases)
         EXPECT_EQ(cellStyleFor(c.text, c.selected, s), c.style) << codec::fromCp932(c.text);
 }
-
