@@ -8,7 +8,8 @@
 
 namespace {
 
-struct Outcome {
+struct Outcome
+{
     int status;
     std::string out;
 };
@@ -31,12 +32,17 @@ Outcome run(const std::string& args)
 
 TEST(ReportCommand, PrintsTheReportInUtf8OrShiftJis)
 {
+    // UTF-8 with LF line ends; with --sjis the report's own bytes with CR LF.
     const Outcome utf8 = run("report B7 3CA2");
     EXPECT_EQ(utf8.status, 0);
-    EXPECT_EQ(utf8.out.rfind("RANK,SEED=B7 3CA2(183 15522)\r\nあらぶる光の世界LV86\r\n", 0), 0u);
+    EXPECT_EQ(utf8.out.rfind("RANK,SEED=B7 3CA2(183 15522)\nあらぶる光の世界LV86\n", 0), 0u);
+    EXPECT_EQ(utf8.out.find('\r'), std::string::npos);
     const Outcome sjis = run("report 1B7 3CA2 --sjis");
     EXPECT_EQ(sjis.status, 0);
-    EXPECT_EQ(codec::fromCp932(sjis.out), utf8.out);
+    std::string crLf;
+    for (char c : utf8.out)
+        crLf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    EXPECT_EQ(codec::fromCp932(sjis.out), crLf);
 }
 
 TEST(ReportCommand, TimeTableOptions)
@@ -47,7 +53,8 @@ TEST(ReportCommand, TimeTableOptions)
 
 TEST(ReportCommand, StatusesForRankAndUsage)
 {
-    struct Case {
+    struct Case
+    {
         const char* args;
         int status;
     };
@@ -56,7 +63,8 @@ TEST(ReportCommand, StatusesForRankAndUsage)
              Case { "frobnicate", 2 }, Case { "", 2 }, Case { "--help", 0 } }) {
         EXPECT_EQ(run(c.args).status, c.status) << c.args;
     }
-    EXPECT_EQ(run("report F9 0").out, "Rankには02～F8の値を指定してください\r\n");
+    EXPECT_EQ(run("report F9 0").out, "Rankには02～F8の値を指定してください\n");
+    EXPECT_EQ(run("report F9 0 --sjis").out, codec::toCp932("Rankには02～F8の値を指定してください\r\n"));
 }
 
 }

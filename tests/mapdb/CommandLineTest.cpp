@@ -47,6 +47,16 @@ RunResult runCorvane(const TempDir& dir, const std::vector<std::string>& args)
     return { WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, mapdbtest::readFile(out), mapdbtest::readFile(err) };
 }
 
+std::string withLf(const std::string& text)
+{
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n'))
+            out += text[i];
+    }
+    return out;
+}
+
 std::filesystem::path savedSlices(const TempDir& dir)
 {
     const auto path = dir / "mapdata.bin";
@@ -72,7 +82,10 @@ TEST(CommandLine, SearchPrintsTheHitsAsTheWindowsCsv)
     searchDatabase(mapdbtest::sliceDatabase(), criteria, hits);
     ASSERT_FALSE(hits.empty());
     EXPECT_EQ(run.out, csvText(mapdbtest::sliceDatabase(), hits));
-    EXPECT_NE(run.err.find(std::to_string(hits.size()) + "個/512中"), std::string::npos) << run.err;
+    // With --sjis the summary is Shift_JIS too, its lines ended by CR LF.
+    const std::string summaryStart = codec::toCp932(std::to_string(hits.size()) + "個/512中\r\n検索時間 ");
+    EXPECT_EQ(run.err.rfind(summaryStart, 0), 0u) << run.err;
+    EXPECT_TRUE(run.err.ends_with("ms\r\n")) << run.err;
 }
 
 TEST(CommandLine, SearchSortsByClicksAndPrintsUtf8)
@@ -95,7 +108,9 @@ TEST(CommandLine, SearchSortsByClicksAndPrintsUtf8)
     sortKeys(hits, mapdbtest::sliceDatabase(), 1, state);
     sortKeys(hits, mapdbtest::sliceDatabase(), 10, state);
     sortKeys(hits, mapdbtest::sliceDatabase(), 10, state);
-    EXPECT_EQ(run.out, codec::fromCp932(csvText(mapdbtest::sliceDatabase(), hits)));
+    // UTF-8 with LF line ends, the summary included.
+    EXPECT_EQ(run.out, withLf(codec::fromCp932(csvText(mapdbtest::sliceDatabase(), hits))));
+    EXPECT_NE(run.err.find(std::to_string(hits.size()) + "個/512中\n検索時間 "), std::string::npos) << run.err;
 }
 
 TEST(CommandLine, SearchRefusesWhatItCannotRead)

@@ -80,7 +80,7 @@ TEST_F(ShopCommand, PrintsTheReportAndTheStatus)
     EXPECT_EQ(raw.out,
         codec::toCp932(" [0032/見本] 即 (0)\r\nP15　P3　P17　P12　P10　P5　\r\n\r\n"
                        "規定数(1個)を越えたので打ち切ります。\r\n"));
-    EXPECT_EQ(raw.err, codec::toCp932("1個以上の結果を発見\n"));
+    EXPECT_EQ(raw.err, codec::toCp932("1個以上の結果を発見\r\n"));
 }
 
 TEST_F(ShopCommand, OffsetsListingAndRefusals)
