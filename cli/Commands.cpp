@@ -114,7 +114,7 @@ namespace {
         = "usage: corvane shop MAPLIST INI [--actions N] [--kinds M] [--connections C] [--cutoff Z]\n"
           "                    [--guest-room] [--guest-first P] [--guest-last P] [--no-inn] [--same]\n"
           "                    [--offset-first O] [--offset-last O] [--order] [--offsets]\n"
-          "                    [--want LIST] [--mapdata PATH | --no-mapdata] [--sjis]\n";
+          "                    [--want LIST] [--mapdata PATH | --no-mapdata] [--marks] [--sjis]\n";
 
     constexpr std::string_view SHOP_HELP = R"(corvane shop MAPLIST INI [OPTIONS]
     Runs the shop planner's search: which actions, done after starting from
@@ -122,8 +122,10 @@ namespace {
     over one to three connections. MAPLIST is a map file as the planner saves
     it ("rank,seed[, ... ,nickname]" per line, "$" disables a line); INI is the
     planner's product file ("[list]" products, "[target]" wanted ones). The
-    report is printed as plain text (UTF-8 unless --sjis), each hit as it is
-    found; the status-bar text ("該当なし", "N個の結果を発見" ...) goes to stderr.
+    report is printed as text (UTF-8 unless --sjis), each hit as it is found,
+    its bold, blue and red runs in bold and colour when standard output is a
+    terminal (unless NO_COLOR is set), else plain; the status-bar text
+    ("該当なし", "N個の結果を発見" ...) goes to stderr.
     Settings default to the planner window's start values; each number must
     lie within the range of the window's arrows:
     --actions N        最大行動数, most actions in a sequence, 0..20 (4); 0
@@ -145,6 +147,8 @@ namespace {
     --mapdata PATH     map database for map names (default: mapdata.bin next
                        to the programs when it is there; else seeds as labels)
     --no-mapdata       no map names: every label shows its seed
+    --marks            mark the runs in any output: «bold», {blue}, [red]
+                       (with --sjis ≪bold≫, as Shift_JIS has no « »)
     --sjis             print raw Shift_JIS (CP932) bytes with CR LF
     Ctrl-C ends a long search early and prints what was found.
     Exit status 1 when the search refuses (nothing wanted, too many wanted,

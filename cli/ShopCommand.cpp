@@ -1,6 +1,7 @@
 #include "cli/CommandLine.h"
 #include "cli/Commands.h"
 #include "cli/Output.h"
+#include "cli/ShopReportText.h"
 
 #include "platform/AtomicFile.h"
 #include "platform/TextCodec.h"
@@ -13,10 +14,12 @@
 #include <atomic>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace cli {
@@ -48,6 +51,38 @@ namespace {
 
 }
 
+std::string markedLine(const shop::ReportLine& line, RunMarking marking, bool sjis)
+{
+    std::string out;
+    for (const shop::ReportRun& run : line.runs) {
+        const std::string text = outputText(run.text, sjis);
+        if (marking == RunMarking::None || run.isPlain()) {
+            out += text;
+        } else if (marking == RunMarking::Terminal) {
+            std::string codes;
+            for (const auto& [on, code] : { std::pair { run.bold, "1" }, { run.blue, "34" }, { run.red, "31" } }) {
+                if (on)
+                    codes += (codes.empty() ? "" : ";") + std::string(code);
+            }
+            out += "\x1b[" + codes + "m" + text + "\x1b[0m";
+        } else {
+            static const std::string sjisOpen = codec::toCp932("≪");
+            static const std::string sjisClose = codec::toCp932("≫");
+            const std::string_view boldOpen = sjis ? std::string_view(sjisOpen) : "«";
+            const std::string_view boldClose = sjis ? std::string_view(sjisClose) : "»";
+            std::string marked = text;
+            if (run.red)
+                marked = "[" + marked + "]";
+            if (run.blue)
+                marked = "{" + marked + "}";
+            if (run.bold)
+                marked = std::string(boldOpen) + marked + std::string(boldClose);
+            out += marked;
+        }
+    }
+    return out;
+}
+
 int runShop(const Command& command, Args args)
 {
     static_assert(std::atomic<bool>::is_always_lock_free, "the interrupt handler sets the stop flag");
@@ -58,6 +93,7 @@ int runShop(const Command& command, Args args)
     std::optional<std::string> wantText;
     bool sjis = false;
     bool noMapData = false;
+    bool marks = false;
 
     using namespace shopplanner;
     CommandLine line(command);
@@ -88,6 +124,7 @@ int runShop(const Command& command, Args args)
     line.flag("--offsets", settings.listOffsets);
     line.flag("--sjis", sjis);
     line.flag("--no-mapdata", noMapData);
+    line.flag("--marks", marks);
     line.text("--want", "LIST", [&wantText](const std::string& value) { wantText = value; });
     line.path("--mapdata", mapDataText);
     if (const auto status = line.parse(args))
@@ -171,9 +208,13 @@ int runShop(const Command& command, Args args)
     sigaction(SIGINT, &action, &previous);
     shop::SearchCallbacks callbacks;
     // Lines are printed as the search finds them.
+    // On a terminal the runs show in colour and bold; --marks brackets them in any output.
+    const RunMarking marking = marks                               ? RunMarking::Marks
+        : ::isatty(STDOUT_FILENO) == 1 && !std::getenv("NO_COLOR") ? RunMarking::Terminal
+                                                                   : RunMarking::None;
     callbacks.line = [&](const shop::ReportLine& reportLine) {
-        printText(reportLine.text(), sjis);
-        std::fwrite(lineEnd.data(), 1, lineEnd.size(), stdout);
+        writeBytes(stdout, markedLine(reportLine, marking, sjis));
+        writeBytes(stdout, lineEnd);
         std::fflush(stdout);
     };
     const shop::SearchResult result = shop::runShopSearch(input, &progress, callbacks);
