@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <sys/wait.h>
+#include <tuple>
 
 using namespace chesttimer;
 
@@ -79,6 +81,43 @@ TEST(ChestsCommand, PrintsTheGridOfTheTimer)
     // Without --sjis the same grid in UTF-8.
     const ToolRun utf8 = runTool("chests B7 3CA2 --floor 3 --from 7 --rows 1");
     EXPECT_EQ(utf8.out, "      " + codec::fromCp932(codec::toCp932("Ａ")) + "\n7     しにがみの首かざり\n");
+}
+
+TEST(ChestsCommand, ColumnsStaySeparatedForEverySecond)
+{
+    // Floor 14 of B7 / 3CA2 has three chests. Seconds of six digits and more, the most negative
+    // second and a run across the 32-bit wrap keep a blank between the second and the first
+    // item, and every line's items start in the same column.
+    const GeneratedReport g(0xB7, 0x3CA2);
+    ParsedMap parsed;
+    ASSERT_EQ(parseReport(g.report, parsed), ParseResult::Parsed);
+    struct Case
+    {
+        std::int64_t from;
+        int rows;
+        std::size_t width; // of the seconds column
+    };
+    for (const Case& c : { Case { 99998, 3, 7 }, Case { 99999, 1, 6 }, Case { 999999, 2, 8 },
+             Case { -2147483648LL, 2, 12 }, Case { 2147483646, 4, 12 }, Case { -99999, 2, 7 }, Case { -5, 21, 6 } }) {
+        const ToolRun run = runTool(
+            "chests B7 3CA2 --sjis --floor 14 --from " + std::to_string(c.from) + " --rows " + std::to_string(c.rows));
+        ASSERT_EQ(run.status, 0) << c.from;
+        std::string expected = std::string(c.width, ' ');
+        for (const std::string_view letter : headingLetters(parsed, 13))
+            expected += padded(letter, 21);
+        expected = trimmedLine(expected);
+        GameRng rng;
+        for (int r = 0; r < c.rows; ++r) {
+            const auto t
+                = static_cast<std::int32_t>(static_cast<std::uint32_t>(c.from) + static_cast<std::uint32_t>(r));
+            const PredictionRow row = predictionRow(rng, parsed, 0x3CA2, 13, t);
+            std::string line = padded(std::to_string(t), c.width);
+            for (const std::string_view cell : row.cells)
+                line += padded(cell, 21);
+            expected += trimmedLine(line);
+        }
+        EXPECT_EQ(run.out, expected) << c.from;
+    }
 }
 
 TEST(ChestsCommand, Errors)

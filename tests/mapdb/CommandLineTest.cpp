@@ -57,6 +57,14 @@ std::string withLf(const std::string& text)
     return out;
 }
 
+std::string withCrLf(const std::string& text)
+{
+    std::string out;
+    for (const char c : text)
+        out += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    return out;
+}
+
 std::filesystem::path savedSlices(const TempDir& dir)
 {
     const auto path = dir / "mapdata.bin";
@@ -111,6 +119,47 @@ TEST(CommandLine, SearchSortsByClicksAndPrintsUtf8)
     // UTF-8 with LF line ends, the summary included.
     EXPECT_EQ(run.out, withLf(codec::fromCp932(csvText(mapdbtest::sliceDatabase(), hits))));
     EXPECT_NE(run.err.find(std::to_string(hits.size()) + "個/512中\n検索時間 "), std::string::npos) << run.err;
+}
+
+TEST(CommandLine, SearchReadsEverySeedUnlessToldOtherwise)
+{
+    TempDir dir;
+    const auto path = savedSlices(dir);
+    const RunResult run = runCorvane(dir, { "search", "--db", path.string(), "--rank", "8D", "--boss", "9" });
+    ASSERT_EQ(run.status, 0) << run.err;
+    SearchCriteria criteria;
+    criteria.selection[CRITERION_RANK_CLASS] = 8;
+    criteria.selection[CRITERION_BOSS] = 9;
+    criteria.seedRangeText = "0000-FFFF";
+    std::vector<std::uint32_t> hits;
+    searchDatabase(mapdbtest::sliceDatabase(), criteria, hits);
+    ASSERT_FALSE(hits.empty());
+    EXPECT_EQ(run.out, withLf(codec::fromCp932(csvText(mapdbtest::sliceDatabase(), hits))));
+    EXPECT_NE(run.err.find(std::to_string(hits.size()) + "個/65536中"), std::string::npos) << run.err;
+    // --seeds still narrows the scan.
+    const RunResult half
+        = runCorvane(dir, { "search", "--db", path.string(), "--rank", "8D", "--boss", "9", "--seeds", "0000-7FFF" });
+    EXPECT_NE(half.err.find("/32768中"), std::string::npos) << half.err;
+}
+
+TEST(CommandLine, SortTakesAColumnHeadingWhereItIsUnique)
+{
+    TempDir dir;
+    const auto path = savedSlices(dir);
+    const std::vector<std::string> search = { "search", "--db", path.string(), "--seeds", "C100-C2FF" };
+    auto with = [&search](std::initializer_list<std::string> more) {
+        std::vector<std::string> args = search;
+        args.insert(args.end(), more);
+        return args;
+    };
+    const RunResult byNumber = runCorvane(dir, with({ "--sort", "10", "--sort", "2", "--sort=25" }));
+    const RunResult byHeading = runCorvane(dir, with({ "--sort", "LV", "--sort", "地図名", "--sort=ｵﾝﾘｰﾓﾝｽﾀｰ" }));
+    ASSERT_EQ(byNumber.status, 0) << byNumber.err;
+    EXPECT_EQ(byHeading.status, 0) << byHeading.err;
+    EXPECT_EQ(byHeading.out, byNumber.out);
+    const RunResult sjisHeading
+        = runCorvane(dir, with({ "--sort", "LV", "--sort", codec::toCp932("地図名"), "--sort=25", "--sjis" }));
+    EXPECT_EQ(codec::fromCp932(sjisHeading.out), withCrLf(byNumber.out));
 }
 
 TEST(CommandLine, SearchRefusesWhatItCannotRead)
