@@ -6,6 +6,7 @@
 #include "mapdb/DatabaseBuilder.h"
 #include "mapdb/MapDatabase.h"
 #include "mapdb/MapSearch.h"
+#include "mapdb/Utf8Csv.h"
 #include "mapgen/MapKeyText.h"
 #include "platform/AtomicFile.h"
 #include "platform/TextCodec.h"
@@ -276,13 +277,20 @@ int runSearch(const Command& command, Args args)
     for (const int column : sortClicks)
         sortKeys(hits, *db, column, sortState);
 
-    printText(csvHeader(), sjis);
+    // In pieces, so that a long list is printed while it is made and never held twice. UTF-8
+    // cells come from a table of texts converted once.
     constexpr std::size_t CHUNK_ROWS = 4096;
+    Utf8CsvWriter utf8;
+    writeBytes(stdout, sjis ? csvHeader() : utf8.header());
     std::string chunk;
     for (std::size_t first = 0; first < hits.size(); first += CHUNK_ROWS) {
         chunk.clear();
-        appendCsvRows(chunk, *db, std::span(hits).subspan(first, std::min(CHUNK_ROWS, hits.size() - first)));
-        printText(chunk, sjis);
+        const auto rows = std::span(hits).subspan(first, std::min(CHUNK_ROWS, hits.size() - first));
+        if (sjis)
+            appendCsvRows(chunk, *db, rows);
+        else
+            utf8.appendRows(chunk, *db, rows);
+        writeBytes(stdout, chunk);
     }
     std::fflush(stdout);
     writeBytes(
