@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cerrno>
+#include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -90,5 +92,87 @@ inline ToolRun runTool(
     run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     return run;
 }
+
+// The tool running while the test reads its standard output piece by piece (for output too
+// long to wait for); it is killed when the test is done with it.
+class ToolProcess
+{
+public:
+    ToolProcess(const std::string& program, const std::vector<std::string>& args)
+    {
+        int outPipe[2];
+        if (::pipe2(outPipe, O_CLOEXEC) != 0)
+            return;
+        std::vector<char*> argv;
+        argv.push_back(const_cast<char*>(program.c_str()));
+        for (const std::string& a : args)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            const int nullDevice = ::open("/dev/null", O_RDWR);
+            ::dup2(nullDevice, STDIN_FILENO);
+            ::dup2(outPipe[1], STDOUT_FILENO);
+            ::dup2(nullDevice, STDERR_FILENO);
+            ::execv(program.c_str(), argv.data());
+            ::_exit(127);
+        }
+        ::close(outPipe[1]);
+        m_out = outPipe[0];
+    }
+    ~ToolProcess()
+    {
+        if (m_out >= 0)
+            ::close(m_out);
+        if (m_pid > 0) {
+            ::kill(m_pid, SIGKILL);
+            int raw = 0;
+            while (::waitpid(m_pid, &raw, 0) < 0 && errno == EINTR) { }
+        }
+    }
+    ToolProcess(const ToolProcess&) = delete;
+    ToolProcess& operator=(const ToolProcess&) = delete;
+
+    // Reads until `lines` line ends have arrived in total or the output ends; the text so far.
+    const std::string& readLines(std::size_t lines)
+    {
+        char buffer[65536];
+        while (m_lines < lines && m_out >= 0) {
+            const ssize_t n = ::read(m_out, buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                ::close(m_out);
+                m_out = -1;
+                break;
+            }
+            for (ssize_t i = 0; i < n; ++i)
+                m_lines += buffer[i] == '\n';
+            m_text.append(buffer, static_cast<std::size_t>(n));
+        }
+        return m_text;
+    }
+
+    // The most resident memory the process has had so far, in kB (VmHWM); 0 when unknown.
+    long peakResidentKb() const
+    {
+        std::ifstream status("/proc/" + std::to_string(m_pid) + "/status");
+        std::string word;
+        while (status >> word) {
+            if (word == "VmHWM:") {
+                long kb = 0;
+                status >> kb;
+                return kb;
+            }
+        }
+        return 0;
+    }
+
+private:
+    pid_t m_pid = -1;
+    int m_out = -1;
+    std::size_t m_lines = 0;
+    std::string m_text;
+};
 
 }
