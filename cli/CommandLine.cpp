@@ -6,7 +6,6 @@
 
 #include <charconv>
 #include <cstdio>
-#include <regex>
 
 namespace cli {
 
@@ -22,15 +21,20 @@ namespace {
         return std::to_string(minimum) + ".." + std::to_string(maximum);
     }
 
-    // CLI11's messages, reworded where they would name a type instead of what is missing.
+    // CLI11's messages, reworded where they would name a type instead of what is missing:
+    // "--start: 1 required N missing" becomes "--start: the value is missing (N)".
     std::string messageOf(const CLI::ParseError& error)
     {
-        const std::string what = error.what();
-        static const std::regex missingValue("^(\\S+): 1 required (\\S+) missing$");
-        std::smatch m;
-        if (std::regex_match(what, m, missingValue))
-            return m[1].str() + ": the value is missing (" + m[2].str() + ")";
-        return what;
+        const std::string_view what = error.what();
+        constexpr std::string_view REQUIRED = ": 1 required ";
+        constexpr std::string_view MISSING = " missing";
+        const auto required = what.find(REQUIRED);
+        if (required != std::string_view::npos && what.ends_with(MISSING)) {
+            const auto valueName
+                = what.substr(required + REQUIRED.size(), what.size() - MISSING.size() - required - REQUIRED.size());
+            return std::string(what.substr(0, required)) + ": the value is missing (" + std::string(valueName) + ")";
+        }
+        return std::string(what);
     }
 
 }
