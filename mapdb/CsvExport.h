@@ -28,6 +28,7 @@ void appendCsvRows(std::string& out, const MapDatabase& db, std::span<const std:
 
 // Writes csvText to path atomically (temporary file renamed over it; an existing file is
 // replaced). Returns false when nothing could be written.
-bool writeCsvFile(const std::filesystem::path& path, const MapDatabase& db, std::span<const std::uint32_t> keys);
+[[nodiscard]] bool writeCsvFile(
+    const std::filesystem::path& path, const MapDatabase& db, std::span<const std::uint32_t> keys);
 
 }

@@ -30,7 +30,7 @@ struct BuildKeyRange
 //     if (builder.build(*fresh, stopToken)) {        // false: cancelled, nothing changed
 //         database = std::move(*fresh);
 //         database.setLoaded(true);
-//         database.Save(path);
+//         saved = database.Save(path);
 //     }
 // progress() may be read from any thread while build() runs.
 class DatabaseBuilder
@@ -49,7 +49,7 @@ public:
     // flag are left alone). The stop token is checked before every key; returns false
     // when a stop was requested before the last key was done, true when all were done.
     // Blocks until every worker has finished.
-    bool build(MapDatabase& target, std::stop_token stop, KeyRange range = {});
+    [[nodiscard]] bool build(MapDatabase& target, std::stop_token stop, KeyRange range = {});
 
     // Keys done since the start of the current (or last) build.
     std::uint32_t progress() const { return m_progress.load(std::memory_order_relaxed); }

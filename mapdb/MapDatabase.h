@@ -25,7 +25,15 @@ enum FieldCode : int
     FIELD_WORD2 = 7,
     FIELD_WORD3_GROUP = 8,
     FIELD_LEVEL = 9,
-    FIELD_CHEST_I = 10, // 10..19: chest rank code - 9 (I, H, G, F, E, D, C, B, A, S)
+    FIELD_CHEST_I = 10, // 10..19: the count of chests of chest rank code - 9
+    FIELD_CHEST_H = 11,
+    FIELD_CHEST_G = 12,
+    FIELD_CHEST_F = 13,
+    FIELD_CHEST_E = 14,
+    FIELD_CHEST_D = 15,
+    FIELD_CHEST_C = 16,
+    FIELD_CHEST_B = 17,
+    FIELD_CHEST_A = 18,
     FIELD_CHEST_S = 19,
     FIELD_NO_ENEMIES = 20, // floor flag bit 0
     FIELD_ONLY_ONE = 21, // floor flag bit 1
@@ -61,7 +69,7 @@ public:
 
     // Writes the whole image (13,369,344 bytes) to a temporary file and renames it over
     // path, so a failure leaves the previous file intact. Returns false on failure.
-    bool Save(const std::filesystem::path& path) const;
+    [[nodiscard]] bool Save(const std::filesystem::path& path) const;
 
     const MapRecord& RecordAt(int rankClass, std::uint32_t seed) const
     {

@@ -16,28 +16,28 @@ namespace mapdb {
 namespace {
 
     constexpr CriterionInfo CRITERIA[CRITERION_COUNT] = {
-        { 1011, "RANK", false },
-        { 1007, "敵RANK", true },
-        { 1008, "地形", false },
-        { 1009, "深さ", false },
-        { 1012, "ボス", false },
-        { 1014, "地図名", false },
-        { 1015, "", false },
-        { 1019, "", false },
-        { 1018, "LV", false },
-        { 1020, "敵無", false },
-        { 1021, "ｵﾝﾘｰ", false },
-        { 1022, "敵減", true },
-        { 1010, "宝S", true },
-        { 1025, "宝A", true },
-        { 1026, "宝B", true },
-        { 1027, "宝C", true },
-        { 1032, "宝D", true },
-        { 1028, "宝E", true },
-        { 1029, "宝F", true },
-        { 1030, "宝G", true },
-        { 1031, "宝H", true },
-        { 1033, "宝I", true },
+        { CONTROL_RANK_CLASS, "RANK", false, false },
+        { CONTROL_ENEMY_RANK, "敵RANK", true, true },
+        { CONTROL_TERRAIN, "地形", false, false },
+        { CONTROL_DEPTH, "深さ", false, true },
+        { CONTROL_BOSS, "ボス", false, false },
+        { CONTROL_WORD1, "地図名", false, false },
+        { CONTROL_WORD2, "", false, false },
+        { CONTROL_WORD3, "", false, false },
+        { CONTROL_LEVEL, "LV", false, true },
+        { CONTROL_NO_ENEMIES, "敵無", false, false },
+        { CONTROL_ONLY_ONE, "ｵﾝﾘｰ", false, false },
+        { CONTROL_REDUCED, "敵減", true, false },
+        { CONTROL_CHEST_S, "宝S", true, true },
+        { CONTROL_CHEST_A, "宝A", true, true },
+        { CONTROL_CHEST_B, "宝B", true, true },
+        { CONTROL_CHEST_C, "宝C", true, true },
+        { CONTROL_CHEST_D, "宝D", true, true },
+        { CONTROL_CHEST_E, "宝E", true, true },
+        { CONTROL_CHEST_F, "宝F", true, true },
+        { CONTROL_CHEST_G, "宝G", true, true },
+        { CONTROL_CHEST_H, "宝H", true, true },
+        { CONTROL_CHEST_I, "宝I", true, true },
     };
 
     // The 24 distinct third words, in the order of the 1019 list and of field code 24.
@@ -57,16 +57,16 @@ namespace {
         { "名2", 50, FIELD_WORD2 },
         { "名3", 50, FIELD_WORD3_INDEX },
         { "LV", 25, FIELD_LEVEL },
-        { "S", 25, 19 },
-        { "A", 25, 18 },
-        { "B", 25, 17 },
-        { "C", 25, 16 },
-        { "D", 25, 15 },
-        { "E", 25, 14 },
-        { "F", 25, 13 },
-        { "G", 25, 12 },
-        { "H", 25, 11 },
-        { "I", 25, 10 },
+        { "S", 25, FIELD_CHEST_S },
+        { "A", 25, FIELD_CHEST_A },
+        { "B", 25, FIELD_CHEST_B },
+        { "C", 25, FIELD_CHEST_C },
+        { "D", 25, FIELD_CHEST_D },
+        { "E", 25, FIELD_CHEST_E },
+        { "F", 25, FIELD_CHEST_F },
+        { "G", 25, FIELD_CHEST_G },
+        { "H", 25, FIELD_CHEST_H },
+        { "I", 25, FIELD_CHEST_I },
         { "宝", 40, FIELD_CHEST_TOTAL },
         { "敵無", 40, FIELD_NO_ENEMIES },
         { "ｵﾝﾘｰ", 40, FIELD_ONLY_ONE },
@@ -147,8 +147,7 @@ namespace {
         return instance;
     }
 
-    // ---- Seed range ----
-
+    // A number read from the seed-range text, and where its reading stopped.
     struct Scanned
     {
         std::int32_t value;
@@ -164,85 +163,164 @@ namespace {
         return Scanned { static_cast<std::int32_t>(scan->value), scan->end };
     }
 
-    // ---- Search tests ----
+    // Where a criterion's value lives in a record, and how an entry of its list maps to it:
+    // entry v stands for the value v + offset.
+    struct CriterionField
+    {
+        enum Kind
+        {
+            RANK_CLASS, // the block scanned: class v - 1
+            BYTE, // one byte of the record
+            FLAG, // one bit of mapFlags (無 is entry 1, the flag clear)
+            CHEST, // the chest-count nibble of a chest rank
+            WORD3, // the third-word index, from the group and the map type
+        } kind;
+        int where; // the byte, the flag bit or the chest rank
+        int offset;
+    };
 
-    // The criteria compiled into byte masks over the first 16 bytes of a record, plus the
-    // one test that needs a table (the third word depends on group and map type).
+    constexpr CriterionField FIELDS[CRITERION_COUNT] = {
+        { CriterionField::RANK_CLASS, 0, -1 },
+        { CriterionField::BYTE, RECORD_ENEMY_RANK, 0 },
+        { CriterionField::BYTE, RECORD_MAP_TYPE, 0 },
+        { CriterionField::BYTE, RECORD_FLOOR_COUNT, 1 }, // the list starts at 2 floors
+        { CriterionField::BYTE, RECORD_BOSS, 0 },
+        { CriterionField::BYTE, RECORD_WORD1, 0 },
+        { CriterionField::BYTE, RECORD_WORD2, 0 },
+        { CriterionField::WORD3, 0, 0 },
+        { CriterionField::BYTE, RECORD_LEVEL, 0 },
+        { CriterionField::FLAG, 0, -1 },
+        { CriterionField::FLAG, 1, -1 },
+        { CriterionField::FLAG, 2, -1 },
+        // The chest lists start at a count of 0; the criteria run from S down to I.
+        { CriterionField::CHEST, CHEST_RANK_S, -1 },
+        { CriterionField::CHEST, CHEST_RANK_S - 1, -1 },
+        { CriterionField::CHEST, CHEST_RANK_S - 2, -1 },
+        { CriterionField::CHEST, CHEST_RANK_S - 3, -1 },
+        { CriterionField::CHEST, CHEST_RANK_S - 4, -1 },
+        { CriterionField::CHEST, CHEST_RANK_S - 5, -1 },
+        { CriterionField::CHEST, CHEST_RANK_S - 6, -1 },
+        { CriterionField::CHEST, CHEST_RANK_S - 7, -1 },
+        { CriterionField::CHEST, CHEST_RANK_S - 8, -1 },
+        { CriterionField::CHEST, CHEST_RANK_I, -1 },
+    };
+
+    // The criteria compiled for the scan. A criterion of one value becomes a byte mask over
+    // the first 16 bytes of the record, so that all of them together are two masked 64-bit
+    // compares; a criterion of several values (a typed range or list) becomes a table of
+    // the allowed values of its byte, looked up once per record. The third word, which
+    // depends on two bytes, has a table of its own. Compiled once per search; the scan
+    // itself allocates nothing.
     struct CompiledCriteria
     {
         std::uint64_t mask[2] = { 0, 0 };
         std::uint64_t value[2] = { 0, 0 };
-        int word3 = 0; // wanted third-word index, 0 any
-        int rankClass = -1; // only this class, -1 all
+        // Allowed values of a byte, for the bytes of several-valued criteria.
+        int tableCount = 0;
+        std::uint8_t tablePosition[16] = {};
+        std::uint8_t table[16][256] = {};
+        bool word3Restricted = false;
+        bool word3Allowed[25] = {};
+        std::uint16_t classes = 0x0FFF; // the rank classes scanned, bit c for class c
 
         explicit CompiledCriteria(const SearchCriteria& criteria)
         {
             std::uint8_t m[16] = {};
             std::uint8_t v[16] = {};
-            auto wanted = [&](SearchCriterion c) {
-                const int index = criteria.selection[static_cast<std::size_t>(c)];
-                const int entries = static_cast<int>(tables().entries[c].size());
-                return (index >= 1 && index < entries) ? index : 0;
-            };
-            auto byteEquals = [&](int byte, int x) {
-                m[byte] = 0xFF;
-                v[byte] = static_cast<std::uint8_t>(x);
-            };
-            auto bitEquals = [&](int bit, int x) {
-                m[0] |= static_cast<std::uint8_t>(1u << bit);
-                v[0] |= static_cast<std::uint8_t>((x & 1) << bit);
-            };
-            auto nibbleEquals = [&](int nibble, int x) {
-                const int byte = 9 + nibble / 2;
-                const int shift = (nibble % 2) * 4;
-                m[byte] |= static_cast<std::uint8_t>(0x0F << shift);
-                v[byte] |= static_cast<std::uint8_t>((x & 0x0F) << shift);
-            };
+            // Per byte, the values its several-valued criteria allow (byte fields, flags and
+            // chest nibbles); a byte no such criterion touches is absent.
+            bool restricted[16] = {};
+            bool allowed[16][256];
+            for (auto& row : allowed)
+                std::fill(std::begin(row), std::end(row), true);
 
-            if (int w = wanted(CRITERION_RANK_CLASS))
-                rankClass = w - 1;
-            if (int w = wanted(CRITERION_ENEMY_RANK))
-                byteEquals(2, w);
-            if (int w = wanted(CRITERION_TERRAIN))
-                byteEquals(4, w);
-            if (int w = wanted(CRITERION_DEPTH))
-                byteEquals(3, w + 1);
-            if (int w = wanted(CRITERION_BOSS))
-                byteEquals(1, w);
-            if (int w = wanted(CRITERION_WORD1))
-                byteEquals(5, w);
-            if (int w = wanted(CRITERION_WORD2))
-                byteEquals(6, w);
-            word3 = wanted(CRITERION_WORD3);
-            if (int w = wanted(CRITERION_LEVEL))
-                byteEquals(8, w);
-            if (int w = wanted(CRITERION_NO_ENEMIES))
-                bitEquals(0, w - 1);
-            if (int w = wanted(CRITERION_ONLY_ONE))
-                bitEquals(1, w - 1);
-            if (int w = wanted(CRITERION_REDUCED))
-                bitEquals(2, w - 1);
-            // Chest criteria from S down to I; nibble n holds chest rank n + 1 (I = 0, S = 9).
-            constexpr int NIBBLES[] = { 9, 8, 7, 6, 5, 4, 3, 2, 1, 0 };
-            for (int c = CRITERION_CHEST_S; c <= CRITERION_CHEST_I; ++c) {
-                if (int w = wanted(static_cast<SearchCriterion>(c)))
-                    nibbleEquals(NIBBLES[c - CRITERION_CHEST_S], w - 1);
+            for (int c = 0; c < CRITERION_COUNT; ++c) {
+                const auto criterion = static_cast<SearchCriterion>(c);
+                const EntrySet set = criteria.accepted(criterion);
+                if (set.empty())
+                    continue;
+                const CriterionField& f = FIELDS[c];
+                const bool single = set.count() == 1;
+                const int only = set.first() + f.offset;
+                auto accepts = [&](int fieldValue) { return set.contains(fieldValue - f.offset); };
+                switch (f.kind) {
+                case CriterionField::RANK_CLASS:
+                    classes = 0;
+                    for (int rankClass = 0; rankClass < MAPDB_CLASS_COUNT; ++rankClass) {
+                        if (accepts(rankClass))
+                            classes = static_cast<std::uint16_t>(classes | (1u << rankClass));
+                    }
+                    break;
+                case CriterionField::BYTE:
+                    if (single) {
+                        m[f.where] = 0xFF;
+                        v[f.where] = static_cast<std::uint8_t>(only);
+                    } else {
+                        restricted[f.where] = true;
+                        for (int b = 0; b < 256; ++b)
+                            allowed[f.where][b] = allowed[f.where][b] && accepts(b);
+                    }
+                    break;
+                case CriterionField::FLAG:
+                    if (single) {
+                        m[RECORD_MAP_FLAGS] |= static_cast<std::uint8_t>(1u << f.where);
+                        v[RECORD_MAP_FLAGS] |= static_cast<std::uint8_t>((only & 1) << f.where);
+                    } else {
+                        restricted[RECORD_MAP_FLAGS] = true;
+                        for (int b = 0; b < 256; ++b)
+                            allowed[RECORD_MAP_FLAGS][b] = allowed[RECORD_MAP_FLAGS][b] && accepts((b >> f.where) & 1);
+                    }
+                    break;
+                case CriterionField::CHEST: {
+                    const std::size_t byte = chestCountByte(f.where);
+                    const int shift = chestCountShift(f.where);
+                    if (single) {
+                        m[byte] |= static_cast<std::uint8_t>(0x0F << shift);
+                        v[byte] |= static_cast<std::uint8_t>((only & 0x0F) << shift);
+                    } else {
+                        restricted[byte] = true;
+                        for (int b = 0; b < 256; ++b)
+                            allowed[byte][b] = allowed[byte][b] && accepts((b >> shift) & 0x0F);
+                    }
+                    break;
+                }
+                case CriterionField::WORD3:
+                    word3Restricted = true;
+                    for (int index = 1; index <= 24; ++index)
+                        word3Allowed[index] = accepts(index);
+                    break;
+                }
             }
 
+            for (std::size_t byte = 0; byte < 16; ++byte) {
+                if (!restricted[byte])
+                    continue;
+                tablePosition[tableCount] = static_cast<std::uint8_t>(byte);
+                for (int b = 0; b < 256; ++b)
+                    table[tableCount][b] = allowed[byte][b] ? 1 : 0;
+                ++tableCount;
+            }
             std::memcpy(&mask[0], m, 8);
             std::memcpy(&mask[1], m + 8, 8);
             std::memcpy(&value[0], v, 8);
             std::memcpy(&value[1], v + 8, 8);
         }
 
+        bool scansClass(int rankClass) const { return (classes >> rankClass) & 1; }
+
         bool matches(const MapRecord& r) const
         {
+            const auto* bytes = reinterpret_cast<const std::uint8_t*>(&r);
             std::uint64_t a, b;
-            std::memcpy(&a, &r, 8);
-            std::memcpy(&b, reinterpret_cast<const std::uint8_t*>(&r) + 8, 8);
+            std::memcpy(&a, bytes, 8);
+            std::memcpy(&b, bytes + 8, 8);
             if (((a & mask[0]) ^ value[0]) | ((b & mask[1]) ^ value[1]))
                 return false;
-            return word3 == 0 || word3Index(r.word3, r.mapType) == word3;
+            for (int i = 0; i < tableCount; ++i) {
+                if (!table[i][bytes[tablePosition[i]]])
+                    return false;
+            }
+            return !word3Restricted || word3Allowed[word3Index(r.word3, r.mapType)];
         }
     };
 
@@ -285,6 +363,24 @@ namespace {
 }
 
 const CriterionInfo& criterionInfo(SearchCriterion criterion) { return CRITERIA[criterion]; }
+
+EntrySet SearchCriteria::accepted(SearchCriterion criterion) const
+{
+    const auto c = static_cast<std::size_t>(criterion);
+    const int index = selection[c];
+    if (index >= 1 && index < static_cast<int>(tables().entries[criterion].size()))
+        return EntrySet::single(index);
+    return entries[c];
+}
+
+std::optional<SearchCriterion> criterionOfControl(ControlId id)
+{
+    for (int c = 0; c < CRITERION_COUNT; ++c) {
+        if (CRITERIA[c].controlId == id)
+            return static_cast<SearchCriterion>(c);
+    }
+    return std::nullopt;
+}
 
 std::span<const std::string> criterionEntries(SearchCriterion criterion) { return tables().entries[criterion]; }
 
@@ -337,8 +433,8 @@ SeedRange parseSeedRange(std::string_view text)
     return { static_cast<std::uint32_t>(low), static_cast<std::uint32_t>(high) };
 }
 
-SearchOutcome searchDatabase(const MapDatabase& db, const SearchCriteria& criteria, std::vector<std::uint32_t>& hits,
-    const std::atomic<bool>* cancel)
+SearchOutcome searchDatabase(
+    const MapDatabase& db, const SearchCriteria& criteria, std::vector<std::uint32_t>& hits, std::stop_token stop)
 {
     SearchOutcome outcome;
     hits.clear();
@@ -349,14 +445,14 @@ SearchOutcome searchDatabase(const MapDatabase& db, const SearchCriteria& criter
 
     const CompiledCriteria test(criteria);
     const SeedRange seeds = parseSeedRange(criteria.seedRangeText);
-    const int firstClass = test.rankClass < 0 ? 0 : test.rankClass;
-    const int lastClass = test.rankClass < 0 ? MAPDB_CLASS_COUNT - 1 : test.rankClass;
     const std::span<const MapRecord> records = db.records();
     std::uint32_t examined = 0;
-    for (int rankClass = firstClass; rankClass <= lastClass; ++rankClass) {
+    for (int rankClass = 0; rankClass < MAPDB_CLASS_COUNT; ++rankClass) {
+        if (!test.scansClass(rankClass))
+            continue;
         const MapRecord* block = records.data() + recordIndex(rankClass, 0);
         for (std::uint32_t seed = seeds.low; seed <= seeds.high; ++seed) {
-            if (cancel && cancel->load(std::memory_order_relaxed)) {
+            if (stop.stop_requested()) {
                 outcome.cancelled = true;
                 outcome.examined = examined;
                 return outcome;
@@ -403,17 +499,17 @@ std::string cellText(const MapDatabase& db, std::uint32_t key, int column)
         return {};
     const Tables& t = tables();
     switch (column) {
-    case 0: {
+    case COLUMN_RANK: {
         char text[8];
         std::snprintf(text, sizeof text, "%02X", maptables::RANK_CLASS_FIRST[keyClass(key)]);
         return text;
     }
-    case 1: {
+    case COLUMN_SEED: {
         char text[8];
         std::snprintf(text, sizeof text, "%04X", keySeed(key));
         return text;
     }
-    case NAME_COLUMN: {
+    case COLUMN_NAME: {
         // A record that was never built (all zero) has no name.
         const std::string_view w1 = maptables::word1Name(r->word1);
         const std::string_view w2 = maptables::word2Name(r->word2);
@@ -425,21 +521,21 @@ std::string cellText(const MapDatabase& db, std::uint32_t key, int column)
         name.append(w1).append(w2).append(w3).append("LV").append(formatNumber(r->level));
         return name;
     }
-    case 3:
+    case COLUMN_BOSS:
         return r->boss <= 12 ? t.bossEntries[r->boss] : std::string();
-    case 4:
+    case COLUMN_TERRAIN:
         return std::string(maptables::mapTypeName(r->mapType));
-    case 7:
+    case COLUMN_WORD1:
         return std::string(maptables::word1Name(r->word1));
-    case 8:
+    case COLUMN_WORD2:
         return std::string(maptables::word2Name(r->word2));
-    case 9:
+    case COLUMN_WORD3:
         return t.word3List[word3Index(r->word3, r->mapType)];
-    case 22:
-    case 23:
-    case 24:
+    case COLUMN_NO_ENEMIES:
+    case COLUMN_ONLY_ONE:
+    case COLUMN_REDUCED:
         return db.FieldValue(key, COLUMNS[column].fieldCode) ? t.present : t.absent;
-    case 25:
+    case COLUMN_SINGLE_MONSTER:
         return std::string(maptables::monsterName(r->singleMonster()));
     default:
         return formatNumber(db.FieldValue(key, COLUMNS[column].fieldCode));
@@ -450,9 +546,10 @@ std::uint32_t sortValue(const MapDatabase& db, std::uint32_t key, int column)
 {
     if (column < 0 || column >= RESULT_COLUMN_COUNT)
         return 0;
-    if (column == NAME_COLUMN) {
+    if (column == COLUMN_NAME) {
+        // first word, second word, third-word index and level, a byte each
         std::uint32_t value = 0;
-        for (int c : { 7, 8, 9, 10 })
+        for (int c : { COLUMN_WORD1, COLUMN_WORD2, COLUMN_WORD3, COLUMN_LEVEL })
             value = value * 256 + db.FieldValue(key, COLUMNS[c].fieldCode);
         return value;
     }

@@ -1,9 +1,13 @@
 #pragma once
 
+#include "mapdb/EntrySet.h"
+#include "mapdb/QueryControls.h"
+
 #include <array>
-#include <atomic>
 #include <cstdint>
+#include <optional>
 #include <span>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,12 +47,16 @@ enum SearchCriterion : int
 
 struct CriterionInfo
 {
-    int controlId; // the dialog's control id
+    ControlId controlId; // the dialog's control id
     std::string_view label; // UTF-8; empty for the unlabelled word boxes
-    bool editable; // editable drop-down (the others are drop-down lists)
+    bool editable; // an editable drop-down in the dialog's template (the others are drop-down lists)
+    bool numeric; // its entries are decimal numbers, so typed text may give ranges of them
 };
 
 const CriterionInfo& criterionInfo(SearchCriterion criterion);
+
+// The criterion read from a control; nullopt for the controls that are no criterion.
+std::optional<SearchCriterion> criterionOfControl(ControlId id);
 
 // Entries of the criterion's combo box in UTF-8, the empty "any" entry first, so that the
 // position in this list is the combo index the search reads.
@@ -57,12 +65,12 @@ std::span<const std::string> criterionEntries(SearchCriterion criterion);
 // Combo index of an entry given as the user spells it (UTF-8): the entry text itself;
 // for the boss also its index digit alone ("9", "A") or its name alone. -1 when no
 // entry matches; "" gives 0 (any).
-int findCriterionEntry(SearchCriterion criterion, std::string_view text);
+[[nodiscard]] int findCriterionEntry(SearchCriterion criterion, std::string_view text);
 
 // The seed-range box 1023: its entries, and the one selected at start ("0000-7FFF").
 inline constexpr std::array<std::string_view, 3> SEED_RANGE_ENTRIES = { "0000-FFFF", "0000-7FFF", "8000-FFFF" };
 inline constexpr int SEED_RANGE_DEFAULT_ENTRY = 1;
-inline constexpr int SEED_RANGE_CONTROL_ID = 1023;
+inline constexpr int SEED_RANGE_CONTROL_ID = CONTROL_SEED_RANGE;
 inline constexpr std::string_view SEED_RANGE_LABEL = "SEED";
 
 struct SeedRange
@@ -77,14 +85,27 @@ struct SeedRange
 SeedRange parseSeedRange(std::string_view text);
 
 // What the user picked: a combo index per criterion (-1 no selection and 0 the empty
-// entry both mean any value; an index beyond the list also counts as any) and the typed
-// text of the seed-range box.
+// entry both mean any value; an index beyond the list also counts as any), several entries
+// at once for criteria given as typed ranges or lists, and the typed text of the seed-range
+// box.
 struct SearchCriteria
 {
     std::array<int, CRITERION_COUNT> selection;
+    // Entries a criterion accepts when its selection means any value (an empty set: any).
+    std::array<EntrySet, CRITERION_COUNT> entries {};
     std::string seedRangeText { SEED_RANGE_ENTRIES[SEED_RANGE_DEFAULT_ENTRY] };
 
     SearchCriteria() { selection.fill(-1); }
+
+    // The criterion accepts exactly these entries (an empty set: any value).
+    void accept(SearchCriterion criterion, const EntrySet& accepted)
+    {
+        selection[static_cast<std::size_t>(criterion)] = -1;
+        entries[static_cast<std::size_t>(criterion)] = accepted;
+    }
+
+    // The entries the criterion accepts, whichever way they were given; empty for any.
+    EntrySet accepted(SearchCriterion criterion) const;
 };
 
 struct SearchOutcome
@@ -97,23 +118,53 @@ struct SearchOutcome
 // Scans the in-memory database in file order (class, then seed) and puts the result key
 // ((seed << 8) | class) of every record that passes all criteria into hits, which is
 // cleared first and given room for every key, so the scan itself never allocates.
-// cancel (may be null) is read before every record; once true the scan stops and keeps
-// the hits found so far.
-SearchOutcome searchDatabase(const MapDatabase& db, const SearchCriteria& criteria, std::vector<std::uint32_t>& hits,
-    const std::atomic<bool>* cancel = nullptr);
+// The stop token is read before every record; once a stop is requested the scan ends and
+// keeps the hits found so far (outcome.cancelled).
+SearchOutcome searchDatabase(
+    const MapDatabase& db, const SearchCriteria& criteria, std::vector<std::uint32_t>& hits, std::stop_token stop = {});
 
 // Whether one record passes the criteria (the seed range and rank class aside).
-bool recordMatches(const MapDatabase& db, std::uint32_t key, const SearchCriteria& criteria);
+[[nodiscard]] bool recordMatches(const MapDatabase& db, std::uint32_t key, const SearchCriteria& criteria);
 
 // The report box after a search, CP932: "%d個/%d中\r\n検索時間 %dms\n", or the missing
 // database text "mapdata.binがありません。\n" when the database is not loaded.
 std::string searchSummary(std::uint32_t hits, std::uint32_t examined, long long elapsedMs);
 std::string missingDatabaseText();
 
-// ---- The result list: 26 columns, cells formatted on demand. ----
+// The result list shows 26 columns whose cells are formatted on demand from the records.
 
-inline constexpr int RESULT_COLUMN_COUNT = 26;
-inline constexpr int NAME_COLUMN = 2; // the only column with a composite sort value
+// The columns of the list, in list order.
+enum ResultColumnId : int
+{
+    COLUMN_RANK, // "R": the class's representative rank
+    COLUMN_SEED, // "S"
+    COLUMN_NAME, // "地図名": the map name with its level
+    COLUMN_BOSS, // "ボス"
+    COLUMN_TERRAIN, // "地形"
+    COLUMN_ENEMY_RANK, // "敵"
+    COLUMN_DEPTH, // "深": floor count
+    COLUMN_WORD1, // "名1"
+    COLUMN_WORD2, // "名2"
+    COLUMN_WORD3, // "名3"
+    COLUMN_LEVEL, // "LV"
+    COLUMN_CHEST_S, // chest counts from S ...
+    COLUMN_CHEST_A,
+    COLUMN_CHEST_B,
+    COLUMN_CHEST_C,
+    COLUMN_CHEST_D,
+    COLUMN_CHEST_E,
+    COLUMN_CHEST_F,
+    COLUMN_CHEST_G,
+    COLUMN_CHEST_H,
+    COLUMN_CHEST_I, // ... down to I
+    COLUMN_CHEST_TOTAL, // "宝"
+    COLUMN_NO_ENEMIES, // "敵無"
+    COLUMN_ONLY_ONE, // "ｵﾝﾘｰ"
+    COLUMN_REDUCED, // "敵減"
+    COLUMN_SINGLE_MONSTER, // "ｵﾝﾘｰﾓﾝｽﾀｰ"
+    RESULT_COLUMN_COUNT
+};
+inline constexpr int NAME_COLUMN = COLUMN_NAME; // the only column with a composite sort value
 
 struct ResultColumn
 {

@@ -17,7 +17,7 @@ const MapDatabase& fullDatabase()
 {
     static const std::unique_ptr<MapDatabase> db = [] {
         auto built = std::make_unique<MapDatabase>();
-        DatabaseBuilder(0).build(*built, {});
+        [[maybe_unused]] const bool complete = DatabaseBuilder(0).build(*built, {});
         built->setLoaded(true);
         return built;
     }();

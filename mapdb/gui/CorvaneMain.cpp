@@ -1,6 +1,9 @@
-#include "mapdb/gui/MainWindow.h"
 #include "mapdb/MapDatabase.h"
+#include "mapdb/gui/CorvaneLog.h"
+#include "mapdb/gui/MainWindow.h"
+#include "mapdb/gui/MapWindowLink.h"
 #include "platform/AtomicFile.h"
+#include "platform/MapWindowName.h"
 #include "platform/gui/WindowLinkServer.h"
 
 #include <QApplication>
@@ -25,10 +28,13 @@ int main(int, char** argv)
 
     // Other programs of the suite drive this window over the link; without it the window
     // still works on its own.
-    winlink::WindowLinkServer link(window, MainWindow::LINK_CLASS_NAME, MainWindow::WINDOW_TITLE);
+    MapWindowLink target(window);
+    winlink::WindowLinkServer link(
+        target, std::string(winlink::MAP_WINDOW_CLASS), std::string(winlink::MAP_WINDOW_TITLE));
     QObject::connect(
         &window, &MainWindow::becameIdle, &link, &winlink::WindowLinkServer::dispatchPending, Qt::QueuedConnection);
-    link.publish();
+    if (!link.publish())
+        qCWarning(lcCorvane101, "the window link could not be published");
 
     return app.exec();
 }

@@ -1,61 +1,35 @@
 #include "mapdb/gui/MainWindow.h"
 
-#include "mapdb/gui/BuildProgressDialog.h"
 #include "mapdb/CsvExport.h"
 #include "mapdb/DatabaseBuilder.h"
 #include "mapdb/MapDatabase.h"
 #include "mapdb/MapSearch.h"
+#include "mapdb/gui/BuildProgressDialog.h"
+#include "mapdb/gui/CorvaneLog.h"
 #include "mapdb/gui/QueryDialog.h"
 #include "mapdb/gui/ReportBox.h"
 #include "mapdb/gui/ResultsModel.h"
 #include "mapgen/MapKeyText.h"
 #include "mapgen/ReportWriter.h"
-#include "platform/TextCodec.h"
+#include "platform/MapWindowName.h"
+#include "platform/gui/JobRunner.h"
+#include "platform/gui/QtText.h"
 
-#include <QAbstractButton>
-#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QComboBox>
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTableView>
 
 #include <algorithm>
-#include <stop_token>
-#include <thread>
+#include <cerrno>
+#include <cstring>
 #include <utility>
-
-namespace {
-
-std::string cp932Of(const QString& text) { return codec::toCp932(text.toStdString()); }
-
-QString qtText(std::string_view cp932) { return QString::fromStdString(codec::fromCp932(cp932)); }
-
-bool isUserInput(QEvent::Type type)
-{
-    switch (type) {
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease:
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::Wheel:
-    case QEvent::ShortcutOverride:
-        return true;
-    default:
-        return false;
-    }
-}
-
-}
 
 MainWindow::MainWindow(MapDatabase& database, std::filesystem::path databasePath, QWidget* parent)
     : QMainWindow(parent)
@@ -64,8 +38,11 @@ MainWindow::MainWindow(MapDatabase& database, std::filesystem::path databasePath
     , m_map(std::make_unique<TreasureMap>())
     , m_dialog(new QueryDialog(this))
     , m_model(new ResultsModel(database, this))
+    , m_cancelSearch(new QShortcut(QKeySequence(Qt::Key_Escape), this))
+    , m_jobs(new JobRunner(this))
+    , m_searchScan(mapdb::searchDatabase)
 {
-    setWindowTitle(QString::fromLatin1(WINDOW_TITLE));
+    setWindowTitle(codec::toQString(winlink::MAP_WINDOW_TITLE));
     QMenu* menu = menuBar()->addMenu(QStringLiteral("Menu"));
     m_rebuildAction = menu->addAction(QStringLiteral("データベースを再構築"));
     m_csvAction = menu->addAction(QStringLiteral("選択範囲をCSVで保存"));
@@ -85,19 +62,29 @@ MainWindow::MainWindow(MapDatabase& database, std::filesystem::path databasePath
     connect(m_dialog->computeButton(), &QPushButton::clicked, this, &MainWindow::computeCommand);
     connect(m_dialog->searchButton(), &QPushButton::clicked, this, &MainWindow::searchCommand);
 
+    // Escape stops a running search. The shortcut belongs to the main window, which stays
+    // enabled while the dialog is disabled during the search.
+    m_cancelSearch->setContext(Qt::WindowShortcut);
+    m_cancelSearch->setEnabled(false);
+    connect(m_cancelSearch, &QShortcut::activated, m_jobs, &JobRunner::requestStop);
+
     // The window opens at (60, 60), its client area just the size of the dialog.
     const QSize dialog = QueryDialog::designSize();
     move(60, 60);
     resize(dialog.width(), dialog.height() + 4 + menuBar()->sizeHint().height());
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow()
+{
+    // The workers must be gone before the objects they read.
+    m_jobs->stopAndJoin();
+}
 
 void MainWindow::generateAndReport(std::uint8_t rank, std::uint32_t seed)
 {
     m_map->generate(m_rng, rank, seed);
-    const ReportTimeTable times = ReportTimeTable::fromTexts(cp932Of(m_dialog->startBox()->text()),
-        cp932Of(m_dialog->lengthBox()->text()), m_dialog->timeTableBox()->isChecked());
+    const ReportTimeTable times = ReportTimeTable::fromTexts(codec::toCp932(m_dialog->startBox()->text()),
+        codec::toCp932(m_dialog->lengthBox()->text()), m_dialog->timeTableBox()->isChecked());
     writeMapReport(m_report, *m_map, m_rng, times);
     m_dialog->reportBox()->setCp932Text(m_report);
 }
@@ -105,7 +92,7 @@ void MainWindow::generateAndReport(std::uint8_t rank, std::uint32_t seed)
 void MainWindow::computeCommand()
 {
     const mapkey::MapKeyEntry key
-        = mapkey::parseMapKey(cp932Of(m_dialog->rankBox()->text()), cp932Of(m_dialog->seedBox()->text()));
+        = mapkey::parseMapKey(codec::toCp932(m_dialog->rankBox()->text()), codec::toCp932(m_dialog->seedBox()->text()));
     if (!key.rankValid) {
         m_dialog->reportBox()->setCp932Text(codec::toCp932(mapkey::RANK_MESSAGE));
         return;
@@ -122,7 +109,8 @@ void MainWindow::computeSelectedRow()
         return a.row() < b.row();
     })->row();
     // Read back from the cells, as the list shows them.
-    const mapkey::MapKeyEntry key = mapkey::parseMapKey(m_model->cellText(row, 0), m_model->cellText(row, 1));
+    const mapkey::MapKeyEntry key
+        = mapkey::parseMapKey(m_model->cellText(row, mapdb::COLUMN_RANK), m_model->cellText(row, mapdb::COLUMN_SEED));
     if (key.rankValid)
         generateAndReport(key.rank, key.seed);
 }
@@ -130,41 +118,45 @@ void MainWindow::computeSelectedRow()
 void MainWindow::setBusy(bool busy)
 {
     m_busy = busy;
-    if (!busy)
+    // While a job runs, the commands that would conflict with it are disabled; only Escape
+    // (for a search) is still heard.
+    m_dialog->setEnabled(!busy);
+    m_rebuildAction->setEnabled(!busy);
+    m_csvAction->setEnabled(!busy);
+    if (!busy) {
+        m_cancelSearch->setEnabled(false);
         emit becameIdle();
+    }
 }
 
 void MainWindow::searchCommand()
 {
     if (m_busy)
         return;
-    QElapsedTimer clock;
-    clock.start();
+    m_jobClock.start();
     const mapdb::SearchCriteria criteria = m_dialog->criteria();
     m_model->clear();
-
-    // The scan runs on a worker so that the window can see Escape; input to the window is
-    // held back meanwhile (see eventFilter), so nothing else runs in between.
     setBusy(true);
-    m_searching = true;
-    m_searchCancel = false;
-    qApp->installEventFilter(this);
-    std::vector<std::uint32_t> hits;
-    mapdb::SearchOutcome outcome;
-    QEventLoop loop;
-    std::thread worker([&] {
-        outcome = mapdb::searchDatabase(m_database, criteria, hits, &m_searchCancel);
-        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
-    });
-    loop.exec();
-    worker.join();
-    qApp->removeEventFilter(this);
-    m_searching = false;
+    m_cancelSearch->setEnabled(true);
+    // Keyboard focus leaves the disabled dialog for the window, so that Escape reaches it.
+    setFocus(Qt::OtherFocusReason);
+    const bool started = m_jobs->start(
+        [scan = m_searchScan, &database = m_database, criteria](std::stop_token stop, JobRunner::Progress&) {
+            SearchResult result;
+            result.outcome = scan(database, criteria, result.hits, stop);
+            return result;
+        },
+        [this](SearchResult result) { finishSearch(std::move(result)); });
+    if (!started)
+        setBusy(false);
+}
 
-    const auto hitCount = static_cast<std::uint32_t>(hits.size());
-    m_model->setKeys(std::move(hits));
-    const std::string summary = outcome.databaseLoaded
-        ? mapdb::searchSummary(hitCount, outcome.examined, clock.elapsed())
+void MainWindow::finishSearch(SearchResult result)
+{
+    const auto hitCount = static_cast<std::uint32_t>(result.hits.size());
+    m_model->setKeys(std::move(result.hits));
+    const std::string summary = result.outcome.databaseLoaded
+        ? mapdb::searchSummary(hitCount, result.outcome.examined, m_jobClock.elapsed())
         : mapdb::missingDatabaseText();
     m_dialog->reportBox()->setCp932Text(summary);
     setBusy(false);
@@ -174,30 +166,38 @@ void MainWindow::rebuildDatabase()
 {
     if (m_busy)
         return;
-    setBusy(true);
     // The build fills a fresh image; only a complete build replaces the loaded database, so
     // a cancelled build changes nothing and writes nothing.
-    auto fresh = std::make_unique<MapDatabase>();
-    DatabaseBuilder builder;
-    std::stop_source stop;
-    std::atomic<bool> finished { false };
-    bool complete = false;
-    std::thread worker([&] {
-        complete = builder.build(*fresh, stop.get_token());
-        finished = true;
-    });
-    {
-        BuildProgressDialog dialog(
-            [&builder] { return builder.progress(); }, [&finished] { return finished.load(); }, this);
-        dialog.exec();
-        if (dialog.cancelled())
-            stop.request_stop();
+    auto fresh = std::make_shared<MapDatabase>();
+    auto builder = std::make_shared<DatabaseBuilder>();
+    m_jobClock.start();
+    setBusy(true);
+    const bool started = m_jobs->start(
+        [fresh, builder](std::stop_token stop, JobRunner::Progress&) { return builder->build(*fresh, stop); },
+        [this, fresh](bool complete) { finishRebuild(complete, complete ? fresh : nullptr); });
+    if (!started) {
+        setBusy(false);
+        return;
     }
-    worker.join();
-    if (complete) {
+    BuildProgressDialog dialog(
+        [builder] { return builder->progress(); }, [this] { return !m_jobs->isRunning(); }, this);
+    dialog.exec();
+    if (dialog.cancelled() && m_jobs->isRunning()) {
+        // The workers stop before their next key; the records built so far are dropped.
+        m_jobs->stopAndJoin();
+        finishRebuild(false, nullptr);
+    }
+}
+
+void MainWindow::finishRebuild(bool complete, std::shared_ptr<MapDatabase> fresh)
+{
+    if (complete && fresh) {
         m_database = std::move(*fresh);
         m_database.setLoaded(true);
-        m_database.Save(m_databasePath);
+        // A database that cannot be saved still serves this run.
+        if (!m_database.Save(m_databasePath))
+            qCWarning(
+                lcCorvane101, "could not save the database to %s: %s", m_databasePath.c_str(), std::strerror(errno));
         m_model->refresh();
     }
     setBusy(false);
@@ -217,7 +217,10 @@ void MainWindow::exportCsv()
     dialog.selectFile(QString::fromUtf8(mapdb::CSV_INITIAL_NAME));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
-    writeSelectedRows(dialog.selectedFiles().constFirst().toStdString());
+    const std::filesystem::path path = dialog.selectedFiles().constFirst().toStdString();
+    // The export stays quiet when the file cannot be written; the log keeps the reason.
+    if (!writeSelectedRows(path))
+        qCWarning(lcCorvane101, "could not write the CSV file %s: %s", path.c_str(), std::strerror(errno));
 }
 
 bool MainWindow::writeSelectedRows(const std::filesystem::path& path) const
@@ -233,11 +236,6 @@ bool MainWindow::writeSelectedRows(const std::filesystem::path& path) const
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 {
-    if (m_searching && isUserInput(event->type())) {
-        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
-            m_searchCancel = true;
-        return true;
-    }
     if (watched == m_dialog->resultsView()->viewport() && event->type() == QEvent::MouseButtonDblClick) {
         // The press before the double-click has already set the selection.
         QMetaObject::invokeMethod(this, &MainWindow::computeSelectedRow, Qt::QueuedConnection);
@@ -245,83 +243,19 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
     return QMainWindow::eventFilter(watched, event);
 }
 
-void MainWindow::closeEvent(QCloseEvent* event)
+void MainWindow::keyPressEvent(QKeyEvent* event)
 {
-    if (m_searching) {
-        m_searchCancel = true;
-        event->ignore();
+    // Escape that reaches the window itself (its dialog is disabled during a search).
+    if (event->key() == Qt::Key_Escape && m_cancelSearch->isEnabled()) {
+        m_jobs->requestStop();
         return;
     }
+    QMainWindow::keyPressEvent(event);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    // A running search or build is stopped and its worker joined; its result is dropped.
+    m_jobs->stopAndJoin();
     QMainWindow::closeEvent(event);
 }
-
-// ---- The window link: the dialog, then its controls in window order. ----
-
-QWidget* MainWindow::descendant(winlink::WindowId window) const
-{
-    if (window == 1)
-        return m_dialog;
-    const auto& controls = m_dialog->controlsInOrder();
-    if (window >= 2 && window - 2 < controls.size())
-        return controls[window - 2];
-    return nullptr;
-}
-
-std::vector<winlink::WindowId> MainWindow::children()
-{
-    std::vector<winlink::WindowId> ids;
-    const std::size_t count = 1 + m_dialog->controlsInOrder().size();
-    for (std::size_t i = 0; i < count; ++i)
-        ids.push_back(static_cast<winlink::WindowId>(i + 1));
-    return ids;
-}
-
-bool MainWindow::setText(winlink::WindowId window, std::string_view cp932)
-{
-    QWidget* w = descendant(window);
-    if (w == nullptr)
-        return false;
-    if (auto* report = qobject_cast<ReportBox*>(w))
-        report->setCp932Text(cp932);
-    else if (auto* edit = qobject_cast<QLineEdit*>(w))
-        edit->setText(qtText(cp932));
-    else if (auto* combo = qobject_cast<QComboBox*>(w); combo != nullptr && combo->isEditable())
-        combo->setEditText(qtText(cp932));
-    else if (auto* button = qobject_cast<QAbstractButton*>(w))
-        button->setText(qtText(cp932));
-    else if (auto* label = qobject_cast<QLabel*>(w))
-        label->setText(qtText(cp932));
-    return true;
-}
-
-bool MainWindow::click(winlink::WindowId window)
-{
-    QWidget* w = descendant(window);
-    if (w == nullptr)
-        return false;
-    // The button's handler runs inside click(): for the compute button the map and its
-    // report are done when this returns.
-    if (auto* button = qobject_cast<QAbstractButton*>(w))
-        button->click();
-    return true;
-}
-
-std::optional<std::string> MainWindow::text(winlink::WindowId window)
-{
-    QWidget* w = descendant(window);
-    if (w == nullptr)
-        return std::nullopt;
-    if (auto* report = qobject_cast<ReportBox*>(w))
-        return report->cp932Text();
-    if (auto* edit = qobject_cast<QLineEdit*>(w))
-        return cp932Of(edit->text());
-    if (auto* combo = qobject_cast<QComboBox*>(w))
-        return cp932Of(combo->currentText());
-    if (auto* button = qobject_cast<QAbstractButton*>(w))
-        return cp932Of(button->text());
-    if (auto* label = qobject_cast<QLabel*>(w))
-        return cp932Of(label->text());
-    return std::string();
-}
-
-void MainWindow::minimize() { showMinimized(); }

@@ -1,34 +1,41 @@
 #pragma once
 
 #include "gamerng/GameRng.h"
+#include "mapdb/MapSearch.h"
 #include "mapgen/TreasureMap.h"
-#include "platform/WindowLinkSession.h"
 
+#include <QElapsedTimer>
 #include <QMainWindow>
 
-#include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <stop_token>
 #include <string>
 #include <vector>
 
+class JobRunner;
 class MapDatabase;
 class QAction;
+class QShortcut;
 class QueryDialog;
 class ResultsModel;
 
 // The main window "Corvane": the menu with the database rebuild and the CSV export, and the
-// query dialog that fills it. It owns the program's current map and game RNG, runs the
-// compute command, the search and the double-click on a result row, and answers the window
-// link (it is the window another program finds under the class "CORVANE").
-class MainWindow : public QMainWindow, public winlink::WindowLinkTarget
+// query dialog that fills it. It owns the program's current map and game RNG and runs the
+// compute command, the search and the double-click on a result row. The search and the
+// rebuild run on a background job; the window is busy (its dialog and menu disabled) until
+// the job has handed its result back. Other programs drive it through MapWindowLink.
+class MainWindow : public QMainWindow
 {
     Q_OBJECT
 
 public:
-    static constexpr const char* LINK_CLASS_NAME = "CORVANE";
-    static constexpr const char* WINDOW_TITLE = "Corvane";
+    // The scan a search runs on its worker thread; mapdb::searchDatabase unless a test holds
+    // the search open with a scan of its own.
+    using SearchScan = std::function<mapdb::SearchOutcome(
+        const MapDatabase&, const mapdb::SearchCriteria&, std::vector<std::uint32_t>&, std::stop_token)>;
 
     MainWindow(MapDatabase& database, std::filesystem::path databasePath, QWidget* parent = nullptr);
     ~MainWindow() override;
@@ -42,24 +49,23 @@ public:
     // The compute command: reads the rank and seed boxes, generates the map and writes its
     // report, or shows the rank message.
     void computeCommand();
-    // The search over the in-memory database; Escape cancels it.
+    // Starts the search over the in-memory database; Escape cancels it. The hits and the
+    // summary arrive when the scan has ended.
     void searchCommand();
     // The double-click on the results list: computes the first selected row's map.
     void computeSelectedRow();
-    // The menu command "データベースを再構築".
+    // The menu command "データベースを再構築": builds every map on a background job while the
+    // progress dialog shows; returns when the dialog has closed.
     void rebuildDatabase();
     // The menu command "選択範囲をCSVで保存": asks for a file, then writes the selected rows.
     void exportCsv();
     // The selected rows, top to bottom, as CSV into path. false when nothing was written.
-    bool writeSelectedRows(const std::filesystem::path& path) const;
+    [[nodiscard]] bool writeSelectedRows(const std::filesystem::path& path) const;
 
-    // The window link.
-    bool busy() const override { return m_busy; }
-    std::vector<winlink::WindowId> children() override;
-    bool setText(winlink::WindowId window, std::string_view cp932) override;
-    bool click(winlink::WindowId window) override;
-    std::optional<std::string> text(winlink::WindowId window) override;
-    void minimize() override;
+    // True while a search or a rebuild runs.
+    bool isBusy() const { return m_busy; }
+
+    void setSearchScan(SearchScan scan) { m_searchScan = std::move(scan); }
 
 signals:
     // A search or a rebuild has ended: requests of the link that waited can be handled.
@@ -68,11 +74,19 @@ signals:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    struct SearchResult
+    {
+        mapdb::SearchOutcome outcome;
+        std::vector<std::uint32_t> hits;
+    };
+
     void generateAndReport(std::uint8_t rank, std::uint32_t seed);
     void setBusy(bool busy);
-    QWidget* descendant(winlink::WindowId window) const;
+    void finishSearch(SearchResult result);
+    void finishRebuild(bool complete, std::shared_ptr<MapDatabase> fresh);
 
     MapDatabase& m_database;
     std::filesystem::path m_databasePath;
@@ -85,8 +99,10 @@ private:
     ResultsModel* m_model;
     QAction* m_rebuildAction;
     QAction* m_csvAction;
+    QShortcut* m_cancelSearch;
+    JobRunner* m_jobs;
+    SearchScan m_searchScan;
+    QElapsedTimer m_jobClock;
 
     bool m_busy = false;
-    bool m_searching = false;
-    std::atomic<bool> m_searchCancel { false };
 };

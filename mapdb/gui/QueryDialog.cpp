@@ -1,7 +1,8 @@
 #include "mapdb/gui/QueryDialog.h"
 
+#include "mapdb/gui/CorvaneLog.h"
 #include "mapdb/gui/ReportBox.h"
-#include "platform/TextCodec.h"
+#include "platform/gui/QtText.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -24,54 +25,60 @@ constexpr int LABEL_GAP = 2; // units between a label and its control
 constexpr int STRETCH_MARGIN = 10; // pixels kept free right of and below the report box and list
 constexpr int STRETCH_MINIMUM = 40; // pixels
 
+using namespace mapdb;
+
 struct ControlPlace
 {
-    int id;
+    ControlId id;
     int x, y, width, height; // units; a combo box's height includes its drop-down list
 };
 
 constexpr ControlPlace PLACES[] = {
-    { 1000, 337, 5, 37, 13 },
-    { 1001, 401, 5, 35, 13 },
-    { 1002, 313, 42, 238, 251 },
-    { 1003, 453, 5, 40, 14 },
-    { 1004, 4, 83, 300, 207 },
-    { 1005, 270, 55, 36, 24 },
-    { 1007, 127, 23, 32, 148 },
-    { 1008, 30, 38, 46, 182 },
-    { 1009, 102, 38, 43, 182 },
-    { 1010, 26, 53, 29, 184 },
-    { 1011, 30, 7, 33, 125 },
-    { 1012, 183, 23, 122, 151 },
-    { 1014, 102, 7, 48, 180 },
-    { 1015, 152, 7, 45, 193 },
-    { 1006, 402, 22, 35, 13 },
-    { 1016, 470, 22, 36, 13 },
-    { 1017, 317, 24, 58, 11 },
-    { 1018, 262, 7, 29, 242 },
-    { 1019, 200, 7, 45, 257 },
-    { 1020, 170, 38, 27, 184 },
-    { 1021, 222, 38, 27, 184 },
-    { 1025, 78, 53, 29, 184 },
-    { 1026, 130, 53, 29, 184 },
-    { 1027, 182, 53, 29, 184 },
-    { 1028, 26, 67, 29, 184 },
-    { 1029, 78, 67, 29, 184 },
-    { 1030, 130, 67, 29, 184 },
-    { 1031, 182, 67, 29, 184 },
-    { 1032, 234, 53, 29, 184 },
-    { 1033, 234, 67, 29, 184 },
-    { 1022, 277, 38, 27, 184 },
-    { 1023, 30, 23, 59, 182 },
+    { CONTROL_RANK_EDIT, 337, 5, 37, 13 },
+    { CONTROL_SEED_EDIT, 401, 5, 35, 13 },
+    { CONTROL_REPORT, 313, 42, 238, 251 },
+    { CONTROL_COMPUTE, 453, 5, 40, 14 },
+    { CONTROL_RESULTS, 4, 83, 300, 207 },
+    { CONTROL_SEARCH, 270, 55, 36, 24 },
+    { CONTROL_ENEMY_RANK, 127, 23, 32, 148 },
+    { CONTROL_TERRAIN, 30, 38, 46, 182 },
+    { CONTROL_DEPTH, 102, 38, 43, 182 },
+    { CONTROL_CHEST_S, 26, 53, 29, 184 },
+    { CONTROL_RANK_CLASS, 30, 7, 33, 125 },
+    { CONTROL_BOSS, 183, 23, 122, 151 },
+    { CONTROL_WORD1, 102, 7, 48, 180 },
+    { CONTROL_WORD2, 152, 7, 45, 193 },
+    { CONTROL_TIME_START, 402, 22, 35, 13 },
+    { CONTROL_TIME_LENGTH, 470, 22, 36, 13 },
+    { CONTROL_TIME_TABLE, 317, 24, 58, 11 },
+    { CONTROL_LEVEL, 262, 7, 29, 242 },
+    { CONTROL_WORD3, 200, 7, 45, 257 },
+    { CONTROL_NO_ENEMIES, 170, 38, 27, 184 },
+    { CONTROL_ONLY_ONE, 222, 38, 27, 184 },
+    { CONTROL_CHEST_A, 78, 53, 29, 184 },
+    { CONTROL_CHEST_B, 130, 53, 29, 184 },
+    { CONTROL_CHEST_C, 182, 53, 29, 184 },
+    { CONTROL_CHEST_E, 26, 67, 29, 184 },
+    { CONTROL_CHEST_F, 78, 67, 29, 184 },
+    { CONTROL_CHEST_G, 130, 67, 29, 184 },
+    { CONTROL_CHEST_H, 182, 67, 29, 184 },
+    { CONTROL_CHEST_D, 234, 53, 29, 184 },
+    { CONTROL_CHEST_I, 234, 67, 29, 184 },
+    { CONTROL_REDUCED, 277, 38, 27, 184 },
+    { CONTROL_SEED_RANGE, 30, 23, 59, 182 },
 };
 
-const ControlPlace& placeOf(int id)
+// The place of a control of the template. An id without a place is a fault of the program:
+// it stops a debug build and is logged (the control is then put at the dialog's origin).
+ControlPlace placeOf(ControlId id)
 {
     for (const ControlPlace& p : PLACES) {
         if (p.id == id)
             return p;
     }
-    return PLACES[0];
+    qCCritical(lcCorvane101, "the query dialog has no place for control %d", static_cast<int>(id));
+    Q_ASSERT_X(false, "QueryDialog", "control id without a place");
+    return { id, 0, 0, 0, 0 };
 }
 
 QString utf8(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
@@ -97,15 +104,15 @@ QueryDialog::QueryDialog(QWidget* parent)
     setAutoFillBackground(true);
     m_reportBox->setFont(ReportBox::reportFont());
     m_order = { m_rankBox, m_seedBox, m_reportBox, m_computeButton };
-    place(m_rankBox, 1000);
-    place(m_seedBox, 1001);
-    place(m_reportBox, 1002);
-    place(m_computeButton, 1003);
+    place(m_rankBox, CONTROL_RANK_EDIT);
+    place(m_seedBox, CONTROL_SEED_EDIT);
+    place(m_reportBox, CONTROL_REPORT);
+    place(m_computeButton, CONTROL_COMPUTE);
     m_order.push_back(addLabel(QStringLiteral("RANK"), m_rankBox));
     m_order.push_back(addLabel(QStringLiteral("SEED"), m_seedBox));
 
     m_resultsView = new QTableView(this);
-    place(m_resultsView, 1004);
+    place(m_resultsView, CONTROL_RESULTS);
     m_resultsView->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_resultsView->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_resultsView->setShowGrid(true);
@@ -123,51 +130,46 @@ QueryDialog::QueryDialog(QWidget* parent)
     m_order.push_back(m_resultsView);
 
     m_searchButton = new QPushButton(QStringLiteral("検索"), this);
-    place(m_searchButton, 1005);
+    place(m_searchButton, CONTROL_SEARCH);
     m_order.push_back(m_searchButton);
-
-    auto criterionOf = [](int id) {
-        for (int c = 0; c < mapdb::CRITERION_COUNT; ++c) {
-            if (mapdb::criterionInfo(static_cast<mapdb::SearchCriterion>(c)).controlId == id)
-                return c;
-        }
-        return -1;
-    };
 
     // The rest in template order, each label just before its control.
     for (std::size_t n = 6; n < std::size(PLACES); ++n) {
-        const int id = PLACES[n].id;
+        const ControlId id = PLACES[n].id;
         QWidget* control = nullptr;
         QString label;
-        if (id == 1006 || id == 1016) {
+        if (id == CONTROL_TIME_START || id == CONTROL_TIME_LENGTH) {
             QLineEdit* edit = new QLineEdit(this);
-            (id == 1006 ? m_startBox : m_lengthBox) = edit;
-            label = id == 1006 ? QStringLiteral("開始") : QStringLiteral("長さ");
+            (id == CONTROL_TIME_START ? m_startBox : m_lengthBox) = edit;
+            label = id == CONTROL_TIME_START ? QStringLiteral("開始") : QStringLiteral("長さ");
             control = edit;
-        } else if (id == 1017) {
+        } else if (id == CONTROL_TIME_TABLE) {
             m_timeTableBox = new QCheckBox(QStringLiteral("中断法秒数?"), this);
             control = m_timeTableBox;
-        } else if (id == mapdb::SEED_RANGE_CONTROL_ID) {
+        } else if (id == CONTROL_SEED_RANGE) {
             m_seedRangeBox = new QComboBox(this);
             m_seedRangeBox->setEditable(true);
             for (const std::string_view entry : mapdb::SEED_RANGE_ENTRIES)
                 m_seedRangeBox->addItem(utf8(entry));
             label = utf8(mapdb::SEED_RANGE_LABEL);
             control = m_seedRangeBox;
-        } else if (const int c = criterionOf(id); c >= 0) {
-            const auto criterion = static_cast<mapdb::SearchCriterion>(c);
-            const mapdb::CriterionInfo& info = mapdb::criterionInfo(criterion);
+        } else if (const std::optional<SearchCriterion> c = criterionOfControl(id)) {
+            const SearchCriterion criterion = *c;
+            const CriterionInfo& info = criterionInfo(criterion);
             QComboBox* box = new QComboBox(this);
             box->setEditable(info.editable);
             box->setInsertPolicy(QComboBox::NoInsert);
             for (const std::string& entry : mapdb::criterionEntries(criterion))
                 box->addItem(QString::fromStdString(entry));
-            m_criteria[static_cast<std::size_t>(c)] = box;
+            m_criteria[static_cast<std::size_t>(criterion)] = box;
             label = utf8(info.label);
             control = box;
         }
-        if (control == nullptr)
+        if (control == nullptr) {
+            qCCritical(lcCorvane101, "the query dialog has no control for id %d", static_cast<int>(id));
+            Q_ASSERT_X(false, "QueryDialog", "control id without a control");
             continue;
+        }
         place(control, id);
         if (!label.isEmpty())
             m_order.push_back(addLabel(label, control));
@@ -188,9 +190,9 @@ QueryDialog::QueryDialog(QWidget* parent)
     resize(designSize());
 }
 
-void QueryDialog::place(QWidget* control, int id)
+void QueryDialog::place(QWidget* control, ControlId id)
 {
-    const ControlPlace& p = placeOf(id);
+    const ControlPlace p = placeOf(id);
     const bool combo = qobject_cast<QComboBox*>(control) != nullptr;
     const int height = combo ? EDIT_HEIGHT : p.height;
     control->setGeometry(unitsToPixels(p.x), unitsToPixels(p.y), unitsToPixels(p.width), unitsToPixels(height));
@@ -219,7 +221,7 @@ mapdb::SearchCriteria QueryDialog::criteria() const
     mapdb::SearchCriteria criteria;
     for (int c = 0; c < mapdb::CRITERION_COUNT; ++c)
         criteria.selection[static_cast<std::size_t>(c)] = m_criteria[static_cast<std::size_t>(c)]->currentIndex();
-    criteria.seedRangeText = codec::toCp932(m_seedRangeBox->currentText().toStdString());
+    criteria.seedRangeText = codec::toCp932(m_seedRangeBox->currentText());
     return criteria;
 }
 

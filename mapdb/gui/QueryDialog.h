@@ -61,7 +61,7 @@ protected:
 
 private:
     QLabel* addLabel(const QString& text, QWidget* control);
-    void place(QWidget* control, int id);
+    void place(QWidget* control, mapdb::ControlId id);
 
     QLineEdit* m_rankBox;
     QLineEdit* m_seedBox;

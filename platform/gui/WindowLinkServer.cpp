@@ -76,7 +76,7 @@ void WindowLinkServer::acceptConnections()
         connect(socket, &QLocalSocket::readyRead, this, [this, c] { readFrom(c); });
         connect(socket, &QLocalSocket::disconnected, this, [this, c] {
             c->closed = true;
-            removeClosed();
+            scheduleRemoval();
         });
         if (socket->bytesAvailable() > 0)
             readFrom(c);
@@ -98,55 +98,87 @@ void WindowLinkServer::readFrom(Connection* connection)
 
 void WindowLinkServer::send(Connection& connection, const std::string& bytes)
 {
-    if (!bytes.empty() && !connection.closed)
-        connection.socket->write(bytes.data(), static_cast<qint64>(bytes.size()));
+    if (bytes.empty() || connection.closed)
+        return;
+    // Replies held for a busy window go out first, so the order of the replies stays.
+    if (!connection.held.empty()) {
+        connection.held += bytes;
+        return;
+    }
+    connection.socket->write(bytes.data(), static_cast<qint64>(bytes.size()));
 }
 
 void WindowLinkServer::close(Connection& connection)
 {
     if (connection.closed)
         return;
+    if (!connection.held.empty()) {
+        // The refusal waits behind the held replies.
+        connection.closeWhenFlushed = true;
+        return;
+    }
     connection.closed = true;
     // Writes what is still buffered (the refusal), then closes.
     connection.socket->disconnectFromServer();
+    scheduleRemoval();
 }
 
 bool WindowLinkServer::hasPendingRequests() const
 {
     return std::any_of(m_connections.begin(), m_connections.end(),
-        [](const auto& c) { return !c->closed && c->session->hasPending(); });
+        [](const auto& c) { return !c->closed && (c->session->hasPending() || !c->held.empty()); });
+}
+
+void WindowLinkServer::flushHeld(Connection& connection)
+{
+    if (connection.held.empty() || connection.closed)
+        return;
+    const std::string bytes = std::move(connection.held);
+    connection.held.clear();
+    send(connection, bytes);
+    if (connection.closeWhenFlushed)
+        close(connection);
 }
 
 void WindowLinkServer::dispatchPending()
 {
-    // A request may run a nested event loop (a search waits for its worker); requests that
-    // arrive meanwhile are queued and handled by this outer loop once it returns.
-    if (m_dispatching)
+    if (m_target.busy())
         return;
-    m_dispatching = true;
+    // The replies that waited for the window to finish its job.
+    for (const auto& c : m_connections)
+        flushHeld(*c);
     bool handled = true;
     while (handled && !m_target.busy()) {
         handled = false;
-        for (std::size_t i = 0; i < m_connections.size(); ++i) {
+        for (std::size_t i = 0; i < m_connections.size() && !m_target.busy(); ++i) {
             Connection& c = *m_connections[i];
-            if (c.closed || !c.session->hasPending() || m_target.busy())
+            if (c.closed || !c.session->hasPending())
                 continue;
             std::string out;
             c.session->dispatch(m_target, out);
-            send(c, out);
+            if (m_target.busy()) {
+                // The last request started a job (a search): its reply, and with it every
+                // later request of this connection, waits until the window is idle again,
+                // so that a click still returns only when its work is done.
+                c.held += out;
+            } else {
+                send(c, out);
+            }
             if (c.session->closing())
                 close(c);
             handled = true;
         }
     }
-    m_dispatching = false;
-    removeClosed();
+}
+
+void WindowLinkServer::scheduleRemoval()
+{
+    // Connections are removed from the event loop, never while a loop above walks them.
+    QMetaObject::invokeMethod(this, &WindowLinkServer::removeClosed, Qt::QueuedConnection);
 }
 
 void WindowLinkServer::removeClosed()
 {
-    if (m_dispatching)
-        return;
     auto it
         = std::stable_partition(m_connections.begin(), m_connections.end(), [](const auto& c) { return !c->closed; });
     for (auto j = it; j != m_connections.end(); ++j) {

@@ -16,7 +16,10 @@ namespace winlink {
 
 // The window's end of the link: listens on the user's private socket of the window class
 // (see WindowLinkSocket.h), refuses peers of other users, and hands each request to the
-// target on the window's thread, one at a time, while the target is not busy.
+// target on the window's thread, one at a time, while the target is not busy. A request
+// that leaves the target busy (a click that started a search) gets its reply only once the
+// target is idle again, and the requests after it on that connection wait as well; the
+// window calls dispatchPending when it becomes idle.
 class WindowLinkServer : public QObject
 {
     Q_OBJECT
@@ -44,13 +47,17 @@ private:
     {
         QLocalSocket* socket = nullptr;
         std::unique_ptr<LinkSession> session;
+        std::string held; // replies that wait for the target to be idle
+        bool closeWhenFlushed = false;
         bool closed = false;
     };
 
     void acceptConnections();
     void readFrom(Connection* connection);
     void send(Connection& connection, const std::string& bytes);
+    void flushHeld(Connection& connection);
     void close(Connection& connection);
+    void scheduleRemoval();
     void removeClosed();
 
     WindowLinkTarget& m_target;
@@ -60,7 +67,6 @@ private:
     int m_listenFd = -1;
     std::filesystem::path m_path;
     std::vector<std::unique_ptr<Connection>> m_connections;
-    bool m_dispatching = false;
 };
 
 }

@@ -57,6 +57,42 @@ TEST(MapRecord, PacksEveryFieldAtItsByte)
         EXPECT_EQ(recordBytes(r)[i], expected[i]) << "byte " << i;
 }
 
+TEST(MapRecord, NamedFieldsSitAtTheirBytes)
+{
+    // Byte 0 flags, 1 boss, 2 enemy rank, 3 floors, 4 map type, 5..7 name words, 8 level,
+    // 9..13 chest counts (I low in 9 .. S high in 13), 14 total, 15..16 single monster.
+    const std::size_t expected[] = { RECORD_MAP_FLAGS, RECORD_BOSS, RECORD_ENEMY_RANK, RECORD_FLOOR_COUNT,
+        RECORD_MAP_TYPE, RECORD_WORD1, RECORD_WORD2, RECORD_WORD3, RECORD_LEVEL, RECORD_CHEST_NIBBLES };
+    for (std::size_t i = 0; i < std::size(expected); ++i)
+        EXPECT_EQ(expected[i], i);
+    EXPECT_EQ(RECORD_CHEST_TOTAL, 14u);
+    EXPECT_EQ(RECORD_SINGLE_MONSTER, 15u);
+    EXPECT_EQ(chestCountByte(CHEST_RANK_I), 9u);
+    EXPECT_EQ(chestCountShift(CHEST_RANK_I), 0);
+    EXPECT_EQ(chestCountByte(CHEST_RANK_S), 13u);
+    EXPECT_EQ(chestCountShift(CHEST_RANK_S), 4);
+
+    const MapRecord r = sampleRecord();
+    EXPECT_EQ(r.noEnemiesFlag(), 1);
+    EXPECT_EQ(r.onlyOneFlag(), 0);
+    EXPECT_EQ(r.reducedFlag(), 1);
+}
+
+TEST(MapRecord, IsReadBackFromAFileImageByClassAndSeed)
+{
+    MapDatabase db;
+    db.StoreMap(7, 0xC2FE, *sampleMap());
+    const std::span<const std::uint8_t> image = db.bytes();
+    EXPECT_EQ(recordOffset(7, 0xC2FE), (7u * 65536u + 0xC2FEu) * 17u);
+    const MapRecord r = recordInImage(image, 7, 0xC2FE);
+    EXPECT_EQ(std::memcmp(&r, &db.RecordAt(7, 0xC2FE), sizeof r), 0);
+    EXPECT_EQ(r.level, 87);
+    EXPECT_EQ(r.singleMonster(), 0x0143);
+    // Keys the image does not reach give an all-zero record.
+    EXPECT_EQ(recordInImage(image.first(recordOffset(7, 0xC2FE) + 16), 7, 0xC2FE).level, 0);
+    EXPECT_EQ(recordInImage(image, 12, 0).level, 0);
+}
+
 TEST(MapRecord, ChestCountsAreStoredModulo16AndTheTotalModulo256)
 {
     auto map = std::make_unique<TreasureMap>();

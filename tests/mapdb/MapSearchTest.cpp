@@ -173,9 +173,10 @@ TEST(MapSearch, CancelStopsBeforeTheNextRecord)
 {
     MapDatabase db;
     db.setLoaded(true);
-    std::atomic<bool> cancel { true };
+    std::stop_source stop;
+    stop.request_stop();
     std::vector<std::uint32_t> hits;
-    const SearchOutcome outcome = searchDatabase(db, SearchCriteria {}, hits, &cancel);
+    const SearchOutcome outcome = searchDatabase(db, SearchCriteria {}, hits, stop.get_token());
     EXPECT_TRUE(outcome.cancelled);
     EXPECT_EQ(outcome.examined, 0u);
     EXPECT_TRUE(hits.empty());

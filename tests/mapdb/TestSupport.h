@@ -80,7 +80,8 @@ inline const MapDatabase& sliceDatabase()
         MapDatabase built;
         DatabaseBuilder builder(2);
         for (int rankClass : SLICE_CLASSES)
-            builder.build(built, {}, { mapdb::recordIndex(rankClass, SLICE_SEED_FIRST), SLICE_SEED_COUNT });
+            [[maybe_unused]] const bool complete
+                = builder.build(built, {}, { mapdb::recordIndex(rankClass, SLICE_SEED_FIRST), SLICE_SEED_COUNT });
         built.setLoaded(true);
         return built;
     }();

@@ -1,8 +1,8 @@
 #include "LinkTestSupport.h"
 
 #include "platform/WindowLinkClient.h"
-#include "platform/gui/WindowLinkServer.h"
 #include "platform/WindowLinkWire.h"
+#include "platform/gui/WindowLinkServer.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <sys/stat.h>
 #include <thread>
 
@@ -147,6 +148,60 @@ TEST(WindowLinkServer, RequestsWaitWhileTheWindowIsBusy)
     EXPECT_TRUE(clicked);
     EXPECT_EQ(clicksWhileBusy, 0);
     EXPECT_EQ(w.window.clicks(), 1);
+}
+
+namespace {
+
+// A window whose button starts a job: the click returns at once and leaves it busy.
+class JobWindow : public FakeWindow
+{
+public:
+    bool click(winlink::WindowId window) override
+    {
+        const bool known = FakeWindow::click(window);
+        isBusy = known;
+        return known;
+    }
+};
+
+}
+
+TEST(WindowLinkServer, AClickThatStartsAJobIsAnsweredOnceTheWindowIsIdleAgain)
+{
+    PrivateLinkDir dir;
+    JobWindow window;
+    WindowLinkServer server(window, "CORVANE", "Corvane");
+    ASSERT_TRUE(server.publish());
+    std::atomic<bool> clickReturned { false };
+    bool returnedWhileBusy = true;
+    bool replyWasHeld = false;
+    QTimer poll;
+    int ticks = 0;
+    QObject::connect(&poll, &QTimer::timeout, &poll, [&] {
+        if (!window.isBusy)
+            return;
+        // The job runs for a few turns of the event loop, and the click's reply waits.
+        if (++ticks < 20)
+            return;
+        returnedWhileBusy = clickReturned;
+        replyWasHeld = server.hasPendingRequests();
+        window.isBusy = false;
+        server.dispatchPending();
+        poll.stop();
+    });
+    poll.start(1);
+    const std::optional<std::string> text = whileServing([&] {
+        WindowLinkClient client;
+        std::optional<std::string> result;
+        if (!client.findWindow("CORVANE", "Corvane") || !client.click(3))
+            return result;
+        clickReturned = true;
+        return client.getText(2, 100);
+    });
+    EXPECT_EQ(text, "clicked 1");
+    EXPECT_FALSE(returnedWhileBusy);
+    EXPECT_TRUE(replyWasHeld);
+    EXPECT_EQ(window.clicks(), 1);
 }
 
 TEST(WindowLinkServer, TheFirstWindowOfAClassKeepsTheLink)

@@ -26,7 +26,7 @@ inline std::unique_ptr<MapDatabase> sliceDatabase()
 {
     auto db = std::make_unique<MapDatabase>();
     DatabaseBuilder builder(1);
-    builder.build(*db, {}, { mapdb::recordIndex(SLICE_CLASS, 0), SLICE_SEEDS });
+    [[maybe_unused]] const bool complete = builder.build(*db, {}, { mapdb::recordIndex(SLICE_CLASS, 0), SLICE_SEEDS });
     db->setLoaded(true);
     return db;
 }

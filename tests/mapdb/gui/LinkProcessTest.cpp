@@ -133,6 +133,27 @@ TEST_F(Corvane101Process, RefusesBrokenPeersAndKeepsAnswering)
     EXPECT_EQ(exchange("B7", "3CA2"), expectedReport(0xB7, 0x3CA2));
 }
 
+TEST_F(Corvane101Process, AClickOnTheSearchButtonReturnsWhenTheSearchHasEnded)
+{
+    WindowLinkClient client;
+    ASSERT_TRUE(client.findWindow("CORVANE", "Corvane"));
+    const auto windows = client.enumChildWindows();
+    // 0 the dialog, 1 rank, 2 seed, 3 report, 4 compute, 5 and 6 their labels, 7 the list,
+    // 8 the search button.
+    ASSERT_TRUE(windows && windows->size() > 8);
+    ASSERT_EQ(client.getText((*windows)[8], 100), codec::toCp932("検索"));
+    ASSERT_TRUE(client.setText((*windows)[3], "before"));
+    ASSERT_TRUE(client.click((*windows)[8]));
+    // The search has run its course by the time the click returns: the summary (or the
+    // missing-database text) is in the report box.
+    const std::optional<std::string> report = client.getText((*windows)[3], 0xFFFE - 1);
+    ASSERT_TRUE(report);
+    const std::string missing = codec::toCp932("mapdata.binがありません。\n");
+    const bool summary = report->find(codec::toCp932("個/")) != std::string::npos;
+    EXPECT_TRUE(*report == missing || summary) << codec::fromCp932(*report);
+    EXPECT_EQ(exchange("B7", "3CA2"), expectedReport(0xB7, 0x3CA2));
+}
+
 TEST_F(Corvane101Process, IsFoundOnlyByItsClassAndTitle)
 {
     WindowLinkClient client;

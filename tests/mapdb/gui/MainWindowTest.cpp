@@ -1,9 +1,10 @@
 #include "GuiTestSupport.h"
 
-#include "mapdb/gui/BuildProgressDialog.h"
 #include "mapdb/CsvExport.h"
-#include "mapdb/gui/MainWindow.h"
 #include "mapdb/MapSearch.h"
+#include "mapdb/gui/BuildProgressDialog.h"
+#include "mapdb/gui/MainWindow.h"
+#include "mapdb/gui/MapWindowLink.h"
 #include "mapdb/gui/QueryDialog.h"
 #include "mapdb/gui/ReportBox.h"
 #include "mapdb/gui/ResultsModel.h"
@@ -30,6 +31,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <stop_token>
+
 using guitest::expectedReport;
 using guitest::SLICE_CLASS;
 using guitest::SLICE_SEEDS;
@@ -44,8 +50,23 @@ protected:
     explicit MainWindowTest(std::unique_ptr<MapDatabase> db = guitest::sliceDatabase())
         : m_db(std::move(db))
         , window(*m_db, dir.path() / "mapdata.bin")
+        , link(window)
     {
         window.show();
+    }
+
+    // A search or a rebuild hands its result back through the event loop.
+    void waitUntilIdle()
+    {
+        for (int i = 0; i < 30000 && window.isBusy(); ++i)
+            QTest::qWait(1);
+        ASSERT_FALSE(window.isBusy());
+    }
+
+    void search()
+    {
+        QTest::mouseClick(dialog()->searchButton(), Qt::LeftButton);
+        waitUntilIdle();
     }
 
     QueryDialog* dialog() const { return window.queryDialog(); }
@@ -65,7 +86,7 @@ protected:
     {
         dialog()->criterionBox(mapdb::CRITERION_RANK_CLASS)->setCurrentIndex(SLICE_CLASS + 1);
         dialog()->seedRangeBox()->setEditText(QStringLiteral("0000-01FF"));
-        QTest::mouseClick(dialog()->searchButton(), Qt::LeftButton);
+        search();
     }
 
     void clickHeader(int column)
@@ -95,6 +116,7 @@ protected:
     guitest::TempDir dir;
     std::unique_ptr<MapDatabase> m_db;
     MainWindow window;
+    MapWindowLink link;
 };
 
 class EmptyDatabaseWindowTest : public MainWindowTest
@@ -146,26 +168,26 @@ TEST_F(MainWindowTest, OpensWithTheTitleMenuAndInitialEntries)
 
 TEST_F(MainWindowTest, TheLinkSeesTheDialogThenRankSeedReportAndComputeButton)
 {
-    const std::vector<winlink::WindowId> ids = window.children();
+    const std::vector<winlink::WindowId> ids = link.children();
     // The dialog and the 57 controls of its template, labels included.
     ASSERT_EQ(ids.size(), 58u);
-    EXPECT_EQ(window.text(ids[0]), "");
-    ASSERT_TRUE(window.setText(ids[1], "C0"));
+    EXPECT_EQ(link.text(ids[0]), "");
+    ASSERT_TRUE(link.setText(ids[1], "C0"));
     EXPECT_EQ(dialog()->rankBox()->text(), QStringLiteral("C0"));
-    ASSERT_TRUE(window.setText(ids[2], "1234"));
+    ASSERT_TRUE(link.setText(ids[2], "1234"));
     EXPECT_EQ(dialog()->seedBox()->text(), QStringLiteral("1234"));
-    ASSERT_TRUE(window.click(ids[4]));
-    EXPECT_EQ(window.text(ids[3]), expectedReport(0xC0, 0x1234));
-    EXPECT_EQ(window.text(ids[5]), "RANK");
-    EXPECT_EQ(window.text(ids[6]), "SEED");
+    ASSERT_TRUE(link.click(ids[4]));
+    EXPECT_EQ(link.text(ids[3]), expectedReport(0xC0, 0x1234));
+    EXPECT_EQ(link.text(ids[5]), "RANK");
+    EXPECT_EQ(link.text(ids[6]), "SEED");
 
     // Texts cross as CP932 both ways.
-    ASSERT_TRUE(window.setText(ids[3], cp932("宝\r\n")));
+    ASSERT_TRUE(link.setText(ids[3], cp932("宝\r\n")));
     EXPECT_EQ(dialog()->reportBox()->toPlainText(), QStringLiteral("宝\n"));
-    EXPECT_EQ(window.text(ids[3]), cp932("宝\r\n"));
-    EXPECT_FALSE(window.setText(0, "x"));
-    EXPECT_FALSE(window.click(static_cast<winlink::WindowId>(ids.size() + 1)));
-    EXPECT_FALSE(window.text(0xFFFFFFFF));
+    EXPECT_EQ(link.text(ids[3]), cp932("宝\r\n"));
+    EXPECT_FALSE(link.setText(0, "x"));
+    EXPECT_FALSE(link.click(static_cast<winlink::WindowId>(ids.size() + 1)));
+    EXPECT_FALSE(link.text(0xFFFFFFFF));
 }
 
 TEST_F(MainWindowTest, ComputeWritesTheReportOfTheKey)
@@ -242,7 +264,7 @@ TEST_F(MainWindowTest, SearchListsTheHitsAndSummarises)
     const std::string expectedStart = cp932("512個/512中\r\n検索時間 ");
     EXPECT_EQ(summary.substr(0, expectedStart.size()), expectedStart);
     EXPECT_EQ(summary.substr(summary.size() - 3), "ms\n");
-    EXPECT_FALSE(window.busy());
+    EXPECT_FALSE(link.busy());
     // Cells come from the records.
     EXPECT_EQ(model()->data(model()->index(5, 0)).toString(), QStringLiteral("B5"));
     EXPECT_EQ(model()->data(model()->index(5, 1)).toString(), QStringLiteral("0005"));
@@ -250,7 +272,7 @@ TEST_F(MainWindowTest, SearchListsTheHitsAndSummarises)
     // A criterion narrows the hits: only maps of 12 floors (entry "12").
     dialog()->criterionBox(mapdb::CRITERION_DEPTH)->setCurrentIndex(11);
     ASSERT_EQ(dialog()->criterionBox(mapdb::CRITERION_DEPTH)->currentText(), QStringLiteral("12"));
-    QTest::mouseClick(dialog()->searchButton(), Qt::LeftButton);
+    search();
     ASSERT_GT(model()->rowCount(), 0);
     EXPECT_LT(model()->rowCount(), static_cast<int>(SLICE_SEEDS));
     for (std::uint32_t key : model()->keys())
@@ -259,8 +281,8 @@ TEST_F(MainWindowTest, SearchListsTheHitsAndSummarises)
 
 TEST_F(MainWindowTest, InputWaitingDuringASearchIsHeldBack)
 {
-    // Events queued before the search are delivered while it runs: a click on the compute
-    // button must not start a compute in the middle of the search.
+    // Events queued before the search are delivered while it runs: the dialog is disabled
+    // then, so a click on the compute button does not start a compute in the middle of it.
     const QPoint centre = dialog()->computeButton()->rect().center();
     QCoreApplication::postEvent(dialog()->computeButton(),
         new QMouseEvent(QEvent::MouseButtonPress, centre, dialog()->computeButton()->mapToGlobal(centre),
@@ -269,15 +291,77 @@ TEST_F(MainWindowTest, InputWaitingDuringASearchIsHeldBack)
         new QMouseEvent(QEvent::MouseButtonRelease, centre, dialog()->computeButton()->mapToGlobal(centre),
             Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
     searchSlice();
-    QCoreApplication::processEvents();
     EXPECT_EQ(window.currentMap().rank, 0); // no map was computed
     EXPECT_EQ(report().substr(0, 3), cp932("512"));
     EXPECT_EQ(model()->rowCount(), static_cast<int>(SLICE_SEEDS));
 }
 
+namespace {
+
+// A scan that finds two hits among five records and then holds the search open until it is
+// told to stop (at most 20 s, a guard against a hung test only).
+mapdb::SearchOutcome scanUntilStopped(
+    std::vector<std::uint32_t>& hits, std::stop_token stop, std::atomic<bool>& stopSeen)
+{
+    hits = { mapdb::makeResultKey(SLICE_CLASS, 1), mapdb::makeResultKey(SLICE_CLASS, 4) };
+    std::mutex mutex;
+    std::condition_variable_any wake;
+    std::unique_lock lock(mutex);
+    stopSeen = wake.wait_for(lock, stop, std::chrono::seconds(20), [] { return false; }) || stop.stop_requested();
+    mapdb::SearchOutcome outcome;
+    outcome.databaseLoaded = true;
+    outcome.examined = 5;
+    outcome.cancelled = stopSeen;
+    return outcome;
+}
+
+}
+
+TEST_F(MainWindowTest, EscapeStopsARunningSearchWhileTheWindowIsDisabled)
+{
+    std::atomic<bool> stopSeen { false };
+    window.setSearchScan([&](const MapDatabase&, const mapdb::SearchCriteria&, std::vector<std::uint32_t>& hits,
+                             std::stop_token stop) { return scanUntilStopped(hits, stop, stopSeen); });
+    QTest::mouseClick(dialog()->searchButton(), Qt::LeftButton);
+    // While the scan runs the dialog and the menu are disabled and the link waits.
+    EXPECT_TRUE(window.isBusy());
+    EXPECT_TRUE(link.busy());
+    EXPECT_FALSE(dialog()->isEnabled());
+    EXPECT_FALSE(window.rebuildAction()->isEnabled());
+    EXPECT_FALSE(window.csvAction()->isEnabled());
+    QTest::qWait(20);
+    EXPECT_TRUE(window.isBusy());
+
+    QTest::keyClick(&window, Qt::Key_Escape);
+    waitUntilIdle();
+    EXPECT_TRUE(stopSeen);
+    EXPECT_TRUE(dialog()->isEnabled());
+    EXPECT_TRUE(window.rebuildAction()->isEnabled());
+    EXPECT_TRUE(window.csvAction()->isEnabled());
+    // The hits found so far are listed with the records examined so far.
+    EXPECT_EQ(model()->rowCount(), 2);
+    EXPECT_EQ(report().substr(0, cp932("2個/5中\r\n").size()), cp932("2個/5中\r\n"));
+}
+
+TEST_F(MainWindowTest, ClosingTheWindowStopsTheSearchAndDropsItsResult)
+{
+    std::atomic<bool> stopSeen { false };
+    window.setSearchScan([&](const MapDatabase&, const mapdb::SearchCriteria&, std::vector<std::uint32_t>& hits,
+                             std::stop_token stop) { return scanUntilStopped(hits, stop, stopSeen); });
+    dialog()->reportBox()->setCp932Text("before");
+    QTest::mouseClick(dialog()->searchButton(), Qt::LeftButton);
+    ASSERT_TRUE(window.isBusy());
+    EXPECT_TRUE(window.close());
+    // The worker has been stopped and joined by the time close returns.
+    EXPECT_TRUE(stopSeen);
+    QTest::qWait(20);
+    EXPECT_EQ(report(), "before");
+    EXPECT_EQ(model()->rowCount(), 0);
+}
+
 TEST_F(EmptyDatabaseWindowTest, SearchWithoutADatabaseSaysSo)
 {
-    QTest::mouseClick(dialog()->searchButton(), Qt::LeftButton);
+    search();
     EXPECT_EQ(report(), cp932("mapdata.binがありません。\n"));
     EXPECT_EQ(model()->rowCount(), 0);
 }
@@ -425,7 +509,7 @@ TEST_F(EmptyDatabaseWindowTest, CancelledRebuildWritesNothingAndChangesNothing)
         cancelText = progress->cancelButton()->text();
         modal = progress->isModal();
         // The window link waits while the build runs.
-        EXPECT_TRUE(window.busy());
+        EXPECT_TRUE(link.busy());
         QTest::keyClick(progress, Qt::Key_Escape);
     });
     window.rebuildAction()->trigger();
@@ -433,11 +517,11 @@ TEST_F(EmptyDatabaseWindowTest, CancelledRebuildWritesNothingAndChangesNothing)
     EXPECT_EQ(counter, QStringLiteral("00000/C0000"));
     EXPECT_EQ(cancelText, QStringLiteral("中止"));
     EXPECT_TRUE(modal);
-    EXPECT_FALSE(window.busy());
+    EXPECT_FALSE(link.busy());
     EXPECT_FALSE(m_db->isLoaded());
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "mapdata.bin"));
     EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
-    QTest::mouseClick(dialog()->searchButton(), Qt::LeftButton);
+    search();
     EXPECT_EQ(report(), cp932("mapdata.binがありません。\n"));
 }
 

@@ -1,0 +1,145 @@
+#include "mapdb/CriterionText.h"
+
+#include <algorithm>
+#include <charconv>
+#include <optional>
+
+namespace mapdb {
+
+namespace {
+
+    std::string_view trim(std::string_view text)
+    {
+        const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+        while (!text.empty() && blank(text.front()))
+            text.remove_prefix(1);
+        while (!text.empty() && blank(text.back()))
+            text.remove_suffix(1);
+        return text;
+    }
+
+    // A whole decimal number of digits only; nullopt for anything else. Numbers beyond any
+    // list saturate, which keeps "5-999999999999" meaning 5 or more.
+    std::optional<int> decimal(std::string_view text)
+    {
+        if (text.empty() || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            return std::nullopt;
+        long long value = 0;
+        for (const char c : text)
+            value = std::min<long long>(value * 10 + (c - '0'), 1'000'000);
+        return static_cast<int>(value);
+    }
+
+    bool equalsIgnoringCase(std::string_view a, std::string_view b)
+    {
+        return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+            auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
+            return lower(x) == lower(y);
+        });
+    }
+
+    bool isFlag(SearchCriterion criterion)
+    {
+        return criterion == CRITERION_NO_ENEMIES || criterion == CRITERION_ONLY_ONE || criterion == CRITERION_REDUCED;
+    }
+
+    // The number an entry of a numeric list stands for.
+    int entryNumber(SearchCriterion criterion, std::size_t entry)
+    {
+        return decimal(criterionEntries(criterion)[entry]).value_or(-1);
+    }
+
+    // Adds the entries of one item to set; the error when the item is not understood.
+    CriterionTextError readItem(SearchCriterion criterion, std::string_view item, EntrySet& set)
+    {
+        if (item.empty())
+            return CriterionTextError::EmptyItem;
+        const std::size_t entries = criterionEntries(criterion).size();
+        if (criterionInfo(criterion).numeric) {
+            const std::size_t dash = item.find('-');
+            if (dash == std::string_view::npos) {
+                const std::optional<int> n = decimal(item);
+                for (std::size_t e = 1; n && e < entries; ++e) {
+                    if (entryNumber(criterion, e) == *n) {
+                        set.add(static_cast<int>(e));
+                        return CriterionTextError::None;
+                    }
+                }
+                return CriterionTextError::UnknownEntry;
+            }
+            const std::string_view lowText = trim(item.substr(0, dash));
+            const std::string_view highText = trim(item.substr(dash + 1));
+            const std::optional<int> low = lowText.empty() ? std::optional<int>(0) : decimal(lowText);
+            const std::optional<int> high = highText.empty() ? std::optional<int>(1'000'000) : decimal(highText);
+            if (!low || !high || (lowText.empty() && highText.empty()) || *high < *low)
+                return CriterionTextError::BadRange;
+            bool any = false;
+            for (std::size_t e = 1; e < entries; ++e) {
+                const int number = entryNumber(criterion, e);
+                if (number >= *low && number <= *high) {
+                    set.add(static_cast<int>(e));
+                    any = true;
+                }
+            }
+            return any ? CriterionTextError::None : CriterionTextError::EmptyRange;
+        }
+        if (isFlag(criterion) && (equalsIgnoringCase(item, "no") || equalsIgnoringCase(item, "yes"))) {
+            set.add(equalsIgnoringCase(item, "no") ? 1 : 2);
+            return CriterionTextError::None;
+        }
+        const int entry = findCriterionEntry(criterion, item);
+        if (entry >= 1) {
+            set.add(entry);
+            return CriterionTextError::None;
+        }
+        return item.find('-') != std::string_view::npos ? CriterionTextError::BadRange
+                                                        : CriterionTextError::UnknownEntry;
+    }
+
+}
+
+CriterionText parseCriterionText(SearchCriterion criterion, std::string_view utf8)
+{
+    CriterionText result;
+    if (trim(utf8).empty())
+        return result;
+    std::string_view rest = utf8;
+    for (;;) {
+        const std::size_t comma = rest.find(',');
+        const std::string_view item = trim(rest.substr(0, comma));
+        const CriterionTextError error = readItem(criterion, item, result.entries);
+        if (error != CriterionTextError::None) {
+            result.entries = {};
+            result.error = error;
+            result.item = std::string(item);
+            return result;
+        }
+        if (comma == std::string_view::npos)
+            return result;
+        rest.remove_prefix(comma + 1);
+    }
+}
+
+std::string describeCriterionError(SearchCriterion criterion, const CriterionText& text)
+{
+    const auto entries = criterionEntries(criterion);
+    const std::string quoted = "\"" + text.item + "\"";
+    const std::string span = entries.size() > 1 ? entries[1] + " .. " + entries.back() : std::string();
+    switch (text.error) {
+    case CriterionTextError::None:
+        return {};
+    case CriterionTextError::EmptyItem:
+        return "an empty item between commas";
+    case CriterionTextError::UnknownEntry:
+        return criterionInfo(criterion).numeric ? quoted + " is not one of " + span
+                                                : quoted + " is not an entry of the list";
+    case CriterionTextError::BadRange:
+        return criterionInfo(criterion).numeric ? quoted + " is not a range (a-b, a- or -b)"
+                                                : quoted + ": only numeric criteria take ranges";
+    case CriterionTextError::EmptyRange:
+        return quoted + " holds none of " + span;
+    }
+    return {};
+}
+
+}

@@ -1,0 +1,3 @@
+#include "mapdb/gui/CorvaneLog.h"
+
+Q_LOGGING_CATEGORY(lcCorvane101, "corvane101")
