@@ -43,7 +43,8 @@ namespace {
     constexpr std::string_view SEARCH_USAGE
         = "usage: corvane search [CRITERIA...] [--seeds RANGE] [--sort COLUMN]... [--db PATH] [--sjis]\n"
           "       CRITERIA: --rank --enemy-rank --terrain --depth --boss --word1 --word2 --word3 --level\n"
-          "                 --no-enemies --only-one --reduced --s-chests .. --i-chests (each with a VALUE)\n";
+          "                 --no-enemies --only-one --reduced --s-chests .. --i-chests\n"
+          "       (each with an entry, a comma list of entries, or for numbers a range a-b, a- or -b)\n";
 
     constexpr std::string_view SEARCH_HELP
         = R"(corvane search [CRITERIA...] [--seeds RANGE] [--sort COLUMN]... [--db PATH] [--sjis]
@@ -51,8 +52,12 @@ namespace {
     hits as CSV with the window's 26 columns (header line first), UTF-8 with
     LF line ends, or with --sjis the window's own CSV bytes (CR LF). The
     window's summary line ("N個/M中", time) goes to stderr. Each criterion
-    takes one entry of its list in the window, spelled as the list shows it;
-    criteria not given match anything:
+    takes what its box in the window takes when typed into: an entry of its
+    list, spelled as the list shows it, or several separated by commas
+    meaning any of them (--boss 9,C, --terrain 洞窟,遺跡); the numeric ones
+    (--enemy-rank, --depth, --level, the chest counts) also take ranges:
+    a-b, a- (a or more), -b (b or less), e.g. --level 90-99, --s-chests 2-,
+    --depth 14-. Criteria not given match anything:
     --rank R          rank class: 02 38 3D 4C 51 65 79 8D A1 B5 C9 DD
     --enemy-rank N    enemy rank 1..9
     --terrain T       洞窟 遺跡 氷 水 火山
@@ -82,7 +87,7 @@ namespace {
                       programs)
     --sjis            print raw Shift_JIS (CP932) bytes, the summary included;
                       arguments that are not UTF-8 are then read as Shift_JIS
-    Example: corvane search --boss 9 --depth 16 --s-chests 2
+    Example: corvane search --boss 9,C --depth 14- --s-chests 2- --level 90-99
     Exit status 1 when the database file cannot be read.
 )";
 

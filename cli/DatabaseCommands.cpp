@@ -2,6 +2,7 @@
 #include "cli/Commands.h"
 #include "cli/Output.h"
 
+#include "mapdb/CriterionText.h"
 #include "mapdb/CsvExport.h"
 #include "mapdb/DatabaseBuilder.h"
 #include "mapdb/MapDatabase.h"
@@ -163,19 +164,6 @@ namespace {
         { "--i-chests", CRITERION_CHEST_I },
     };
 
-    // The combo index for a value as typed: an entry of the list; for the three floor
-    // flags also "no" and "yes".
-    int criterionIndex(SearchCriterion criterion, std::string_view value)
-    {
-        const bool flag
-            = criterion == CRITERION_NO_ENEMIES || criterion == CRITERION_ONLY_ONE || criterion == CRITERION_REDUCED;
-        if (flag && value == "no")
-            return 1;
-        if (flag && value == "yes")
-            return 2;
-        return findCriterionEntry(criterion, value);
-    }
-
     std::string entryList(SearchCriterion criterion)
     {
         std::string entries;
@@ -241,15 +229,16 @@ int runSearch(const Command& command, Args args)
         const std::optional<std::string>& typed = criterionTexts[option.criterion];
         if (!typed)
             continue;
-        const std::string value = argumentText(*typed, sjis);
-        const int index = criterionIndex(option.criterion, value);
-        if (index < 0) {
-            return usageError(command,
-                std::string(option.name) + ": no entry \"" + value
-                    + "\"; the entries are: " + entryList(option.criterion),
-                sjis);
+        // The same reading as text typed into the window's criterion box: an entry, a comma
+        // list of entries, and for numbers also ranges.
+        const CriterionText text = parseCriterionText(option.criterion, argumentText(*typed, sjis));
+        if (!text.ok()) {
+            std::string problem = std::string(option.name) + ": " + describeCriterionError(option.criterion, text);
+            if (!criterionInfo(option.criterion).numeric && text.error == CriterionTextError::UnknownEntry)
+                problem += "; the entries are: " + entryList(option.criterion);
+            return usageError(command, problem, sjis);
         }
-        criteria.selection[option.criterion] = index;
+        criteria.accept(option.criterion, text.entries);
     }
     std::vector<int> sortClicks;
     for (const std::string& typed : sortTexts) {

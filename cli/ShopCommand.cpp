@@ -32,8 +32,13 @@ namespace {
         std::vector<std::uint32_t> out;
         while (!text.empty()) {
             const auto comma = text.find(',');
-            const auto value = shopplanner::parseDecimal(text.substr(0, comma));
-            if (!value || *value < 0)
+            std::string_view item = text.substr(0, comma);
+            while (!item.empty() && (item.front() == ' ' || item.front() == '\t'))
+                item.remove_prefix(1);
+            while (!item.empty() && (item.back() == ' ' || item.back() == '\t'))
+                item.remove_suffix(1);
+            const auto value = wholeNumber(item);
+            if (!value || *value < 0 || *value > UINT32_MAX)
                 return std::nullopt;
             out.push_back(static_cast<std::uint32_t>(*value));
             text = comma == std::string_view::npos ? std::string_view() : text.substr(comma + 1);

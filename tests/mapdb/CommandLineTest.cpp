@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 
+#include "mapdb/CriterionText.h"
 #include "mapdb/CsvExport.h"
 #include "mapdb/MapSearch.h"
 #include "platform/TextCodec.h"
@@ -160,6 +161,56 @@ TEST(CommandLine, SortTakesAColumnHeadingWhereItIsUnique)
     const RunResult sjisHeading
         = runCorvane(dir, with({ "--sort", "LV", "--sort", codec::toCp932("地図名"), "--sort=25", "--sjis" }));
     EXPECT_EQ(codec::fromCp932(sjisHeading.out), withCrLf(byNumber.out));
+}
+
+TEST(CommandLine, CriterionOptionsReachTheCriteriaOfTheWindowsTypedText)
+{
+    // Each option's value is read as the same text typed into the window's criterion box:
+    // the hits are those of the criteria that text gives.
+    TempDir dir;
+    const auto path = savedSlices(dir);
+    struct Typed
+    {
+        const char* option;
+        SearchCriterion criterion;
+        const char* text;
+    };
+    const std::vector<std::vector<Typed>> cases = {
+        { { "--level", CRITERION_LEVEL, "90-99" } },
+        { { "--s-chests", CRITERION_CHEST_S, "2-" } },
+        { { "--boss", CRITERION_BOSS, "9,C" } },
+        { { "--terrain", CRITERION_TERRAIN, "洞窟,遺跡" } },
+        { { "--depth", CRITERION_DEPTH, "14-" } },
+        { { "--enemy-rank", CRITERION_ENEMY_RANK, "-8" } },
+        { { "--rank", CRITERION_RANK_CLASS, "8d,DD" } },
+        { { "--no-enemies", CRITERION_NO_ENEMIES, "yes" } },
+        { { "--level", CRITERION_LEVEL, "80" } }, // a single value, as before
+        { { "--level", CRITERION_LEVEL, "30-60, 99" }, { "--boss", CRITERION_BOSS, "1,5,7" },
+            { "--a-chests", CRITERION_CHEST_A, "-1" }, { "--word3", CRITERION_WORD3, "洞くつ,遺跡,じごく" } },
+    };
+    std::size_t casesWithHits = 0;
+    for (const std::vector<Typed>& typed : cases) {
+        std::vector<std::string> args = { "search", "--db", path.string(), "--seeds", "C100-C2FF" };
+        SearchCriteria criteria;
+        criteria.seedRangeText = "C100-C2FF";
+        std::string label;
+        for (const Typed& t : typed) {
+            args.push_back(t.option);
+            args.push_back(t.text);
+            const CriterionText text = parseCriterionText(t.criterion, t.text);
+            ASSERT_TRUE(text.ok()) << t.option << " " << t.text;
+            criteria.accept(t.criterion, text.entries);
+            label += std::string(t.option) + " " + t.text + " ";
+        }
+        const RunResult run = runCorvane(dir, args);
+        ASSERT_EQ(run.status, 0) << label << run.err;
+        std::vector<std::uint32_t> hits;
+        searchDatabase(mapdbtest::sliceDatabase(), criteria, hits);
+        casesWithHits += hits.empty() ? 0 : 1;
+        EXPECT_EQ(run.out, withLf(codec::fromCp932(csvText(mapdbtest::sliceDatabase(), hits)))) << label;
+        EXPECT_NE(run.err.find(std::to_string(hits.size()) + "個/"), std::string::npos) << label << run.err;
+    }
+    EXPECT_EQ(casesWithHits, cases.size()); // no case passes by finding nothing
 }
 
 TEST(CommandLine, SearchRefusesWhatItCannotRead)
