@@ -31,6 +31,19 @@ std::int32_t ChestClock::secondsNow() const
     return static_cast<std::int32_t>(elapsed + static_cast<std::uint32_t>(m_startSeconds));
 }
 
+void ChestClock::shift(std::int32_t seconds)
+{
+    m_startSeconds
+        = static_cast<std::int32_t>(static_cast<std::uint32_t>(m_startSeconds) + static_cast<std::uint32_t>(seconds));
+}
+
+std::int64_t ChestClock::millisecondsUntil(std::int32_t seconds) const
+{
+    const std::uint32_t elapsed = m_now() - m_startTick;
+    const std::int64_t begins = (static_cast<std::int64_t>(seconds) - m_startSeconds) * 1000;
+    return begins - static_cast<std::int64_t>(elapsed);
+}
+
 ChestClock::Tick ChestClock::tick(std::int32_t shownSeconds, bool peek)
 {
     Tick t;

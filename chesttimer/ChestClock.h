@@ -27,6 +27,14 @@ public:
     // modulo 2^32 and divided by 1000 with truncation.
     std::int32_t secondsNow() const;
 
+    // Moves the running clock by whole seconds without a restart (a calibration nudge).
+    void shift(std::int32_t seconds);
+    // Milliseconds from now until the second `seconds` begins on this clock; 0 or less once it
+    // has begun. A second before the start counts as begun.
+    [[nodiscard]] std::int64_t millisecondsUntil(std::int32_t seconds) const;
+    // The millisecond source of this clock.
+    std::uint32_t now() const { return m_now(); }
+
     // What one timer tick does, given the second the window shows now and the peek flag.
     enum class TickAction
     {
@@ -41,7 +49,7 @@ public:
         TickAction action = TickAction::Nothing;
         std::int32_t seconds = 0;
     };
-    Tick tick(std::int32_t shownSeconds, bool peek);
+    [[nodiscard]] Tick tick(std::int32_t shownSeconds, bool peek);
 
 private:
     MillisecondSource m_now;

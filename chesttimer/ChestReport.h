@@ -53,7 +53,7 @@ enum class ParseResult
 };
 
 // Parses a map report (Shift_JIS, lines ended by CR LF, LF or CR) into map.
-ParseResult parseReport(std::string_view report, ParsedMap& map);
+[[nodiscard]] ParseResult parseReport(std::string_view report, ParsedMap& map);
 
 // Orders the chests of one floor by x, then y; equal positions keep the report order.
 std::array<std::uint8_t, CHEST_TIMER_CHESTS> chestOrderFor(
@@ -65,7 +65,7 @@ std::string_view chestLetter(int chestRank);
 // Reads an integer as the form's strict conversion does: optional blanks, an optional sign,
 // decimal digits and nothing after them; nullopt when the text is not such a number or
 // does not fit 32 bits.
-std::optional<std::int32_t> strictInteger(std::string_view text);
+[[nodiscard]] std::optional<std::int32_t> strictInteger(std::string_view text);
 
 // The floor index (0-based) that a floor-number text selects on a map of the given depth. A
 // text that is not a number selects floor 1; a number outside 1..depth is clamped into it,

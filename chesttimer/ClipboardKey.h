@@ -20,6 +20,6 @@ std::vector<std::string> commaTextTokens(std::string_view text);
 
 // The key of a pasted text: at least two tokens, the first of at most 2 characters whose
 // hexadecimal value is not 0, the second of at most 4 characters. nullopt otherwise.
-std::optional<MapKeyTexts> pastedMapKey(std::string_view clipboardText);
+[[nodiscard]] std::optional<MapKeyTexts> pastedMapKey(std::string_view clipboardText);
 
 }

@@ -2,8 +2,10 @@
 
 #include "chesttimer/ChestReport.h"
 
+#include <cerrno>
 #include <fstream>
 #include <iterator>
+#include <system_error>
 
 namespace chesttimer {
 
@@ -66,16 +68,30 @@ PelmoraSettings parseSettings(std::string_view text)
     return settings;
 }
 
-PelmoraSettings loadSettings(const std::filesystem::path& file)
+SettingsFile readSettingsFile(const std::filesystem::path& file)
 {
+    SettingsFile result;
     std::ifstream in(file, std::ios::binary);
-    if (!in)
-        return {};
+    if (!in) {
+        const int error = errno;
+        std::error_code ec;
+        const bool exists = std::filesystem::exists(file, ec);
+        result.status = exists ? SettingsFileStatus::Unreadable : SettingsFileStatus::Missing;
+        result.reason = std::generic_category().message(error);
+        return result;
+    }
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad())
-        return {};
-    return parseSettings(text);
+    if (in.bad()) {
+        result.status = SettingsFileStatus::Unreadable;
+        result.reason = std::generic_category().message(errno);
+        return result;
+    }
+    result.status = SettingsFileStatus::Read;
+    result.settings = parseSettings(text);
+    return result;
 }
+
+PelmoraSettings loadSettings(const std::filesystem::path& file) { return readSettingsFile(file).settings; }
 
 MapKeyTexts mapKeyOfEntry(std::string_view entry)
 {

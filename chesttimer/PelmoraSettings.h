@@ -32,10 +32,27 @@ struct PelmoraSettings
 };
 
 // Parses the settings text (Shift_JIS, lines ended by CR LF, LF or CR).
-PelmoraSettings parseSettings(std::string_view text);
+[[nodiscard]] PelmoraSettings parseSettings(std::string_view text);
 
-// Reads and parses the file; a missing or unreadable file gives empty settings.
-PelmoraSettings loadSettings(const std::filesystem::path& file);
+enum class SettingsFileStatus
+{
+    Read,
+    Missing,
+    Unreadable,
+};
+
+// The settings of a file, with why there are none when it could not be read.
+struct SettingsFile
+{
+    PelmoraSettings settings;
+    SettingsFileStatus status = SettingsFileStatus::Missing;
+    std::string reason; // the system's reason when the file was not read
+};
+
+// Reads and parses the file; a missing or unreadable file gives empty settings, quietly for
+// the user (the caller may record the reason).
+[[nodiscard]] SettingsFile readSettingsFile(const std::filesystem::path& file);
+[[nodiscard]] PelmoraSettings loadSettings(const std::filesystem::path& file);
 
 // The key texts of a registered map entry: bytes 1..2 the rank, bytes 4..7 the seed.
 struct MapKeyTexts
@@ -43,7 +60,7 @@ struct MapKeyTexts
     std::string rank;
     std::string seed;
 };
-MapKeyTexts mapKeyOfEntry(std::string_view entry);
+[[nodiscard]] MapKeyTexts mapKeyOfEntry(std::string_view entry);
 
 struct Rgb
 {
@@ -70,10 +87,11 @@ inline constexpr CellStyle SELECTED_CELL_STYLE = { { 255, 255, 255 }, { 0, 0, 0 
 
 // The colours a grid cell is drawn in, or nullopt to leave the grid's own drawing: a selected
 // cell is white, then each list (red, blue, green, purple) that holds the cell text overrides.
-std::optional<CellStyle> cellStyleFor(std::string_view cellText, bool selected, const PelmoraSettings& settings);
+[[nodiscard]] std::optional<CellStyle> cellStyleFor(
+    std::string_view cellText, bool selected, const PelmoraSettings& settings);
 
 // Shift_JIS texts equal when letter case is ignored (half-width and full-width Latin letters;
 // the second byte of a double-byte character is never folded).
-bool equalIgnoringCase(std::string_view a, std::string_view b);
+[[nodiscard]] bool equalIgnoringCase(std::string_view a, std::string_view b);
 
 }

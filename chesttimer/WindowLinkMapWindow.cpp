@@ -1,5 +1,12 @@
 #include "chesttimer/WindowLinkMapWindow.h"
 
+#include "platform/MapWindowName.h"
+#include "platform/WindowLinkSocket.h"
+
+#include <poll.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 using chesttimer::LinkWindowId;
 
 WindowLinkMapWindow::WindowLinkMapWindow(std::filesystem::path programDirectory)
@@ -7,17 +14,35 @@ WindowLinkMapWindow::WindowLinkMapWindow(std::filesystem::path programDirectory)
 {
 }
 
+WindowLinkMapWindow::~WindowLinkMapWindow() { forgetStartedProgram(); }
+
+void WindowLinkMapWindow::forgetStartedProgram()
+{
+    if (m_started >= 0)
+        ::close(m_started);
+    m_started = -1;
+}
+
 bool WindowLinkMapWindow::findWindow()
 {
     // Every exchange looks the window up afresh: the program may have been closed and started
     // again since the last one.
     m_client.disconnect();
-    return m_client.findWindow(chesttimer::MAP_WINDOW_CLASS, chesttimer::MAP_WINDOW_TITLE);
+    return m_client.findWindow(winlink::MAP_WINDOW_CLASS, winlink::MAP_WINDOW_TITLE);
 }
 
 chesttimer::MapWindowLink::StartResult WindowLinkMapWindow::startProgram(std::chrono::milliseconds wait)
 {
-    switch (winlink::startProgramAndWait(m_program, wait, chesttimer::MAP_WINDOW_CLASS, chesttimer::MAP_WINDOW_TITLE)) {
+    pid_t pid = -1;
+    const winlink::StartResult started = winlink::startProgramAndWait(
+        m_program, wait, winlink::MAP_WINDOW_CLASS, winlink::MAP_WINDOW_TITLE, m_stop, &pid);
+    if (pid > 0) {
+        // The descriptor stays with this process even after the program has ended, so that a
+        // reused process id is never taken for it.
+        forgetStartedProgram();
+        m_started = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+    }
+    switch (started) {
     case winlink::StartResult::Ready:
         return StartResult::Ready;
     case winlink::StartResult::NotReady:
@@ -41,3 +66,23 @@ std::optional<std::string> WindowLinkMapWindow::getText(LinkWindowId window, std
 {
     return m_client.getText(window, maxLength);
 }
+
+void WindowLinkMapWindow::watchStop(std::stop_token stop)
+{
+    m_stop = stop;
+    m_client.setStopToken(std::move(stop));
+}
+
+bool WindowLinkMapWindow::startedProgramRunning()
+{
+    if (m_started < 0)
+        return false;
+    // The descriptor becomes readable when the program has ended.
+    pollfd p { m_started, POLLIN, 0 };
+    if (::poll(&p, 1, 0) == 0)
+        return true;
+    forgetStartedProgram();
+    return false;
+}
+
+std::string WindowLinkMapWindow::linkDirectory() const { return winlink::linkDirectoryPath().string(); }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -25,33 +26,51 @@ namespace {
         return static_cast<int>(std::clamp<long long>(left, 0, 1'000'000'000));
     }
 
-    bool waitFor(int fd, short events, Clock::time_point deadline)
+    // Waits for events on fd until the deadline; a stop request ends the wait within
+    // LINK_STOP_CHECK.
+    bool waitFor(int fd, short events, Clock::time_point deadline, const std::stop_token& stop)
     {
+        const int slice = stop.stop_possible() ? static_cast<int>(LINK_STOP_CHECK.count()) : -1;
         for (;;) {
+            if (stop.stop_requested())
+                return false;
+            const int left = millisecondsLeft(deadline);
             pollfd p { fd, events, 0 };
-            const int rc = ::poll(&p, 1, millisecondsLeft(deadline));
+            const int rc = ::poll(&p, 1, slice >= 0 ? std::min(left, slice) : left);
             if (rc > 0)
                 return true;
+            if (rc == 0 && left > slice && slice >= 0)
+                continue;
             if (rc == 0 || errno != EINTR)
                 return false;
         }
     }
 
+    // What the children of spawnDetached report through its pipe, one record per write.
+    struct SpawnReport
+    {
+        std::int32_t kind; // SPAWN_PID or SPAWN_ERROR
+        std::int32_t value; // the program's process id, or errno
+    };
+    constexpr std::int32_t SPAWN_PID = 0;
+    constexpr std::int32_t SPAWN_ERROR = 1;
+
     // Starts program detached: the intermediate child starts a session and forks the
-    // program, so the program is adopted by init and never becomes our zombie. Reports
-    // whether execve succeeded through a close-on-exec pipe.
-    bool spawnDetached(const std::filesystem::path& program)
+    // program, so the program is adopted by init and never becomes our zombie. The
+    // intermediate child reports the program's id and the program whether execve failed,
+    // through a close-on-exec pipe. Returns the program's id, or -1 when it did not start.
+    pid_t spawnDetached(const std::filesystem::path& program)
     {
         std::string path = program.native();
         char* argv[] = { path.data(), nullptr };
         int status[2];
         if (::pipe2(status, O_CLOEXEC) != 0)
-            return false;
+            return -1;
         const pid_t child = ::fork();
         if (child < 0) {
             ::close(status[0]);
             ::close(status[1]);
-            return false;
+            return -1;
         }
         if (child == 0) {
             // Only async-signal-safe calls from here on.
@@ -69,23 +88,37 @@ namespace {
                 ::close_range(static_cast<unsigned>(status[1]) + 1, ~0U, 0);
                 ::execve(path.c_str(), argv, environ);
             }
-            if (grandchild > 0)
+            if (grandchild > 0) {
+                const SpawnReport started { SPAWN_PID, static_cast<std::int32_t>(grandchild) };
+                [[maybe_unused]] const ssize_t n = ::write(status[1], &started, sizeof started);
                 ::_exit(0);
+            }
             // The fork or the execve failed: tell the caller why.
-            const int error = errno;
-            [[maybe_unused]] const ssize_t n = ::write(status[1], &error, sizeof error);
+            const SpawnReport failed { SPAWN_ERROR, errno };
+            [[maybe_unused]] const ssize_t n = ::write(status[1], &failed, sizeof failed);
             ::_exit(127);
         }
         ::close(status[1]);
         int childStatus = 0;
         while (::waitpid(child, &childStatus, 0) < 0 && errno == EINTR) { }
-        int error = 0;
-        ssize_t n;
-        do
-            n = ::read(status[0], &error, sizeof error);
-        while (n < 0 && errno == EINTR);
+        // Records are smaller than PIPE_BUF, so each arrives whole; the pipe ends when the
+        // program's execve closes its copy.
+        pid_t started = -1;
+        bool failed = false;
+        for (;;) {
+            SpawnReport report {};
+            const ssize_t n = ::read(status[0], &report, sizeof report);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n != static_cast<ssize_t>(sizeof report))
+                break;
+            if (report.kind == SPAWN_PID)
+                started = static_cast<pid_t>(report.value);
+            else
+                failed = true;
+        }
         ::close(status[0]);
-        return n == 0;
+        return failed ? -1 : started;
     }
 
 }
@@ -133,7 +166,7 @@ bool WindowLinkClient::connectUntil(std::string_view className, std::string_view
 bool WindowLinkClient::sendAll(std::string_view bytes, Clock::time_point deadline)
 {
     while (!bytes.empty()) {
-        if (!waitFor(m_fd, POLLOUT, deadline))
+        if (!waitFor(m_fd, POLLOUT, deadline, m_stop))
             return false;
         const ssize_t n = ::send(m_fd, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
         if (n < 0) {
@@ -158,7 +191,7 @@ std::optional<Message> WindowLinkClient::exchange(
     FrameDecoder decoder;
     char buffer[16384];
     for (;;) {
-        if (!waitFor(m_fd, POLLIN, deadline))
+        if (!waitFor(m_fd, POLLIN, deadline, m_stop))
             break;
         const ssize_t n = ::recv(m_fd, buffer, sizeof buffer, MSG_DONTWAIT);
         if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK))
@@ -232,20 +265,24 @@ bool WindowLinkClient::minimize()
 }
 
 StartResult startProgramAndWait(const std::filesystem::path& program, std::chrono::milliseconds wait,
-    std::string_view className, std::string_view title)
+    std::string_view className, std::string_view title, std::stop_token stop, pid_t* startedPid)
 {
-    if (!program.is_absolute() || !spawnDetached(program))
+    const pid_t pid = program.is_absolute() ? spawnDetached(program) : -1;
+    if (startedPid != nullptr)
+        *startedPid = pid;
+    if (pid < 0)
         return StartResult::CannotStart;
     const auto deadline = Clock::now() + wait;
     // A window that is starting needs a moment for the handshake once its socket exists.
     constexpr auto HANDSHAKE_GRACE = std::chrono::milliseconds(250);
     for (;;) {
         WindowLinkClient client;
+        client.setStopToken(stop);
         if (client.connectUntil(className, title, std::max(deadline, Clock::now() + HANDSHAKE_GRACE))) {
             client.minimize();
             return StartResult::Ready;
         }
-        if (Clock::now() >= deadline)
+        if (Clock::now() >= deadline || stop.stop_requested())
             return StartResult::NotReady;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }

@@ -65,6 +65,8 @@ namespace {
 
 }
 
+std::filesystem::path linkDirectoryPath() { return baseDirectory(); }
+
 std::optional<std::filesystem::path> linkDirectory(bool create)
 {
     const std::filesystem::path dir = baseDirectory();

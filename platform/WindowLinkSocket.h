@@ -17,6 +17,9 @@
 // parallel tests never meet each other's (or the user's) windows.
 namespace winlink {
 
+// Where the link directory is, whether or not it exists and passes the checks (for messages).
+std::filesystem::path linkDirectoryPath();
+
 // The link directory; with create it is made (0700) when missing. nullopt when it is
 // missing (without create) or fails the checks.
 std::optional<std::filesystem::path> linkDirectory(bool create);

@@ -1,12 +1,14 @@
+#include "tests/chesttimer/GeneratorMapWindow.h"
 #include "tests/chesttimer/MapProgramProcess.h"
 
+#include "chesttimer/WindowLinkMapWindow.h"
 #include "chesttimer/gui/PelmoraForm.h"
 #include "chesttimer/gui/StringGrid.h"
-#include "chesttimer/WindowLinkMapWindow.h"
 #include "platform/AtomicFile.h"
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QSignalSpy>
 
 #include <benchmark/benchmark.h>
 
@@ -27,6 +29,15 @@ std::unique_ptr<PelmoraForm> makeForm()
     return form;
 }
 
+// "生成" and the wait for the map window's answer (the exchange runs on a worker thread).
+void generate(PelmoraForm& form)
+{
+    QSignalSpy finished(&form, &PelmoraForm::exchangeFinished);
+    form.Button1Click();
+    if (finished.isEmpty())
+        finished.wait(30000);
+}
+
 bool gridFilled(const PelmoraForm& form) { return form.StringGrid1->cell(0, 1) == "-5"; }
 
 // The window's refill of the grid (cells and their texts) on a floor with three chests.
@@ -34,7 +45,7 @@ void BM_WindowGridRefill(benchmark::State& state)
 {
     linktest::PrivateLinkDir links;
     auto form = makeForm();
-    form->Button1Click();
+    generate(*form);
     form->DepthEdit->setText(QStringLiteral("8"));
     int seconds = -5;
     for (auto _ : state) {
@@ -45,19 +56,47 @@ void BM_WindowGridRefill(benchmark::State& state)
 }
 BENCHMARK(BM_WindowGridRefill)->Unit(benchmark::kMicrosecond);
 
+// One tick of the window's running clock when nothing changes (same second, same tenth of the
+// countdown to a target, no cue due): the clock, the readout, the marks and the cue check, with
+// an in-process map window and a clock that stands still.
+void BM_WindowClockTickNothingChanges(benchmark::State& state)
+{
+    std::uint32_t now = 5000;
+    auto form = std::make_unique<PelmoraForm>(
+        std::make_unique<GeneratorMapWindow>(), "no-such-settings.ini", [&now] { return now; });
+    form->setCuePlayer([](chesttimer::CueKind, int) {});
+    form->RankEdit->setText(QStringLiteral("B7"));
+    form->SeedEdit->setText(QStringLiteral("3CA2"));
+    generate(*form);
+    form->DepthEdit->setText(QStringLiteral("8"));
+    form->SecEdit->setText(QStringLiteral("10"));
+    form->setTarget(chesttimer::CountdownTarget { 7, 40, 1 });
+    form->StartButtonClick();
+    form->Timer1->stop(); // ticks come from the loop only
+    now += 250;
+    form->Timer1Timer();
+    for (auto _ : state) {
+        form->Timer1Timer();
+        benchmark::DoNotOptimize(form->readoutFlashing());
+    }
+    if (form->SecEdit->text() != QStringLiteral("10"))
+        state.SkipWithError("the clock moved");
+}
+BENCHMARK(BM_WindowClockTickNothingChanges)->Unit(benchmark::kMicrosecond);
+
 // "生成" with corvane101 running: from the click to the filled grid (exchange, parse, floor
 // drawing and refill).
 void BM_ExchangeRunning(benchmark::State& state)
 {
     linktest::PrivateLinkDir links;
     auto form = makeForm();
-    form->Button1Click(); // starts corvane101 once
+    generate(*form); // starts corvane101 once
     if (!maptest::mapWindowProcess()) {
         state.SkipWithError("corvane101 did not start");
         return;
     }
     for (auto _ : state) {
-        form->Button1Click();
+        generate(*form);
         if (!gridFilled(*form))
             state.SkipWithError("no grid");
     }
@@ -75,7 +114,7 @@ void BM_ExchangeCold(benchmark::State& state)
         maptest::stopMapWindowProcess();
         auto form = makeForm();
         state.ResumeTiming();
-        form->Button1Click();
+        generate(*form);
         state.PauseTiming();
         if (!gridFilled(*form))
             state.SkipWithError("no grid");

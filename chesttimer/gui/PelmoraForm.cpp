@@ -1,35 +1,47 @@
 #include "chesttimer/gui/PelmoraForm.h"
 
 #include "chesttimer/ClipboardKey.h"
+#include "chesttimer/gui/CueSound.h"
+#include "chesttimer/gui/PelmoraLog.h"
 #include "chesttimer/gui/StringGrid.h"
 #include "chesttimer/gui/UpDownControl.h"
-#include "platform/TextCodec.h"
+#include "platform/gui/QtText.h"
 
 #include <QApplication>
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QClipboard>
+#include <QCloseEvent>
 #include <QComboBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPainter>
+#include <QPen>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
+#include <QSlider>
+#include <QSpinBox>
+#include <QTextBlock>
 #include <QTextBlockFormat>
 #include <QTextCursor>
 #include <QTextEdit>
 #include <QTimer>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 using namespace chesttimer;
 
 namespace {
 
-QString fromSjis(std::string_view cp932) { return QString::fromStdString(codec::fromCp932(cp932)); }
-std::string toSjis(const QString& text) { return codec::toCp932(text.toStdString()); }
 QString fromUtf8(std::string_view utf8) { return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())); }
 
 // The form's two Japanese faces: the proportional one for captions and edits, the fixed-pitch
@@ -90,6 +102,23 @@ HookKey hookKeyOf(int key)
 
 QColor qColor(const Rgb& c) { return QColor(c.r, c.g, c.b); }
 
+// The panel's keys.
+constexpr int KEY_START_STOP = Qt::Key_F5;
+constexpr int KEY_NUDGE_BACK = Qt::Key_F6;
+constexpr int KEY_NUDGE_FORWARD = Qt::Key_F7;
+constexpr int KEY_CLEAR_TARGET = Qt::Key_F8;
+
+// Colours of the marks drawn over the grid and the floor drawing.
+const QColor RUNNING_ROW_MARK(255, 140, 0);
+const QColor TARGET_MARK(200, 0, 200);
+const QColor CHEST_MARK(255, 200, 0);
+const QColor FLASH_BACKGROUND(255, 220, 0);
+// How long the readout flashes on a cue, in milliseconds of the clock.
+constexpr std::uint32_t FLASH_SHORT_MS = 150;
+constexpr std::uint32_t FLASH_LONG_MS = 500;
+// The finder list shows at most this many lines.
+constexpr int FINDER_MAX_LINES = 200;
+
 }
 
 PelmoraForm::PelmoraForm(std::unique_ptr<MapWindowLink> link, const std::filesystem::path& settingsFile,
@@ -102,13 +131,31 @@ PelmoraForm::PelmoraForm(std::unique_ptr<MapWindowLink> link, const std::filesys
     setWindowTitle(QStringLiteral("Pelmora"));
     setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
         | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-    setFixedSize(897, 515);
+    setFixedSize(897 + PANEL_WIDTH, 515);
     setFont(gothic(12, false));
     createControls();
+    createPanel();
+    m_sound = new CueSound(this);
+    m_playCue = [this](CueKind kind, int volume) { m_sound->play(kind, volume); };
     FormCreate(settingsFile);
 }
 
-PelmoraForm::~PelmoraForm() { qApp->removeEventFilter(this); }
+PelmoraForm::~PelmoraForm()
+{
+    qApp->removeEventFilter(this);
+    m_exchange.stopAndJoin();
+}
+
+void PelmoraForm::closeEvent(QCloseEvent* event)
+{
+    // An exchange still waiting for the map window is given up; its answer is dropped.
+    if (m_exchange.isRunning()) {
+        qCInfo(lcPelmora) << "closing: the running map exchange is stopped";
+        m_exchange.stopAndJoin();
+        setExchangeCommandsEnabled(true);
+    }
+    QWidget::closeEvent(event);
+}
 
 void PelmoraForm::createControls()
 {
@@ -251,62 +298,100 @@ void PelmoraForm::createControls()
 void PelmoraForm::FormCreate(const std::filesystem::path& settingsFile)
 {
     StringGrid1->setColumnWidth(0, 50);
-    m_settings = loadSettings(settingsFile);
+    SettingsFile file = readSettingsFile(settingsFile);
+    if (file.status != SettingsFileStatus::Read)
+        qCInfo(lcPelmora) << "settings file" << QString::fromStdString(settingsFile.string())
+                          << "not read:" << QString::fromStdString(file.reason);
+    m_settings = std::move(file.settings);
     for (const std::string& entry : m_settings.maps)
-        ComboBox1->addItem(fromSjis(entry));
+        ComboBox1->addItem(codec::toQString(entry));
     ComboBox1->setCurrentIndex(0);
     qApp->installEventFilter(this);
     m_hook.setFocusFlag(false);
     m_hook.releaseAll();
 }
 
-// The map exchange: the report of the typed key from the map window into Memo1, then the parse.
+// The map exchange: the report of the typed key from the map window into Memo1, then the
+// parse. The exchange waits for the map window on a worker thread; meanwhile the window goes
+// on (the clock keeps running) and the commands that would start another exchange are off.
 void PelmoraForm::Button1Click()
 {
+    if (m_exchange.isRunning())
+        return;
     if (!m_link) {
         m_showMessage(fromUtf8(CANNOT_START_MESSAGE));
+        emit exchangeFinished();
         return;
     }
-    const ExchangeResult result = exchangeMap(*m_link, toSjis(RankEdit->text()), toSjis(SeedEdit->text()));
+    setExchangeCommandsEnabled(false);
+    MapWindowLink* link = m_link.get();
+    const bool started = m_exchange.start(
+        [link, rank = codec::toCp932(RankEdit->text()), seed = codec::toCp932(SeedEdit->text())](
+            std::stop_token stop, JobRunner::Progress&) { return exchangeMap(*link, rank, seed, stop); },
+        [this](const ExchangeResult& result) { exchangeDone(result); });
+    if (!started)
+        setExchangeCommandsEnabled(true);
+}
+
+void PelmoraForm::exchangeDone(const ExchangeResult& result)
+{
+    setExchangeCommandsEnabled(true);
     switch (result.status) {
     case ExchangeStatus::CannotStart:
         m_showMessage(fromUtf8(CANNOT_START_MESSAGE));
-        return;
+        break;
     case ExchangeStatus::WindowNotFound:
         m_showMessage(fromUtf8(WINDOW_NOT_FOUND_MESSAGE));
-        return;
+        break;
     case ExchangeStatus::LinkFailed:
         m_showMessage(fromUtf8(LINK_FAILED_MESSAGE));
-        return;
+        break;
+    case ExchangeStatus::ProgramUnreachable:
+        m_showMessage(QString::fromStdString(programUnreachableMessage(result.linkDirectory)));
+        break;
+    case ExchangeStatus::Stopped:
+        qCInfo(lcPelmora) << "map exchange stopped before the map window answered";
+        break;
     case ExchangeStatus::Received:
+        setMemo1Report(result.report);
+        Button2Click();
         break;
     }
-    setMemo1Report(result.report);
-    Button2Click();
+    emit exchangeFinished();
+}
+
+// "生成", the paste button and the registered-map list each start an exchange.
+void PelmoraForm::setExchangeCommandsEnabled(bool enabled)
+{
+    Button1->setEnabled(enabled);
+    Button4->setEnabled(enabled);
+    ComboBox1->setEnabled(enabled);
 }
 
 void PelmoraForm::setMemo1Report(const std::string& cp932)
 {
     m_memo1Text = cp932;
-    Memo1->setPlainText(fromSjis(cp932));
+    Memo1->setPlainText(codec::toQString(cp932));
 }
 
 // The parse of the report in Memo1, ending with floor 1 on view.
 void PelmoraForm::Button2Click()
 {
     const ParseResult result = parseReport(m_memo1Text, m_map);
-    NameLabel->setText(fromSjis(m_map.name));
+    NameLabel->setText(codec::toQString(m_map.name));
     NameLabel->adjustSize();
     if (result == ParseResult::NotAMapReport) {
         const std::vector<std::string_view> lines = splitLines(m_memo1Text);
         QString message = QStringLiteral("受け取ったテキストは地図のレポートではありません。");
         if (!lines.empty() && !lines.front().empty())
-            message += QLatin1Char('\n') + fromSjis(lines.front());
+            message += QLatin1Char('\n') + codec::toQString(lines.front());
         m_showMessage(message);
         return;
     }
     DepthLabel->setText(QString::number(m_map.depth) + QStringLiteral("階層"));
     DepthLabel->adjustSize();
+    // A target of the previous map means nothing on this one.
+    setTarget(std::nullopt);
     UpDown1->setRange(1, m_map.depth);
     if (DepthEdit->text() == QLatin1String("1"))
         DepthEditChange();
@@ -314,18 +399,22 @@ void PelmoraForm::Button2Click()
         DepthEdit->setText(QStringLiteral("1"));
 }
 
-// The grid refill for the current floor and second.
+// The grid refill for the current floor and second. When the floor or second box holds no
+// number, the item cells are emptied (no items of another floor or second stay under this
+// floor's drawing and headings) and the standard conversion message is shown.
 void PelmoraForm::Button3Click()
 {
-    const std::uint32_t seed = hexValue(toSjis(SeedEdit->text()));
+    const std::uint32_t seed = currentSeed();
     const std::string floorText = DepthEdit->text().toStdString();
     if (!strictInteger(floorText)) {
+        emptyItemCells();
         showConversionError(DepthEdit->text());
         return;
     }
     const int floorIndex = floorIndexFor(floorText, m_map.depth);
     const std::optional<std::int32_t> shown = strictInteger(SecEdit->text().toStdString());
     if (!shown) {
+        emptyItemCells();
         showConversionError(SecEdit->text());
         return;
     }
@@ -337,7 +426,22 @@ void PelmoraForm::Button3Click()
         for (int c = 0; c < CHEST_TIMER_CHESTS; ++c)
             StringGrid1->setCell(c + 1, r + 1, row.cells[static_cast<std::size_t>(c)]);
     }
+    refreshFinder();
+    // The marks of the running second and the target move with the rows.
+    StringGrid1->viewport()->update();
 }
+
+void PelmoraForm::emptyItemCells()
+{
+    for (int r = 1; r <= CHEST_TIMER_GRID_ROWS; ++r) {
+        for (int c = 1; c <= CHEST_TIMER_CHESTS; ++c)
+            StringGrid1->setCell(c, r, {});
+    }
+}
+
+int PelmoraForm::currentFloorIndex() const { return floorIndexFor(DepthEdit->text().toStdString(), m_map.depth); }
+
+std::uint32_t PelmoraForm::currentSeed() const { return hexValue(codec::toCp932(SeedEdit->text())); }
 
 // A text that is not a number stops the refill with the standard conversion message; while
 // one such message is open, further ones (say from the running clock) are not stacked on it.
@@ -355,11 +459,11 @@ void PelmoraForm::Button4Click()
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
     if (!data || !data->hasText())
         return;
-    const std::optional<MapKeyTexts> key = pastedMapKey(toSjis(data->text()));
+    const std::optional<MapKeyTexts> key = pastedMapKey(codec::toCp932(data->text()));
     if (!key)
         return;
-    RankEdit->setText(fromSjis(key->rank));
-    SeedEdit->setText(fromSjis(key->seed));
+    RankEdit->setText(codec::toQString(key->rank));
+    SeedEdit->setText(codec::toQString(key->seed));
     Button1Click();
 }
 
@@ -368,8 +472,8 @@ void PelmoraForm::ComboBox1Change(int index)
     if (index < 1 || static_cast<std::size_t>(index) > m_settings.maps.size())
         return;
     const MapKeyTexts key = mapKeyOfEntry(m_settings.maps[static_cast<std::size_t>(index - 1)]);
-    RankEdit->setText(fromSjis(key.rank));
-    SeedEdit->setText(fromSjis(key.seed));
+    RankEdit->setText(codec::toQString(key.rank));
+    SeedEdit->setText(codec::toQString(key.seed));
     Button1Click();
     NextButton->setFocus();
 }
@@ -381,11 +485,24 @@ void PelmoraForm::DepthEditChange()
         const int floorIndex = floorIndexFor(DepthEdit->text().toStdString(), m_map.depth);
         QStringList lines;
         for (std::string_view line : floorLines(m_map, floorIndex))
-            lines << fromSjis(line);
+            lines << codec::toQString(line);
         setFloorDrawing(MapMemo, lines.join(QLatin1Char('\n')));
         const auto letters = headingLetters(m_map, floorIndex);
-        for (int c = 0; c < CHEST_TIMER_CHESTS; ++c)
+        for (int c = 0; c < CHEST_TIMER_CHESTS; ++c) {
             StringGrid1->setCell(c + 1, 0, letters[static_cast<std::size_t>(c)]);
+            const ChestPosition& at = m_map.chestPositions[static_cast<std::size_t>(
+                floorIndex)][m_map.chestOrder[static_cast<std::size_t>(floorIndex)][static_cast<std::size_t>(c)]];
+            StringGrid1->item(0, c + 1)->setToolTip(letters[static_cast<std::size_t>(c)].empty()
+                    ? QString()
+                    : QStringLiteral("%1列の宝箱 %2: 位置 (%3, %4)")
+                          .arg(c + 1)
+                          .arg(codec::toQString(letters[static_cast<std::size_t>(c)]))
+                          .arg(at.x)
+                          .arg(at.y));
+        }
+        markChestOnFloor(0);
+        ChestInfoLabel->clear();
+        refreshFloorItems();
     }
     Button3Click();
 }
@@ -406,17 +523,27 @@ void PelmoraForm::LastButtonClick() { stepFloor(FloorStep::Last); }
 
 void PelmoraForm::StartButtonClick()
 {
-    m_clock.start(strictInteger(SecEdit->text().toStdString()).value_or(0));
+    // The shift found by calibration stays in effect for every start of this session.
+    const std::int32_t typed = strictInteger(SecEdit->text().toStdString()).value_or(0);
+    m_clock.start(
+        static_cast<std::int32_t>(static_cast<std::uint32_t>(typed) + static_cast<std::uint32_t>(m_calibration)));
     Timer1->start();
     SpeedButton1->setEnabled(false);
     SpeedButton3->setEnabled(false);
     NextButton->setFocus();
+    if (m_calibration != 0)
+        Timer1Timer();
+    replanCues();
+    refreshReadout();
 }
 
 void PelmoraForm::StopButtonClick()
 {
     Timer1->stop();
     m_clock.stop();
+    m_cues.clear();
+    setFlash(false);
+    refreshReadout();
     SpeedButton1->setEnabled(true);
     SpeedButton3->setEnabled(true);
 }
@@ -438,6 +565,8 @@ void PelmoraForm::Timer1Timer()
     case ChestClock::TickAction::Nothing:
         break;
     }
+    cueTick(m_clock.now());
+    refreshReadout();
 }
 
 void PelmoraForm::RankEditEnter() { m_hook.setFocusFlag(true); }
@@ -447,13 +576,30 @@ void PelmoraForm::StringGrid1DrawCell(QPainter& painter, int column, int row, co
 {
     const std::string& text = StringGrid1->cell(column, row);
     const std::optional<CellStyle> style = cellStyleFor(text, selected, m_settings);
-    if (!style)
+    if (style) {
+        painter.fillRect(rect, qColor(style->fill));
+        painter.setPen(qColor(style->text));
+        painter.setFont(StringGrid1->font());
+        painter.drawText(
+            rect.adjusted(2, 1, -2, -1), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, codec::toQString(text));
+    }
+    if (row < 1)
         return;
-    painter.fillRect(rect, qColor(style->fill));
-    painter.setPen(qColor(style->text));
-    painter.setFont(StringGrid1->font());
-    painter.drawText(
-        rect.adjusted(2, 1, -2, -1), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, fromSjis(text));
+    // Marks drawn over the cell's colours, which stay visible: the row of the running second
+    // (a line above and below it) and the target (a frame).
+    const std::optional<std::int32_t> seconds = strictInteger(StringGrid1->cell(0, row));
+    if (!seconds)
+        return;
+    if (m_clock.isRunning() && *seconds == m_clock.secondsNow()) {
+        painter.fillRect(QRect(rect.left(), rect.top(), rect.width(), 2), RUNNING_ROW_MARK);
+        painter.fillRect(QRect(rect.left(), rect.bottom() - 1, rect.width(), 2), RUNNING_ROW_MARK);
+    }
+    if (m_target && column == m_target->column && *seconds == m_target->seconds
+        && m_target->floorIndex == currentFloorIndex() && !text.empty()) {
+        painter.setPen(QPen(TARGET_MARK, 3));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(rect.adjusted(1, 1, -2, -2));
+    }
 }
 
 bool PelmoraForm::eventFilter(QObject* watched, QEvent* event)
@@ -461,7 +607,9 @@ bool PelmoraForm::eventFilter(QObject* watched, QEvent* event)
     switch (event->type()) {
     case QEvent::FocusIn:
     case QEvent::FocusOut: {
-        const QObject* const edits[] = { Memo1, RankEdit, SeedEdit, MapMemo, DepthEdit, SecEdit, UpDown2, ComboBox1 };
+        // The form's edit-like controls, and the panel's controls that take arrows and typing.
+        const QObject* const edits[] = { Memo1, RankEdit, SeedEdit, MapMemo, DepthEdit, SecEdit, UpDown2, ComboBox1,
+            CueCountSpin, CueSpacingSpin, CueVolumeSlider, MissItemCombo, FinderItemCombo, FinderList };
         if (std::find(std::begin(edits), std::end(edits), watched) != std::end(edits)) {
             if (event->type() == QEvent::FocusIn)
                 RankEditEnter();
@@ -504,6 +652,10 @@ bool PelmoraForm::keyHook(QObject* watched, QEvent* event)
     if (event->type() == QEvent::KeyPress) {
         const KeyHook::Outcome outcome = m_hook.keyDown(hookKey);
         applySteps(outcome);
+        // The panel's keys are function keys: they type nothing into the edits and are none
+        // of Return and the arrows.
+        if (key->modifiers() == Qt::NoModifier && shortcutKey(key->key()))
+            return true;
         return outcome.handled;
     }
     // The window system's auto-repeat sends a release before each repeated press; the key
@@ -531,4 +683,441 @@ bool PelmoraForm::event(QEvent* event)
     if (event->type() == QEvent::WindowActivate)
         update();
     return QWidget::event(event);
+}
+
+// The panel beside the form's own area: readout and target, cues, calibration, finder.
+void PelmoraForm::createPanel()
+{
+    TimerPanel = new QWidget(this);
+    TimerPanel->setGeometry(897, 0, PANEL_WIDTH, 515);
+    auto* layout = new QVBoxLayout(TimerPanel);
+    layout->setContentsMargins(8, 8, 12, 8);
+    layout->setSpacing(6);
+
+    auto* readoutBox = new QGroupBox(QStringLiteral("カウントダウン"), TimerPanel);
+    auto* readoutLayout = new QVBoxLayout(readoutBox);
+    readoutLayout->setContentsMargins(6, 4, 6, 4);
+    readoutLayout->setSpacing(2);
+    ReadoutSecond = new QLabel(readoutBox);
+    ReadoutSecond->setFont(gothic(34, false, true));
+    ReadoutSecond->setAlignment(Qt::AlignCenter);
+    ReadoutSecond->setAutoFillBackground(true);
+    ReadoutCountdown = new QLabel(readoutBox);
+    ReadoutCountdown->setFont(gothic(20, false, true));
+    ReadoutCountdown->setAlignment(Qt::AlignCenter);
+    ReadoutCountdown->setAutoFillBackground(true);
+    TargetLabel = new QLabel(readoutBox);
+    TargetLabel->setWordWrap(true);
+    ClearTargetButton = new QPushButton(QStringLiteral("目標を解除"), readoutBox);
+    ClearTargetButton->setToolTip(QStringLiteral("目標を解除 (F8)"));
+    ClearTargetButton->setFocusPolicy(Qt::NoFocus);
+    auto* targetRow = new QHBoxLayout;
+    targetRow->addWidget(TargetLabel, 1);
+    targetRow->addWidget(ClearTargetButton);
+    ChestInfoLabel = new QLabel(readoutBox);
+    readoutLayout->addWidget(ReadoutSecond);
+    readoutLayout->addWidget(ReadoutCountdown);
+    readoutLayout->addLayout(targetRow);
+    readoutLayout->addWidget(ChestInfoLabel);
+    layout->addWidget(readoutBox);
+
+    auto* cueBox = new QGroupBox(QStringLiteral("合図"), TimerPanel);
+    auto* cueLayout = new QHBoxLayout(cueBox);
+    cueLayout->setContentsMargins(6, 4, 6, 4);
+    CueCheck = new QCheckBox(QStringLiteral("鳴らす"), cueBox);
+    CueCheck->setChecked(m_cueSettings.enabled);
+    CueCheck->setToolTip(QStringLiteral("目標の前に短い音、目標の秒に長い音（音が出ないときは表示の点滅だけ）"));
+    CueCountSpin = new QSpinBox(cueBox);
+    CueCountSpin->setRange(0, CUE_MAX_SHORT);
+    CueCountSpin->setValue(m_cueSettings.shortCount);
+    CueCountSpin->setSuffix(QStringLiteral("回"));
+    CueCountSpin->setToolTip(QStringLiteral("目標の前の短い音の数"));
+    CueSpacingSpin = new QSpinBox(cueBox);
+    CueSpacingSpin->setRange(200, 2000);
+    CueSpacingSpin->setSingleStep(100);
+    CueSpacingSpin->setValue(m_cueSettings.spacingMs);
+    CueSpacingSpin->setSuffix(QStringLiteral("ms"));
+    CueSpacingSpin->setToolTip(QStringLiteral("音の間隔"));
+    CueVolumeSlider = new QSlider(Qt::Horizontal, cueBox);
+    CueVolumeSlider->setRange(0, 100);
+    CueVolumeSlider->setValue(m_cueSettings.volume);
+    CueVolumeSlider->setToolTip(QStringLiteral("音量"));
+    cueLayout->addWidget(CueCheck);
+    cueLayout->addWidget(CueCountSpin);
+    cueLayout->addWidget(CueSpacingSpin);
+    cueLayout->addWidget(CueVolumeSlider, 1);
+    layout->addWidget(cueBox);
+
+    auto* shiftBox = new QGroupBox(QStringLiteral("ずれ補正"), TimerPanel);
+    auto* shiftLayout = new QVBoxLayout(shiftBox);
+    shiftLayout->setContentsMargins(6, 4, 6, 4);
+    shiftLayout->setSpacing(3);
+    NudgeBackButton = new QPushButton(QStringLiteral("-1秒"), shiftBox);
+    NudgeBackButton->setToolTip(QStringLiteral("時計を1秒戻す (F6)"));
+    NudgeForwardButton = new QPushButton(QStringLiteral("+1秒"), shiftBox);
+    NudgeForwardButton->setToolTip(QStringLiteral("時計を1秒進める (F7)"));
+    for (QPushButton* b : { NudgeBackButton, NudgeForwardButton })
+        b->setFocusPolicy(Qt::NoFocus);
+    ShiftLabel = new QLabel(shiftBox);
+    auto* nudgeRow = new QHBoxLayout;
+    nudgeRow->addWidget(NudgeBackButton);
+    nudgeRow->addWidget(NudgeForwardButton);
+    nudgeRow->addWidget(ShiftLabel, 1);
+    MissItemCombo = new QComboBox(shiftBox);
+    MissItemCombo->setToolTip(QStringLiteral("目標の宝箱から実際に出たアイテム"));
+    MissButton = new QPushButton(QStringLiteral("ずれを調べる"), shiftBox);
+    MissButton->setFocusPolicy(Qt::NoFocus);
+    auto* missRow = new QHBoxLayout;
+    missRow->addWidget(MissItemCombo, 1);
+    missRow->addWidget(MissButton);
+    OfferLabel = new QLabel(shiftBox);
+    OfferLabel->setWordWrap(true);
+    ApplyShiftButton = new QPushButton(QStringLiteral("補正する"), shiftBox);
+    ApplyShiftButton->setFocusPolicy(Qt::NoFocus);
+    ApplyShiftButton->setEnabled(false);
+    auto* offerRow = new QHBoxLayout;
+    offerRow->addWidget(OfferLabel, 1);
+    offerRow->addWidget(ApplyShiftButton);
+    shiftLayout->addLayout(nudgeRow);
+    shiftLayout->addLayout(missRow);
+    shiftLayout->addLayout(offerRow);
+    layout->addWidget(shiftBox);
+
+    auto* finderBox = new QGroupBox(QStringLiteral("アイテム検索"), TimerPanel);
+    auto* finderLayout = new QVBoxLayout(finderBox);
+    finderLayout->setContentsMargins(6, 4, 6, 4);
+    FinderItemCombo = new QComboBox(finderBox);
+    FinderItemCombo->setToolTip(QStringLiteral("この階の宝箱から出るアイテム"));
+    FinderList = new QListWidget(finderBox);
+    FinderList->setFont(gothic(12, true));
+    FinderList->setToolTip(QStringLiteral("秒・列・宝箱・アイテム（選ぶと目標になります）"));
+    finderLayout->addWidget(FinderItemCombo);
+    finderLayout->addWidget(FinderList, 1);
+    layout->addWidget(finderBox, 1);
+
+    for (QComboBox* box : { MissItemCombo, FinderItemCombo })
+        box->setFocusPolicy(Qt::ClickFocus);
+    FinderList->setFocusPolicy(Qt::ClickFocus);
+    for (QWidget* w : std::initializer_list<QWidget*> { CueCountSpin, CueSpacingSpin, CueVolumeSlider })
+        w->setFocusPolicy(Qt::ClickFocus);
+    CueCheck->setFocusPolicy(Qt::NoFocus);
+    StartButton->setToolTip(QStringLiteral("開始 (F5: 開始 / 停止)"));
+    StopButton->setToolTip(QStringLiteral("停止 (F5: 開始 / 停止)"));
+    StringGrid1->setMouseTracking(true);
+
+    connect(ClearTargetButton, &QPushButton::clicked, this, [this] { setTarget(std::nullopt); });
+    connect(CueCheck, &QCheckBox::toggled, this, [this](bool on) {
+        m_cueSettings.enabled = on;
+        replanCues();
+    });
+    connect(CueCountSpin, &QSpinBox::valueChanged, this, [this](int value) {
+        m_cueSettings.shortCount = value;
+        replanCues();
+    });
+    connect(CueSpacingSpin, &QSpinBox::valueChanged, this, [this](int value) {
+        m_cueSettings.spacingMs = value;
+        replanCues();
+    });
+    connect(CueVolumeSlider, &QSlider::valueChanged, this, [this](int value) { m_cueSettings.volume = value; });
+    connect(NudgeBackButton, &QPushButton::clicked, this, [this] { nudgeClock(-1); });
+    connect(NudgeForwardButton, &QPushButton::clicked, this, [this] { nudgeClock(+1); });
+    connect(MissButton, &QPushButton::clicked, this, &PelmoraForm::explainMiss);
+    connect(ApplyShiftButton, &QPushButton::clicked, this, [this] {
+        if (m_offer)
+            nudgeClock(*m_offer);
+        m_offer.reset();
+        ApplyShiftButton->setEnabled(false);
+        OfferLabel->clear();
+    });
+    connect(FinderItemCombo, &QComboBox::currentIndexChanged, this, [this] {
+        m_finderQuery.reset();
+        refreshFinder();
+    });
+    connect(FinderList, &QListWidget::currentRowChanged, this, &PelmoraForm::finderLineChosen);
+    connect(StringGrid1, &QTableWidget::cellClicked, this, &PelmoraForm::gridCellClicked);
+    connect(StringGrid1, &QTableWidget::cellEntered, this, [this](int row, int column) {
+        if (row == 0)
+            showChest(column);
+    });
+
+    refreshShiftLabel();
+    refreshReadout();
+}
+
+void PelmoraForm::setTarget(const std::optional<CountdownTarget>& target)
+{
+    m_target = target;
+    m_targetItem.clear();
+    m_offer.reset();
+    ApplyShiftButton->setEnabled(false);
+    OfferLabel->clear();
+    if (m_target) {
+        const std::uint32_t seed = currentSeed();
+        const std::size_t f = static_cast<std::size_t>(std::clamp(m_target->floorIndex, 0, CHEST_TIMER_FLOORS - 1));
+        const int column = m_target->column;
+        if (column >= 1 && column <= m_map.positionedCount[f]) {
+            const int k = m_map.chestOrder[f][static_cast<std::size_t>(column - 1)];
+            m_targetItem = std::string(
+                predictChest(m_rng, seed, m_target->floorIndex, m_target->seconds, k, m_map.chestRanks[f][k]));
+        }
+        const std::string_view letter
+            = headingLetters(m_map, m_target->floorIndex)[static_cast<std::size_t>(std::clamp(column, 1, 3) - 1)];
+        TargetLabel->setText(QStringLiteral("目標: %1階 %2秒 %3列%4 %5")
+                                 .arg(m_target->floorIndex + 1)
+                                 .arg(m_target->seconds)
+                                 .arg(column)
+                                 .arg(codec::toQString(letter))
+                                 .arg(codec::toQString(m_targetItem)));
+    } else {
+        TargetLabel->setText(QStringLiteral("目標: なし（表のアイテムを押して選ぶ）"));
+    }
+    ClearTargetButton->setEnabled(m_target.has_value());
+    refreshMissItems();
+    replanCues();
+    m_shownCountdown.reset();
+    refreshReadout();
+    StringGrid1->viewport()->update();
+}
+
+void PelmoraForm::nudgeClock(std::int32_t seconds)
+{
+    m_calibration += seconds;
+    if (m_clock.isRunning()) {
+        m_clock.shift(seconds);
+        // Show the moved second at once (its change handler refills the grid).
+        Timer1Timer();
+        replanCues();
+    }
+    refreshShiftLabel();
+}
+
+void PelmoraForm::refreshShiftLabel()
+{
+    ShiftLabel->setText(
+        QStringLiteral("補正 %1%2 秒").arg(m_calibration > 0 ? QStringLiteral("+") : QString()).arg(m_calibration));
+}
+
+// A click on an item cell makes it the target; any click in a chest column shows that chest.
+void PelmoraForm::gridCellClicked(int row, int column)
+{
+    if (column >= 1 && column <= CHEST_TIMER_CHESTS)
+        showChest(column);
+    if (row < 1 || column < 1 || column > CHEST_TIMER_CHESTS || StringGrid1->cell(column, row).empty())
+        return;
+    const std::optional<std::int32_t> seconds = strictInteger(StringGrid1->cell(0, row));
+    if (!seconds)
+        return;
+    setTarget(CountdownTarget { currentFloorIndex(), *seconds, column });
+}
+
+// The position of the chest in grid column 1..3 of the shown floor, told and marked on the
+// floor drawing.
+void PelmoraForm::showChest(int column)
+{
+    if (m_map.depth < 1 || column < 1 || column > CHEST_TIMER_CHESTS)
+        return;
+    const int f = currentFloorIndex();
+    const auto fi = static_cast<std::size_t>(f);
+    if (column > m_map.positionedCount[fi]) {
+        ChestInfoLabel->clear();
+        markChestOnFloor(0);
+        return;
+    }
+    const ChestPosition& at = m_map.chestPositions[fi][m_map.chestOrder[fi][static_cast<std::size_t>(column - 1)]];
+    ChestInfoLabel->setText(QStringLiteral("%1列の宝箱 %2: 位置 (%3, %4)")
+                                .arg(column)
+                                .arg(codec::toQString(headingLetters(m_map, f)[static_cast<std::size_t>(column - 1)]))
+                                .arg(at.x)
+                                .arg(at.y));
+    markChestOnFloor(column);
+}
+
+void PelmoraForm::markChestOnFloor(int column)
+{
+    m_markedChest = 0;
+    QList<QTextEdit::ExtraSelection> marks;
+    if (column >= 1) {
+        const auto f = static_cast<std::size_t>(currentFloorIndex());
+        const ChestPosition& at = m_map.chestPositions[f][m_map.chestOrder[f][static_cast<std::size_t>(column - 1)]];
+        const QTextBlock row = MapMemo->document()->findBlockByNumber(at.y);
+        if (row.isValid() && at.x >= 0 && at.x < row.length() - 1) {
+            QTextEdit::ExtraSelection mark;
+            mark.cursor = QTextCursor(row);
+            mark.cursor.setPosition(row.position() + at.x);
+            mark.cursor.setPosition(row.position() + at.x + 1, QTextCursor::KeepAnchor);
+            mark.format.setBackground(CHEST_MARK);
+            marks << mark;
+            m_markedChest = column;
+        }
+    }
+    MapMemo->setExtraSelections(marks);
+}
+
+// The finder's item list follows the floor on view; the chosen item stays when it is there.
+void PelmoraForm::refreshFloorItems()
+{
+    const QString chosen = FinderItemCombo->currentText();
+    const QSignalBlocker block(FinderItemCombo);
+    FinderItemCombo->clear();
+    for (const std::string_view item : floorItems(m_map, currentFloorIndex()))
+        FinderItemCombo->addItem(codec::toQString(item));
+    const int again = FinderItemCombo->findText(chosen);
+    FinderItemCombo->setCurrentIndex(again >= 0 ? again : (FinderItemCombo->count() > 0 ? 0 : -1));
+    m_finderQuery.reset();
+}
+
+// The next FINDER_SECONDS seconds, from the running or shown second, at which a chest of the
+// floor gives the chosen item; searched again only when floor, seed, item or second change.
+void PelmoraForm::refreshFinder()
+{
+    FinderQuery query;
+    query.floorIndex = currentFloorIndex();
+    query.seed = currentSeed();
+    query.item = codec::toCp932(FinderItemCombo->currentText());
+    const std::optional<std::int32_t> shown = strictInteger(SecEdit->text().toStdString());
+    query.from = m_clock.isRunning() ? m_clock.secondsNow() : shown.value_or(0);
+    if (m_finderQuery == query)
+        return;
+    m_finderQuery = query;
+    m_finderHits.clear();
+    if (!query.item.empty() && m_map.depth >= 1)
+        m_finderHits = findItem(m_rng, m_map, query.seed, query.floorIndex, query.item, query.from);
+    const QSignalBlocker block(FinderList);
+    FinderList->clear();
+    const int lines = std::min(static_cast<int>(m_finderHits.size()), FINDER_MAX_LINES);
+    for (int i = 0; i < lines; ++i) {
+        const FinderHit& hit = m_finderHits[static_cast<std::size_t>(i)];
+        FinderList->addItem(QStringLiteral("%1秒  %2列 %3  %4")
+                                .arg(hit.seconds, 6)
+                                .arg(hit.column)
+                                .arg(codec::toQString(hit.letter))
+                                .arg(codec::toQString(hit.item)));
+    }
+    if (m_finderHits.empty() && !query.item.empty())
+        FinderList->addItem(QStringLiteral("%1秒先までに出ません").arg(FINDER_SECONDS));
+}
+
+void PelmoraForm::finderLineChosen(int line)
+{
+    if (line < 0 || static_cast<std::size_t>(line) >= m_finderHits.size() || !m_finderQuery)
+        return;
+    const FinderHit& hit = m_finderHits[static_cast<std::size_t>(line)];
+    setTarget(CountdownTarget { m_finderQuery->floorIndex, hit.seconds, hit.column });
+}
+
+// The readout: the running (or shown) second, and the time left to the target. Labels are
+// set only when their text changes.
+void PelmoraForm::refreshReadout()
+{
+    const QString second = m_clock.isRunning() ? QString::number(m_clock.secondsNow()) : SecEdit->text();
+    if (second != m_shownSecond) {
+        m_shownSecond = second;
+        ReadoutSecond->setText(second);
+    }
+    if (m_target && m_clock.isRunning()) {
+        const CountdownState state = countdownState(m_clock.millisecondsUntil(m_target->seconds));
+        if (state != m_shownCountdown) {
+            m_shownCountdown = state;
+            ReadoutCountdown->setText(QString::fromStdString(countdownText(state)));
+        }
+        return;
+    }
+    m_shownCountdown.reset();
+    const QString idle = m_target ? QStringLiteral("（停止中）") : QString();
+    if (ReadoutCountdown->text() != idle)
+        ReadoutCountdown->setText(idle);
+}
+
+void PelmoraForm::replanCues()
+{
+    if (m_target && m_clock.isRunning())
+        m_cues.plan(m_clock.now(), m_clock.millisecondsUntil(m_target->seconds), m_cueSettings);
+    else
+        m_cues.clear();
+}
+
+// One cue check of the running clock: a due cue flashes the readout and sounds its tone
+// (silently where there is no audio output); a flash ends on the clock's own time.
+void PelmoraForm::cueTick(std::uint32_t now)
+{
+    if (m_flashing && static_cast<std::int32_t>(now - m_flashUntil) >= 0)
+        setFlash(false);
+    const std::optional<CueKind> cue = m_cues.poll(now);
+    if (!cue)
+        return;
+    m_flashUntil = now + (*cue == CueKind::Long ? FLASH_LONG_MS : FLASH_SHORT_MS);
+    setFlash(true);
+    if (m_playCue)
+        m_playCue(*cue, m_cueSettings.volume);
+}
+
+void PelmoraForm::setFlash(bool on)
+{
+    if (m_flashing == on)
+        return;
+    m_flashing = on;
+    for (QLabel* label : { ReadoutSecond, ReadoutCountdown }) {
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::Window, on ? FLASH_BACKGROUND : this->palette().color(QPalette::Window));
+        label->setPalette(palette);
+    }
+}
+
+// The items the target's chest can give, to say which one it gave after a miss.
+void PelmoraForm::refreshMissItems()
+{
+    MissItemCombo->clear();
+    if (m_target) {
+        for (const std::string_view item : chestItems(m_map, m_target->floorIndex, m_target->column))
+            MissItemCombo->addItem(codec::toQString(item));
+        const int predicted = MissItemCombo->findText(codec::toQString(m_targetItem));
+        if (predicted >= 0)
+            MissItemCombo->setCurrentIndex(predicted);
+    }
+    MissItemCombo->setEnabled(m_target.has_value());
+    MissButton->setEnabled(m_target.has_value());
+}
+
+// The shift that explains the item the target's chest gave, offered (not applied).
+void PelmoraForm::explainMiss()
+{
+    if (!m_target)
+        return;
+    const std::string actual = codec::toCp932(MissItemCombo->currentText());
+    m_offer = calibrationShift(
+        m_rng, m_map, currentSeed(), m_target->floorIndex, m_target->column, m_target->seconds, actual);
+    if (!m_offer) {
+        OfferLabel->setText(QStringLiteral("前後%1秒に見つかりません").arg(CALIBRATION_WINDOW));
+    } else if (*m_offer == 0) {
+        OfferLabel->setText(QStringLiteral("ずれはありません"));
+        m_offer.reset();
+    } else {
+        OfferLabel->setText(
+            QStringLiteral("時計を %1%2 秒ずらす").arg(*m_offer > 0 ? QStringLiteral("+") : QString()).arg(*m_offer));
+    }
+    ApplyShiftButton->setEnabled(m_offer.has_value());
+}
+
+// The panel's function keys; true when the key was one of them.
+bool PelmoraForm::shortcutKey(int key)
+{
+    switch (key) {
+    case KEY_START_STOP:
+        if (StartButton->isChecked())
+            StopButton->click();
+        else
+            StartButton->click();
+        return true;
+    case KEY_NUDGE_BACK:
+        nudgeClock(-1);
+        return true;
+    case KEY_NUDGE_FORWARD:
+        nudgeClock(+1);
+        return true;
+    case KEY_CLEAR_TARGET:
+        setTarget(std::nullopt);
+        return true;
+    default:
+        return false;
+    }
 }

@@ -1,6 +1,6 @@
 #include "chesttimer/gui/StringGrid.h"
 
-#include "platform/TextCodec.h"
+#include "platform/gui/QtText.h"
 
 #include <QHeaderView>
 #include <QPainter>
@@ -71,7 +71,7 @@ void StringGrid::setCell(int column, int row, std::string_view cp932)
     if (stored == cp932)
         return;
     stored.assign(cp932);
-    item(row, column)->setText(QString::fromStdString(codec::fromCp932(cp932)));
+    item(row, column)->setText(codec::toQString(cp932));
 }
 
 const std::string& StringGrid::cell(int column, int row) const

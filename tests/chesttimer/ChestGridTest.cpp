@@ -18,7 +18,8 @@ struct ParsedKey
     explicit ParsedKey(int rank, std::uint32_t seed)
         : generated(rank, seed)
     {
-        parseReport(generated.report, parsed);
+        const ParseResult result = parseReport(generated.report, parsed);
+        EXPECT_EQ(result, ParseResult::Parsed);
     }
 };
 

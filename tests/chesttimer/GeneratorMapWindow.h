@@ -14,6 +14,10 @@ class GeneratorMapWindow : public chesttimer::MapWindowLink
 public:
     bool running = true;
     bool startable = true;
+    // The program started by start() goes on running without a reachable window.
+    bool startsUnreachable = false;
+    bool startedRunning = false;
+    int starts = 0;
     int exchanges = 0;
     std::string rankBox;
     std::string seedBox;
@@ -24,9 +28,15 @@ public:
     {
         if (!startable)
             return StartResult::CannotStart;
+        ++starts;
+        startedRunning = true;
+        if (startsUnreachable)
+            return StartResult::NotReady;
         running = true;
         return StartResult::Ready;
     }
+    bool startedProgramRunning() override { return startedRunning; }
+    std::string linkDirectory() const override { return "/run/user/1000/corvane-link"; }
     std::optional<std::vector<chesttimer::LinkWindowId>> enumChildWindows() override
     {
         return std::vector<chesttimer::LinkWindowId> { 100, 101, 102, 103, 104, 105 };

@@ -22,11 +22,19 @@ public:
 
     std::vector<std::string> calls;
 
+    bool startedRunning = false;
+
     bool findWindow() override
     {
         calls.push_back("find");
         return windowThere;
     }
+    bool startedProgramRunning() override
+    {
+        calls.push_back("started running?");
+        return startedRunning;
+    }
+    std::string linkDirectory() const override { return "/tmp/links"; }
     StartResult startProgram(std::chrono::milliseconds wait) override
     {
         calls.push_back("start " + std::to_string(wait.count()));
@@ -78,7 +86,8 @@ TEST(MapExchange, MissingWindowStartsTheProgramAndFindsItAgain)
     const ExchangeResult r = exchangeMap(link, "", "3CA2");
     EXPECT_EQ(r.status, ExchangeStatus::Received);
     EXPECT_EQ(link.calls,
-        (Calls { "find", "start 1000", "find", "enum", "set 11 ", "set 12 3CA2", "click 14", "get 13 65533" }));
+        (Calls { "find", "started running?", "start 1000", "find", "enum", "set 11 ", "set 12 3CA2", "click 14",
+            "get 13 65533" }));
 }
 
 TEST(MapExchange, SlowStartStillGoesOnWhenTheWindowIsThere)
@@ -95,7 +104,7 @@ TEST(MapExchange, ProgramThatCannotStart)
     link.windowThere = false;
     link.startResult = MapWindowLink::StartResult::CannotStart;
     EXPECT_EQ(exchangeMap(link, "B7", "3CA2").status, ExchangeStatus::CannotStart);
-    EXPECT_EQ(link.calls, (Calls { "find", "start 1000" }));
+    EXPECT_EQ(link.calls, (Calls { "find", "started running?", "start 1000" }));
 }
 
 TEST(MapExchange, NoEnumerationWithoutAFoundWindow)
@@ -106,7 +115,7 @@ TEST(MapExchange, NoEnumerationWithoutAFoundWindow)
         link.appearsAfterStart = false;
         link.startResult = result;
         EXPECT_EQ(exchangeMap(link, "B7", "3CA2").status, ExchangeStatus::WindowNotFound);
-        EXPECT_EQ(link.calls, (Calls { "find", "start 1000", "find" }));
+        EXPECT_EQ(link.calls, (Calls { "find", "started running?", "start 1000", "find" }));
     }
 }
 
@@ -140,4 +149,61 @@ TEST(MapExchange, ReportIsCutAtItsFirstZeroAndAtTheBuffer)
     RecordingLink big;
     big.reportText = std::string(70000, 'x');
     EXPECT_EQ(exchangeMap(big, "B7", "3CA2").report.size(), 65533u);
+}
+
+TEST(MapExchange, StopRequestEndsTheExchangeWithoutFurtherMessages)
+{
+    std::stop_source before;
+    before.request_stop();
+    RecordingLink idle;
+    EXPECT_EQ(exchangeMap(idle, "B7", "3CA2", before.get_token()).status, ExchangeStatus::Stopped);
+    EXPECT_TRUE(idle.calls.empty());
+
+    // A stop that arrives while the rank is being typed: the seed, the click and the read
+    // are never sent, and the failure caused by the stop is no link failure.
+    struct StoppedWhileTyping : RecordingLink
+    {
+        std::stop_source* source = nullptr;
+        bool setText(LinkWindowId window, std::string_view text) override
+        {
+            source->request_stop();
+            static_cast<void>(RecordingLink::setText(window, text));
+            return false;
+        }
+    };
+    std::stop_source during;
+    StoppedWhileTyping link;
+    link.source = &during;
+    EXPECT_EQ(exchangeMap(link, "B7", "3CA2", during.get_token()).status, ExchangeStatus::Stopped);
+    EXPECT_EQ(link.calls, (Calls { "find", "enum", "set 11 B7" }));
+
+    // A window that is missing is not started once the stop has come.
+    struct StoppedWhileLooking : RecordingLink
+    {
+        std::stop_source* source = nullptr;
+        bool findWindow() override
+        {
+            source->request_stop();
+            calls.push_back("find");
+            return false;
+        }
+    };
+    std::stop_source looking;
+    StoppedWhileLooking missing;
+    missing.source = &looking;
+    EXPECT_EQ(exchangeMap(missing, "B7", "3CA2", looking.get_token()).status, ExchangeStatus::Stopped);
+    EXPECT_EQ(missing.calls, (Calls { "find" }));
+}
+
+TEST(MapExchange, StartedProgramThatRunsUnreachableIsNotStartedAgain)
+{
+    RecordingLink link;
+    link.windowThere = false;
+    link.startedRunning = true;
+    const ExchangeResult r = exchangeMap(link, "B7", "3CA2");
+    EXPECT_EQ(r.status, ExchangeStatus::ProgramUnreachable);
+    EXPECT_EQ(r.linkDirectory, "/tmp/links");
+    EXPECT_EQ(link.calls, (Calls { "find", "started running?" }));
+    EXPECT_EQ(programUnreachableMessage(r.linkDirectory),
+        "corvane101 は起動していますが、接続できません。リンク用のディレクトリ「/tmp/links」を確認してください。");
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "chesttimer/MapExchange.h"
+#include "platform/MapWindowName.h"
 #include "platform/WindowLinkSocket.h"
 #include "tests/platform/PrivateLinkDir.h"
 
@@ -22,7 +23,7 @@ namespace maptest {
 // The process that answers on the map window's link socket (of the current link directory).
 inline std::optional<pid_t> mapWindowProcess()
 {
-    const auto path = winlink::socketPathFor(chesttimer::MAP_WINDOW_CLASS, false);
+    const auto path = winlink::socketPathFor(winlink::MAP_WINDOW_CLASS, false);
     if (!path)
         return std::nullopt;
     const int fd = winlink::connectToSocket(*path);

@@ -4,8 +4,10 @@
 #include "chesttimer/gui/PelmoraForm.h"
 #include "chesttimer/gui/StringGrid.h"
 #include "chesttimer/gui/UpDownControl.h"
+#include "platform/gui/QtText.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
 #include <QFile>
@@ -14,16 +16,21 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextEdit>
 #include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
 
 using namespace chesttimer;
 
@@ -39,7 +46,7 @@ protected:
         const QString path = m_dir.filePath(QStringLiteral("pelmora.ini"));
         QFile file(path);
         if (file.open(QIODevice::WriteOnly))
-            file.write(codec::toCp932(settings).c_str());
+            file.write(codec::toCp932(std::string_view(settings)).c_str());
         file.close();
         auto link = std::make_unique<GeneratorMapWindow>();
         window = link.get();
@@ -51,7 +58,23 @@ protected:
     {
         form->RankEdit->setText(QString::fromLatin1(rank));
         form->SeedEdit->setText(QString::fromLatin1(seed));
-        QTest::mouseClick(form->Button1, Qt::LeftButton);
+        clickAndWait(form->Button1);
+    }
+
+    // Clicks a control that starts the map exchange and waits until its answer is on view.
+    void clickAndWait(QWidget* control)
+    {
+        QSignalSpy finished(form.get(), &PelmoraForm::exchangeFinished);
+        QTest::mouseClick(control, Qt::LeftButton);
+        waitForExchange(finished);
+    }
+
+    void waitForExchange(QSignalSpy& finished)
+    {
+        if (finished.isEmpty()) {
+            ASSERT_TRUE(finished.wait(10000));
+        }
+        EXPECT_FALSE(form->isExchanging());
     }
 
     void showAndActivate()
@@ -98,8 +121,10 @@ protected:
 TEST_F(PelmoraFormTest, ControlsStandWhereTheFormPutsThem)
 {
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Pelmora"));
-    EXPECT_EQ(form->size(), QSize(897, 515));
+    // The form's own area is 897 x 515; the added panel stands beside it.
+    EXPECT_EQ(form->size(), QSize(897 + PelmoraForm::PANEL_WIDTH, 515));
     EXPECT_EQ(form->minimumSize(), form->maximumSize());
+    EXPECT_EQ(form->TimerPanel->geometry(), QRect(897, 0, PelmoraForm::PANEL_WIDTH, 515));
     struct Place
     {
         QWidget* widget;
@@ -380,16 +405,35 @@ TEST_F(PelmoraFormTest, PresetButtons)
     EXPECT_EQ(form->SecEdit->text(), QStringLiteral("-5"));
 }
 
-TEST_F(PelmoraFormTest, TextThatIsNoNumberKeepsTheGrid)
+// A refill stopped by a box that holds no number leaves no items on view: they would belong
+// to another floor or second than the ones shown.
+TEST_F(PelmoraFormTest, TextThatIsNoNumberEmptiesTheItemCells)
 {
     loadMap("B7", "3CA2");
     form->DepthEdit->setText(QStringLiteral("3"));
-    const QString before = cell(1, 21);
+    ASSERT_FALSE(cell(1, 21).isEmpty());
     form->SecEdit->setText(QStringLiteral("abc"));
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages.front().contains(QStringLiteral("abc")));
-    EXPECT_EQ(cell(1, 21), before);
     EXPECT_EQ(cell(0, 1), QStringLiteral("-5"));
+    for (int r = 1; r <= 21; ++r) {
+        for (int c = 1; c <= 3; ++c)
+            EXPECT_TRUE(cell(c, r).isEmpty()) << r << " " << c;
+    }
+    form->SecEdit->setText(QStringLiteral("-5"));
+    EXPECT_FALSE(cell(1, 21).isEmpty());
+
+    // A floor box without a number shows floor 1's drawing and headings, and no items of
+    // floor 8 under them.
+    form->DepthEdit->setText(QStringLiteral("8"));
+    ASSERT_FALSE(cell(1, 21).isEmpty());
+    form->DepthEdit->setText(QStringLiteral("x"));
+    ASSERT_EQ(messages.size(), 2);
+    EXPECT_TRUE(cell(1, 0).isEmpty()); // floor 1 has no chest
+    for (int r = 1; r <= 21; ++r) {
+        for (int c = 1; c <= 3; ++c)
+            EXPECT_TRUE(cell(c, r).isEmpty()) << r << " " << c;
+    }
 }
 
 TEST_F(PelmoraFormTest, RankMessageIsNoMapReport)
@@ -418,6 +462,32 @@ TEST_F(PelmoraFormTest, ProgramThatCannotStartChangesNothing)
     EXPECT_EQ(form->DepthLabel->text(), QStringLiteral("14階層"));
 }
 
+TEST_F(PelmoraFormTest, UnreachableMapProgramIsNotStartedTwice)
+{
+    window->running = false;
+    window->startsUnreachable = true;
+    loadMap("B7", "3CA2");
+    EXPECT_EQ(messages, QStringList { q(WINDOW_NOT_FOUND_MESSAGE) });
+    loadMap("B7", "3CA2");
+    loadMap("8D", "C2FE");
+    EXPECT_EQ(window->starts, 1);
+    ASSERT_EQ(messages.size(), 3);
+    const QString unreachable = QStringLiteral(
+        "corvane101 は起動していますが、接続できません。リンク用のディレクトリ「/run/user/1000/corvane-link」を確認し"
+        "てください。");
+    EXPECT_EQ(messages[1], unreachable);
+    EXPECT_EQ(messages[2], unreachable);
+    EXPECT_EQ(form->DepthLabel->text(), QStringLiteral("階層"));
+
+    // Once that program has ended, the next click starts one again.
+    window->startedRunning = false;
+    window->startsUnreachable = false;
+    loadMap("B7", "3CA2");
+    EXPECT_EQ(window->starts, 2);
+    EXPECT_EQ(messages.size(), 3);
+    EXPECT_EQ(form->DepthLabel->text(), QStringLiteral("14階層"));
+}
+
 TEST_F(PelmoraFormTest, PasteTakesAKeyFromTheClipboard)
 {
     struct Case
@@ -438,7 +508,12 @@ TEST_F(PelmoraFormTest, PasteTakesAKeyFromTheClipboard)
         form->SeedEdit->clear();
         const int before = window->exchanges;
         QGuiApplication::clipboard()->setText(q(c.text));
-        QTest::mouseClick(form->Button4, Qt::LeftButton);
+        if (c.exchanged) {
+            clickAndWait(form->Button4);
+        } else {
+            QTest::mouseClick(form->Button4, Qt::LeftButton);
+            EXPECT_FALSE(form->isExchanging()) << c.text;
+        }
         EXPECT_EQ(window->exchanges - before, c.exchanged ? 1 : 0) << c.text;
         EXPECT_EQ(form->RankEdit->text(), c.exchanged ? QStringLiteral("B7") : QString()) << c.text;
         EXPECT_EQ(form->SeedEdit->text(), c.exchanged ? QStringLiteral("3CA2") : QString()) << c.text;
@@ -455,13 +530,16 @@ TEST_F(PelmoraFormWithSettings, RegisteredMapsRunTheExchange)
     EXPECT_EQ(form->ComboBox1->itemText(1), QStringLiteral("B7 3CA2 メタスラ"));
     EXPECT_EQ(form->ComboBox1->itemText(2), QStringLiteral("8D C2FE"));
     form->ComboBox1->setCurrentIndex(1);
+    QSignalSpy finished(form.get(), &PelmoraForm::exchangeFinished);
     emit form->ComboBox1->activated(1);
+    waitForExchange(finished);
     EXPECT_EQ(window->rankBox, "B7");
     EXPECT_EQ(window->seedBox, "3CA2");
     EXPECT_EQ(form->DepthLabel->text(), QStringLiteral("14階層"));
     EXPECT_EQ(QApplication::focusWidget(), form->NextButton);
     const int before = window->exchanges;
     emit form->ComboBox1->activated(0);
+    EXPECT_FALSE(form->isExchanging());
     EXPECT_EQ(window->exchanges, before);
 }
 
@@ -514,4 +592,389 @@ TEST_F(PelmoraFormTest, SixteenRowsFitTheFloorDrawing)
     EXPECT_EQ(form->MapMemo->toPlainText().split(QLatin1Char('\n')).size(), 16);
     EXPECT_LE(form->MapMemo->document()->size().height(), form->MapMemo->viewport()->height());
     EXPECT_LE(form->MapMemo->document()->idealWidth(), form->MapMemo->viewport()->width());
+}
+
+namespace {
+
+// A map window whose compute button answers only when the test releases it (or the exchange
+// is stopped), as a busy corvane101 does.
+class HeldMapWindow : public GeneratorMapWindow
+{
+public:
+    std::atomic<bool> release { false };
+    std::atomic<int> clicks { 0 };
+    std::atomic<bool> sawStop { false };
+
+    void watchStop(std::stop_token stop) override { m_stop = std::move(stop); }
+    bool click(chesttimer::LinkWindowId window) override
+    {
+        ++clicks;
+        while (!release && !m_stop.stop_requested())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (m_stop.stop_requested()) {
+            sawStop = true;
+            return false;
+        }
+        return GeneratorMapWindow::click(window);
+    }
+
+private:
+    std::stop_token m_stop;
+};
+
+struct HeldForm
+{
+    std::uint32_t ms = 1000;
+    HeldMapWindow* window = nullptr;
+    std::unique_ptr<PelmoraForm> form;
+    QStringList messages;
+
+    HeldForm()
+    {
+        auto link = std::make_unique<HeldMapWindow>();
+        window = link.get();
+        form = std::make_unique<PelmoraForm>(std::move(link), "no-such-settings.ini", [this] { return ms; });
+        form->setMessageSink([this](const QString& text) { messages << text; });
+        form->RankEdit->setText(QStringLiteral("B7"));
+        form->SeedEdit->setText(QStringLiteral("3CA2"));
+    }
+};
+
+}
+
+TEST(PelmoraFormExchange, WindowGoesOnWhileTheMapWindowWorks)
+{
+    HeldForm h;
+    PelmoraForm& form = *h.form;
+    QSignalSpy finished(&form, &PelmoraForm::exchangeFinished);
+    QTest::mouseClick(form.Button1, Qt::LeftButton);
+    ASSERT_TRUE(form.isExchanging());
+    QTRY_COMPARE_WITH_TIMEOUT(h.window->clicks.load(), 1, 5000);
+
+    // The commands that start another exchange are off, not queued.
+    EXPECT_FALSE(form.Button1->isEnabled());
+    EXPECT_FALSE(form.Button4->isEnabled());
+    EXPECT_FALSE(form.ComboBox1->isEnabled());
+    form.Button1Click();
+    form.Button4Click();
+
+    // The window answers meanwhile: the grid follows the second box and the clock runs.
+    form.SecEdit->setText(QStringLiteral("10"));
+    EXPECT_EQ(form.StringGrid1->cell(0, 1), "10");
+    QTest::mouseClick(form.StartButton, Qt::LeftButton);
+    h.ms += 3000;
+    QTest::qWait(50);
+    EXPECT_EQ(form.SecEdit->text(), QStringLiteral("13"));
+    EXPECT_TRUE(finished.isEmpty());
+
+    h.window->release = true;
+    ASSERT_TRUE(finished.wait(10000));
+    EXPECT_FALSE(form.isExchanging());
+    EXPECT_TRUE(form.Button1->isEnabled());
+    EXPECT_TRUE(form.Button4->isEnabled());
+    EXPECT_TRUE(form.ComboBox1->isEnabled());
+    EXPECT_EQ(form.DepthLabel->text(), QStringLiteral("14階層"));
+    EXPECT_EQ(h.window->clicks.load(), 1);
+    EXPECT_EQ(h.window->exchanges, 1);
+    EXPECT_TRUE(h.messages.isEmpty());
+    QTest::mouseClick(form.StopButton, Qt::LeftButton);
+}
+
+TEST(PelmoraFormExchange, ClosingStopsTheExchangeAndJoinsIt)
+{
+    HeldForm h;
+    PelmoraForm& form = *h.form;
+    QSignalSpy finished(&form, &PelmoraForm::exchangeFinished);
+    form.show();
+    QTest::mouseClick(form.Button1, Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(h.window->clicks.load(), 1, 5000);
+    form.close();
+    // The worker has been joined: it saw the stop, and its result is dropped.
+    EXPECT_FALSE(form.isExchanging());
+    EXPECT_TRUE(h.window->sawStop);
+    QTest::qWait(20);
+    EXPECT_TRUE(finished.isEmpty());
+    EXPECT_TRUE(h.messages.isEmpty());
+    EXPECT_EQ(form.DepthLabel->text(), QStringLiteral("階層"));
+
+    // Destroying the form with an exchange running stops and joins it too.
+    h.window->sawStop = false;
+    form.show();
+    QTest::mouseClick(form.Button1, Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(h.window->clicks.load(), 2, 5000);
+    h.form.reset();
+}
+
+namespace {
+
+// The window with a map on floor 8 (three chests Ａ, Ｂ, Ｂ) and the cues recorded instead of
+// played.
+class PelmoraPanelTest : public PelmoraFormTest
+{
+protected:
+    void SetUp() override
+    {
+        form->setCuePlayer([this](CueKind kind, int volume) { cues.emplace_back(kind, volume); });
+        loadMap("B7", "3CA2");
+        form->DepthEdit->setText(QStringLiteral("8"));
+    }
+
+    QRect cellRect(int column, int row) const
+    {
+        return form->StringGrid1->visualItemRect(form->StringGrid1->item(row, column));
+    }
+
+    void clickCell(int column, int row)
+    {
+        QTest::mouseClick(
+            form->StringGrid1->viewport(), Qt::LeftButton, Qt::NoModifier, cellRect(column, row).center());
+    }
+
+    bool cellHasColour(int column, int row, const QColor& colour) const
+    {
+        const QImage image = form->StringGrid1->viewport()->grab().toImage();
+        const QRect r = cellRect(column, row);
+        for (int y = r.top(); y <= r.bottom(); ++y) {
+            for (int x = r.left(); x <= r.right(); ++x) {
+                if (QColor(image.pixel(x, y)) == colour)
+                    return true;
+            }
+        }
+        return false;
+    }
+
+    void tick(std::uint32_t elapsed)
+    {
+        ms += elapsed;
+        form->Timer1Timer();
+    }
+
+    std::vector<std::pair<CueKind, int>> cues;
+};
+
+const QColor TARGET_COLOUR(200, 0, 200);
+const QColor RUNNING_ROW_COLOUR(255, 140, 0);
+
+}
+
+TEST_F(PelmoraPanelTest, ClickOnAnItemCellSetsTheTarget)
+{
+    showAndActivate();
+    form->SecEdit->setText(QStringLiteral("5"));
+    // Row 1 is second 5: no items yet, no target.
+    clickCell(2, 1);
+    EXPECT_FALSE(form->target().has_value());
+    clickCell(2, 5); // second 9, column 2
+    ASSERT_TRUE(form->target().has_value());
+    EXPECT_EQ(*form->target(), (CountdownTarget { 7, 9, 2 }));
+    EXPECT_TRUE(form->TargetLabel->text().contains(cell(2, 5)));
+    EXPECT_TRUE(cellHasColour(2, 5, TARGET_COLOUR));
+    EXPECT_FALSE(cellHasColour(2, 6, TARGET_COLOUR));
+    // The mark follows the second, not the row.
+    form->SecEdit->setText(QStringLiteral("7"));
+    EXPECT_TRUE(cellHasColour(2, 3, TARGET_COLOUR));
+    EXPECT_FALSE(cellHasColour(2, 5, TARGET_COLOUR));
+    // Clearing it is one click.
+    QTest::mouseClick(form->ClearTargetButton, Qt::LeftButton);
+    EXPECT_FALSE(form->target().has_value());
+    EXPECT_FALSE(cellHasColour(2, 3, TARGET_COLOUR));
+}
+
+TEST_F(PelmoraPanelTest, ReadoutCountsDownOnTheInjectedClock)
+{
+    showAndActivate();
+    form->SecEdit->setText(QStringLiteral("10"));
+    form->setTarget(CountdownTarget { 7, 20, 1 });
+    EXPECT_EQ(form->ReadoutCountdown->text(), QStringLiteral("（停止中）"));
+    QTest::mouseClick(form->StartButton, Qt::LeftButton);
+    EXPECT_EQ(form->ReadoutSecond->text(), QStringLiteral("10"));
+    EXPECT_EQ(form->ReadoutCountdown->text(), QStringLiteral("あと 10.0 秒"));
+    tick(2650);
+    EXPECT_EQ(form->ReadoutSecond->text(), QStringLiteral("12"));
+    EXPECT_EQ(form->ReadoutCountdown->text(), QStringLiteral("あと 7.4 秒"));
+    // The running second's row is marked.
+    EXPECT_EQ(cell(0, 1), QStringLiteral("12"));
+    EXPECT_TRUE(cellHasColour(0, 1, RUNNING_ROW_COLOUR));
+    EXPECT_FALSE(cellHasColour(0, 2, RUNNING_ROW_COLOUR));
+    tick(7350);
+    EXPECT_EQ(form->ReadoutCountdown->text(), QStringLiteral("いま！"));
+    tick(1000);
+    EXPECT_EQ(form->ReadoutCountdown->text(), QStringLiteral("通過"));
+    QTest::mouseClick(form->StopButton, Qt::LeftButton);
+    EXPECT_FALSE(cellHasColour(0, 1, RUNNING_ROW_COLOUR));
+}
+
+TEST_F(PelmoraPanelTest, CuesFlashTheReadoutAndSoundTheirTones)
+{
+    form->SecEdit->setText(QStringLiteral("10"));
+    form->setTarget(CountdownTarget { 7, 20, 1 });
+    QTest::mouseClick(form->StartButton, Qt::LeftButton);
+    tick(6996); // 3 s before the target, within the early margin
+    EXPECT_TRUE(form->readoutFlashing());
+    ASSERT_EQ(cues.size(), 1u);
+    EXPECT_EQ(cues.back().first, CueKind::Short);
+    tick(160);
+    EXPECT_FALSE(form->readoutFlashing());
+    tick(850);
+    tick(1000);
+    tick(1000);
+    ASSERT_EQ(cues.size(), 4u);
+    EXPECT_EQ(cues.back().first, CueKind::Long);
+    EXPECT_TRUE(form->readoutFlashing());
+    tick(2000);
+    EXPECT_FALSE(form->readoutFlashing());
+    EXPECT_EQ(cues.size(), 4u);
+
+    // Cues off: nothing sounds or flashes.
+    form->CueCheck->setChecked(false);
+    form->setTarget(CountdownTarget { 7, 30, 1 });
+    for (int i = 0; i < 10; ++i)
+        tick(1000);
+    EXPECT_EQ(cues.size(), 4u);
+    EXPECT_FALSE(form->readoutFlashing());
+    QTest::mouseClick(form->StopButton, Qt::LeftButton);
+}
+
+// The real tone player in a test run, which has no audio output: the cue flashes and nothing
+// fails or asks for attention.
+TEST_F(PelmoraFormTest, CueWithoutAnAudioDeviceOnlyFlashes)
+{
+    loadMap("B7", "3CA2");
+    form->DepthEdit->setText(QStringLiteral("8"));
+    form->SecEdit->setText(QStringLiteral("10"));
+    form->setTarget(CountdownTarget { 7, 11, 1 });
+    QTest::mouseClick(form->StartButton, Qt::LeftButton);
+    ms += 1000;
+    form->Timer1Timer();
+    EXPECT_TRUE(form->readoutFlashing());
+    EXPECT_TRUE(messages.isEmpty());
+    QTest::mouseClick(form->StopButton, Qt::LeftButton);
+}
+
+TEST_F(PelmoraPanelTest, NudgesAndKeys)
+{
+    showAndActivate();
+    form->SecEdit->setText(QStringLiteral("100"));
+    form->NextButton->setFocus();
+    keyPress(Qt::Key_F5);
+    EXPECT_TRUE(form->StartButton->isChecked());
+    tick(2500);
+    EXPECT_EQ(form->SecEdit->text(), QStringLiteral("102"));
+    keyPress(Qt::Key_F7);
+    EXPECT_EQ(form->SecEdit->text(), QStringLiteral("103"));
+    EXPECT_EQ(cell(0, 1), QStringLiteral("103"));
+    QTest::mouseClick(form->NudgeBackButton, Qt::LeftButton);
+    QTest::mouseClick(form->NudgeBackButton, Qt::LeftButton);
+    EXPECT_EQ(form->SecEdit->text(), QStringLiteral("101"));
+    EXPECT_EQ(form->calibration(), -1);
+    EXPECT_EQ(form->ShiftLabel->text(), QStringLiteral("補正 -1 秒"));
+    tick(1000);
+    EXPECT_EQ(form->SecEdit->text(), QStringLiteral("102"));
+
+    // The keys type nothing into an edit and leave the floor keys alone.
+    form->SeedEdit->setFocus();
+    keyPress(Qt::Key_F7);
+    EXPECT_EQ(form->SeedEdit->text(), QStringLiteral("3CA2"));
+    EXPECT_EQ(form->calibration(), 0);
+    EXPECT_EQ(floorShown(), 8);
+    form->NextButton->setFocus();
+    keyPress(Qt::Key_F5);
+    EXPECT_TRUE(form->StopButton->isChecked());
+    EXPECT_FALSE(form->Timer1->isActive());
+
+    // The shift stays in effect for the next start.
+    form->NextButton->setFocus();
+    keyPress(Qt::Key_F6);
+    EXPECT_EQ(form->calibration(), -1);
+    form->SecEdit->setText(QStringLiteral("50"));
+    keyPress(Qt::Key_F5);
+    EXPECT_EQ(form->SecEdit->text(), QStringLiteral("49"));
+    form->setTarget(CountdownTarget { 7, 60, 1 });
+    keyPress(Qt::Key_F8);
+    EXPECT_FALSE(form->target().has_value());
+    keyPress(Qt::Key_F5);
+}
+
+TEST_F(PelmoraPanelTest, FinderListsTheGridsSecondsAndSetsTheTarget)
+{
+    ASSERT_GT(form->FinderItemCombo->count(), 0);
+    const std::vector<std::string_view> items = floorItems(form->parsedMap(), 7);
+    ASSERT_EQ(form->FinderItemCombo->count(), static_cast<int>(items.size()));
+    form->SecEdit->setText(QStringLiteral("6"));
+    // Pick the item of the first filled cell: the list then begins at second 7 with it.
+    const QString wanted = cell(1, 2);
+    form->FinderItemCombo->setCurrentText(wanted);
+    ASSERT_EQ(form->FinderItemCombo->currentText(), wanted);
+    GameRng rng;
+    const std::vector<FinderHit> hits = findItem(rng, form->parsedMap(), 0x3CA2, 7, codec::toCp932(wanted), 6);
+    ASSERT_FALSE(hits.empty());
+    EXPECT_EQ(hits.front().seconds, 7);
+    ASSERT_EQ(form->FinderList->count(), std::min(static_cast<int>(hits.size()), 200));
+    EXPECT_TRUE(form->FinderList->item(0)->text().contains(QStringLiteral("7秒")));
+    EXPECT_TRUE(form->FinderList->item(0)->text().contains(wanted));
+    form->FinderList->setCurrentRow(1);
+    ASSERT_TRUE(form->target().has_value());
+    EXPECT_EQ(*form->target(), (CountdownTarget { 7, hits[1].seconds, hits[1].column }));
+    // A later shown second lists from there on.
+    form->SecEdit->setText(QStringLiteral("100"));
+    const std::vector<FinderHit> later = findItem(rng, form->parsedMap(), 0x3CA2, 7, codec::toCp932(wanted), 100);
+    ASSERT_FALSE(later.empty());
+    EXPECT_TRUE(form->FinderList->item(0)->text().startsWith(QStringLiteral("%1秒").arg(later.front().seconds, 6)));
+}
+
+TEST_F(PelmoraPanelTest, MissOffersTheShiftOfTheNearestSecond)
+{
+    form->SecEdit->setText(QStringLiteral("20"));
+    form->setTarget(CountdownTarget { 7, 25, 2 });
+    ASSERT_GT(form->MissItemCombo->count(), 0);
+    // The item the chest gives at second 27 (and not at 23..26) explains a miss by +2.
+    GameRng rng;
+    const auto itemAt = [&](std::int32_t t) {
+        return codec::toQString(predictionRow(rng, form->parsedMap(), 0x3CA2, 7, t).cells[1]);
+    };
+    std::optional<std::int32_t> expected;
+    QString actual;
+    for (int i = 0; i < form->MissItemCombo->count() && !expected; ++i) {
+        const QString item = form->MissItemCombo->itemText(i);
+        expected = calibrationShift(rng, form->parsedMap(), 0x3CA2, 7, 2, 25, codec::toCp932(item));
+        if (expected && *expected == 0)
+            expected.reset();
+        actual = item;
+    }
+    ASSERT_TRUE(expected.has_value());
+    EXPECT_EQ(itemAt(25 + *expected), actual);
+    form->MissItemCombo->setCurrentText(actual);
+    QTest::mouseClick(form->MissButton, Qt::LeftButton);
+    ASSERT_TRUE(form->ApplyShiftButton->isEnabled());
+    QTest::mouseClick(form->ApplyShiftButton, Qt::LeftButton);
+    EXPECT_EQ(form->calibration(), *expected);
+    EXPECT_FALSE(form->ApplyShiftButton->isEnabled());
+
+    // The predicted item itself: no shift to offer.
+    form->MissItemCombo->setCurrentText(itemAt(25));
+    QTest::mouseClick(form->MissButton, Qt::LeftButton);
+    EXPECT_FALSE(form->ApplyShiftButton->isEnabled());
+    EXPECT_EQ(form->OfferLabel->text(), QStringLiteral("ずれはありません"));
+}
+
+TEST_F(PelmoraPanelTest, HeadingShowsWhereItsChestIsOnTheFloorDrawing)
+{
+    showAndActivate();
+    // Floor 8: Ａ(1,5), Ｂ(7,2), Ｂ(11,11).
+    emit form->StringGrid1->cellEntered(0, 2);
+    EXPECT_EQ(form->markedChest(), 2);
+    EXPECT_TRUE(form->ChestInfoLabel->text().contains(QStringLiteral("(7, 2)")));
+    const QList<QTextEdit::ExtraSelection> marks = form->MapMemo->extraSelections();
+    ASSERT_EQ(marks.size(), 1);
+    EXPECT_EQ(marks.front().cursor.selectedText(), QStringLiteral("Ｂ"));
+    EXPECT_EQ(marks.front().cursor.block().blockNumber(), 2);
+    EXPECT_TRUE(form->StringGrid1->item(0, 3)->toolTip().contains(QStringLiteral("(11, 11)")));
+    // Selecting a cell of column 1 shows the first chest.
+    clickCell(1, 3);
+    EXPECT_EQ(form->markedChest(), 1);
+    EXPECT_TRUE(form->ChestInfoLabel->text().contains(QStringLiteral("(1, 5)")));
+    // Another floor drops the mark.
+    form->DepthEdit->setText(QStringLiteral("3"));
+    EXPECT_EQ(form->markedChest(), 0);
+    EXPECT_TRUE(form->MapMemo->extraSelections().isEmpty());
 }

@@ -1,9 +1,9 @@
 #include "MapProgramProcess.h"
 #include "ReportFixture.h"
 
+#include "chesttimer/WindowLinkMapWindow.h"
 #include "chesttimer/gui/PelmoraForm.h"
 #include "chesttimer/gui/StringGrid.h"
-#include "chesttimer/WindowLinkMapWindow.h"
 #include "platform/AtomicFile.h"
 #include "platform/TextCodec.h"
 #include "platform/WindowLinkClient.h"
@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -52,7 +53,12 @@ protected:
     {
         form.RankEdit->setText(QString::fromLatin1(rank));
         form.SeedEdit->setText(QString::fromLatin1(seed));
+        QSignalSpy finished(&form, &PelmoraForm::exchangeFinished);
         QTest::mouseClick(form.Button1, Qt::LeftButton);
+        if (finished.isEmpty()) {
+            ASSERT_TRUE(finished.wait(30000));
+        }
+        EXPECT_FALSE(form.isExchanging());
     }
 
     linktest::PrivateLinkDir m_links;
@@ -66,7 +72,8 @@ TEST_F(PelmoraLinkTest, GenerateStartsCorvane101AndShowsThePredictionsOfTheMap)
 {
     {
         winlink::WindowLinkClient probe;
-        ASSERT_FALSE(probe.findWindow(MAP_WINDOW_CLASS, MAP_WINDOW_TITLE)) << "corvane101 must not be running yet";
+        ASSERT_FALSE(probe.findWindow(winlink::MAP_WINDOW_CLASS, winlink::MAP_WINDOW_TITLE))
+            << "corvane101 must not be running yet";
     }
     auto form = makeForm(m_programDirectory);
     generate(*form, "B7", "3CA2");

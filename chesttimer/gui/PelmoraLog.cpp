@@ -1,0 +1,3 @@
+#include "chesttimer/gui/PelmoraLog.h"
+
+Q_LOGGING_CATEGORY(lcPelmora, "pelmora")
