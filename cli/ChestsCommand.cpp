@@ -2,6 +2,7 @@
 #include "cli/Commands.h"
 #include "cli/Output.h"
 
+#include "chesttimer/ChestFinder.h"
 #include "chesttimer/ChestGrid.h"
 #include "chesttimer/ChestReport.h"
 #include "mapgen/MapKeyText.h"
@@ -13,6 +14,7 @@
 #include <cstdio>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace cli {
@@ -78,6 +80,31 @@ namespace {
         return std::max(SECONDS_WIDTH, longest + 1);
     }
 
+    // The finder: one line "t c L" per chest (column c, letter L) whose prediction at second t
+    // is the item, seconds ascending, columns ascending within a second; printed as found.
+    int printFinderHits(const chesttimer::ParsedMap& map, std::uint32_t seed, int floorIndex, std::string_view item,
+        std::int32_t from, std::int64_t rows, bool sjis)
+    {
+        std::string out;
+        GameRng rng;
+        chesttimer::forEachFinderHit(rng, map, seed, floorIndex, item, from, static_cast<std::uint64_t>(rows),
+            [&out, sjis](const chesttimer::FinderHit& hit) {
+                out += std::to_string(hit.seconds);
+                out += ' ';
+                out += std::to_string(hit.column);
+                out += ' ';
+                out += hit.letter;
+                out += sjis ? "\r\n" : "\n";
+                if (out.size() >= 65536) {
+                    printText(out, sjis);
+                    std::fflush(stdout);
+                    out.clear();
+                }
+            });
+        printText(out, sjis);
+        return 0;
+    }
+
 }
 
 int runChests(const Command& command, Args args)
@@ -88,6 +115,7 @@ int runChests(const Command& command, Args args)
     std::int32_t from = -5;
     std::int64_t rows = chesttimer::CHEST_TIMER_GRID_ROWS;
     bool sjis = false;
+    std::optional<std::string> findText;
     CommandLine line(command);
     line.operand("RANK", rankText);
     line.operand("SEED", seedText);
@@ -96,9 +124,18 @@ int runChests(const Command& command, Args args)
     line.number("--floor", floor, INT32_LOW, INT32_HIGH, CommandLine::Presence::Required);
     line.number("--from", from, INT32_LOW, INT32_HIGH);
     line.number("--rows", rows, 0, MAX_ROWS);
+    line.text("--find", "ITEM", [&findText](const std::string& value) { findText = value; });
     line.flag("--sjis", sjis);
     if (const auto status = line.parse(args))
         return *status;
+    // The item to find, in the Shift_JIS of the item table.
+    std::string item;
+    if (findText) {
+        const std::string utf8 = argumentText(*findText, sjis);
+        item = codec::toCp932(utf8);
+        if (!chesttimer::isChestItem(item))
+            return usageError(command, "--find: \"" + utf8 + "\" is no item of the chest item table", sjis);
+    }
 
     // The same way as the chest timer's window: the report text is parsed, not the map read.
     const std::string report = mapWindowText(rankText, seedText);
@@ -116,6 +153,8 @@ int runChests(const Command& command, Args args)
     }
     const int floorIndex = floor - 1;
     const std::uint32_t seed = chesttimer::hexValue(seedText);
+    if (findText)
+        return printFinderHits(*parsed, seed, floorIndex, item, from, rows, sjis);
     const std::size_t width = secondsWidth(from, rows);
 
     std::string out;

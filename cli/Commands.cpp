@@ -92,7 +92,8 @@ namespace {
 )";
 
     constexpr std::string_view CHESTS_USAGE
-        = "usage: corvane chests RANK SEED --floor F [--from T] [--rows N] [--sjis]\n";
+        = "usage: corvane chests RANK SEED --floor F [--from T] [--rows N] [--sjis]\n"
+          "       corvane chests RANK SEED --floor F --find ITEM [--from T] [--rows N] [--sjis]\n";
 
     constexpr std::string_view CHESTS_HELP = R"(corvane chests RANK SEED --floor F [--from T] [--rows N] [--sjis]
     Prints the chest timer's prediction grid for floor F of the map (RANK,
@@ -113,6 +114,16 @@ namespace {
     --sjis       print raw Shift_JIS (CP932) bytes with CR LF
     A RANK outside 02..F8 prints the rank message and exits with status 1;
     a floor the map does not have exits with status 1.
+
+corvane chests RANK SEED --floor F --find ITEM [--from T] [--rows N] [--sjis]
+    Finds an item: for each second t from T to T+N-1 ascending, and within a
+    second for each chest in column order whose prediction at t is ITEM, one
+    line "t c L": the second, the chest's column 1..3 and its full-width
+    letter, separated by single blanks. No line when there is none (exit 0).
+    The predictions are exactly those of the grid above (same seed reading,
+    nothing below second 7); T and N default as there (-5 and 21).
+    --find ITEM  an item name of the chest item table (UTF-8, or Shift_JIS
+                 with --sjis); a name that is no item is a usage error
 )";
 
     constexpr std::string_view SHOP_USAGE
