@@ -1,10 +1,11 @@
 #include "shopplanner/MapData.h"
 
+#include "mapgen/MapTables.h"
 #include "platform/TextCodec.h"
-#include "shopplanner/MapList.h"
 
 #include <array>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 
 namespace shopplanner {
@@ -50,7 +51,8 @@ namespace {
         "神々の",
     };
 
-    struct NameWords {
+    struct NameWords
+    {
         std::array<std::string, 16> FirstWord;
         std::array<std::string, 16> SecondWord;
         std::string map; // "地図"
@@ -115,21 +117,24 @@ std::string MapData::GetMapName(int rank, std::uint32_t seed) const
     }
     if (rank < 2 || rank > 255)
         return {};
-    std::size_t cls = 0;
-    for (const std::uint8_t start : RankClassStart) {
-        if (start <= rank)
-            ++cls;
-    }
-    // Seeds come from at most four hexadecimal digits; keep any other value inside the image.
-    const std::size_t offset = (cls * SEEDS_PER_CLASS + (seed & 0xFFFF)) * RECORD_SIZE;
-    const std::uint8_t* record = m_image.data() + offset;
+    // Ranks 0xDD..0xFF all fall in the last class. Seeds come from at most four hexadecimal
+    // digits; keep any other value inside the image.
+    const MapRecord map = record(maptables::rankClassOf(rank), seed & 0xFFFF);
     const NameWords& words = nameWords();
-    std::string name = wordAt(words.FirstWord, record[5]);
-    name += wordAt(words.SecondWord, record[6]);
+    std::string name = wordAt(words.FirstWord, map.word1);
+    name += wordAt(words.SecondWord, map.word2);
     name += words.map;
     name += "Lv";
-    name += std::to_string(record[8]);
+    name += std::to_string(map.level);
     return name;
+}
+
+MapRecord MapData::record(int rankClass, std::uint32_t seed) const
+{
+    MapRecord map;
+    const std::size_t offset = std::size_t { mapdb::recordIndex(rankClass, seed) } * mapdb::MAPDB_RECORD_SIZE;
+    std::memcpy(&map, m_image.data() + offset, sizeof map);
+    return map;
 }
 
 std::string_view mapDataMessage(MapData::LoadResult result)

@@ -1,5 +1,6 @@
 #include "shopplanner/MapList.h"
 
+#include "mapgen/MapTables.h"
 #include "platform/AtomicFile.h"
 #include "shopplanner/MapData.h"
 
@@ -22,8 +23,7 @@ namespace {
         return 1;
     }
 
-    template <typename LineFn>
-    void forEachLine(std::string_view text, LineFn&& fn)
+    template <typename LineFn> void forEachLine(std::string_view text, LineFn&& fn)
     {
         // fn(line content, line break that follows it, possibly empty)
         std::size_t pos = 0;
@@ -109,6 +109,13 @@ std::uint32_t HexToInt(std::string_view text)
     return value;
 }
 
+std::optional<std::uint8_t> rankOfClassLetter(std::string_view rankText)
+{
+    if (rankText.size() != 1 || rankText[0] < 'A' || rankText[0] > 'K')
+        return std::nullopt;
+    return maptables::RANK_CLASS_FIRST[rankText[0] - 'A' + 1];
+}
+
 MapEntries buildMapEntries(const std::vector<std::string>& lines, const MapData& mapData)
 {
     static constexpr char HEX_DIGITS[] = "0123456789ABCDEF";
@@ -122,10 +129,8 @@ MapEntries buildMapEntries(const std::vector<std::string>& lines, const MapData&
             continue;
         std::string rankText = fields[0];
         // A class letter stands for the lowest rank of its class ("A" is 38, "K" is DD).
-        if (rankText.size() == 1 && rankText[0] >= 'A' && rankText[0] <= 'K') {
-            const std::uint8_t start = RankClassStart[rankText[0] - 'A'];
-            rankText = { HEX_DIGITS[start >> 4], HEX_DIGITS[start & 0xF] };
-        }
+        if (const auto start = rankOfClassLetter(rankText))
+            rankText = { HEX_DIGITS[*start >> 4], HEX_DIGITS[*start & 0xF] };
         if (rankText.size() > 2 || HexToInt(rankText) == 0)
             continue;
         const std::uint32_t seed = HexToInt(seedText);

@@ -22,10 +22,9 @@ inline constexpr std::string_view MAP_LIST_DEFAULT_LINES_UTF8[] = {
     "B7,3CA2,ロッカー",
 };
 
-// The lowest rank of rank classes 1..11, written in a map line as the letters "A".."K".
-inline constexpr int RANK_CLASS_START_COUNT = 11;
-inline constexpr std::uint8_t RankClassStart[RANK_CLASS_START_COUNT]
-    = { 0x38, 0x3D, 0x4C, 0x51, 0x65, 0x79, 0x8D, 0xA1, 0xB5, 0xC9, 0xDD };
+// A map line may name a rank by the letters "A".."K": the lowest rank of rank classes 1..11
+// (maptables::RANK_CLASS_FIRST).
+[[nodiscard]] std::optional<std::uint8_t> rankOfClassLetter(std::string_view rankText);
 
 // Splits one line into comma-separated fields: blanks (bytes 0x01..0x20) end a field and
 // are skipped around commas, a field may be quoted with "" standing for one quote, and a
@@ -37,7 +36,8 @@ std::vector<std::string> splitCommaText(std::string_view line);
 std::uint32_t HexToInt(std::string_view text);
 
 // The seeds and labels of the usable lines of a map list, in line order.
-struct MapEntries {
+struct MapEntries
+{
     std::vector<std::uint32_t> MapSeeds;
     std::vector<std::string> MapLabels;
 };
@@ -60,10 +60,10 @@ std::string disableAllLines(std::string_view text);
 std::string enableLines(std::string_view text);
 
 // Reads a map file and makes every line end CR LF. nullopt when it cannot be read.
-std::optional<std::string> loadMapFile(const std::filesystem::path& path);
+[[nodiscard]] std::optional<std::string> loadMapFile(const std::filesystem::path& path);
 
 // Writes the map list text exactly as given (no line end added), replacing the file
 // atomically. False when it cannot be written; the old file is then untouched.
-bool saveMapFile(const std::filesystem::path& path, std::string_view text);
+[[nodiscard]] bool saveMapFile(const std::filesystem::path& path, std::string_view text);
 
 }

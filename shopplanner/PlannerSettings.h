@@ -8,7 +8,8 @@
 // arrows and the values that stand in when an edit does not hold a number. None persist.
 namespace shopplanner {
 
-struct NumericSetting {
+struct NumericSetting
+{
     std::string_view name; // the edit's name on the form
     std::string_view labelUtf8; // the label next to it (empty for the group boxes' first edit)
     std::string_view defaultText;

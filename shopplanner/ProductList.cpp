@@ -7,6 +7,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <unordered_set>
 
 namespace shopplanner {
 
@@ -41,17 +42,78 @@ namespace {
         return (c >= 'a' && c <= 'z') ? c - 0x20u : c;
     }
 
-    bool equalsIgnoringCase(std::string_view a, std::string_view b)
+    // A value written on one INI line: a line break inside it becomes a blank.
+    std::string iniValue(std::string_view value)
     {
-        std::size_t i = 0;
-        std::size_t j = 0;
-        while (i < a.size() && j < b.size()) {
-            if (foldedChar(a, i) != foldedChar(b, j))
-                return false;
+        std::string out(value);
+        for (char& c : out) {
+            if (c == '\r' || c == '\n')
+                c = ' ';
         }
-        return i == a.size() && j == b.size();
+        return out;
     }
 
+}
+
+bool equalsIgnoringCase(std::string_view a, std::string_view b)
+{
+    std::size_t i = 0;
+    std::size_t j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (foldedChar(a, i) != foldedChar(b, j))
+            return false;
+    }
+    return i == a.size() && j == b.size();
+}
+
+std::string caseFoldedKey(std::string_view name)
+{
+    std::string key;
+    appendCaseFoldedKey(name, key);
+    return key;
+}
+
+void appendCaseFoldedKey(std::string_view name, std::string& key)
+{
+    // Folding keeps a lead byte a lead byte and a single byte single, so the folded bytes
+    // split into the same characters as the name: equal keys mean equal folded characters.
+    key.reserve(key.size() + name.size());
+    std::size_t pos = 0;
+    while (pos < name.size()) {
+        const std::size_t start = pos;
+        const std::uint32_t code = foldedChar(name, pos);
+        if (pos - start == 2)
+            key += static_cast<char>(code >> 8);
+        key += static_cast<char>(code & 0xFF);
+    }
+}
+
+std::string cleanListText(std::string_view text)
+{
+    std::string out(trimControls(text));
+    for (char& c : out) {
+        if (static_cast<unsigned char>(c) < 0x20)
+            c = ' ';
+    }
+    return out;
+}
+
+std::string withoutDanglingLeadByte(std::string_view cp932)
+{
+    std::string out(cp932);
+    std::size_t pos = 0;
+    while (pos < out.size()) {
+        if (isLeadByte(static_cast<unsigned char>(out[pos]))) {
+            if (pos + 1 == out.size()) {
+                out[pos] = '?';
+                break;
+            }
+            pos += 2;
+        } else {
+            ++pos;
+        }
+    }
+    return out;
 }
 
 std::string ProductList::defaultCaption() { return codec::toCp932("商品リスト"); }
@@ -72,9 +134,50 @@ void ProductList::uncheckAll()
         checked[i] = false;
 }
 
+bool ProductList::add(std::string_view name)
+{
+    std::string clean = cleanListText(name);
+    if (clean.empty())
+        return false;
+    ProductNames.push_back(std::move(clean));
+    checked.push_back(false);
+    return true;
+}
+
+bool ProductList::rename(std::size_t index, std::string_view name)
+{
+    std::string clean = cleanListText(name);
+    if (clean.empty() || index >= ProductNames.size())
+        return false;
+    ProductNames[index] = std::move(clean);
+    return true;
+}
+
+bool ProductList::remove(std::size_t index)
+{
+    if (index >= ProductNames.size())
+        return false;
+    ProductNames.erase(ProductNames.begin() + static_cast<std::ptrdiff_t>(index));
+    checked.erase(checked.begin() + static_cast<std::ptrdiff_t>(index));
+    return true;
+}
+
+bool ProductList::moveUp(std::size_t index)
+{
+    if (index == 0 || index >= ProductNames.size())
+        return false;
+    std::swap(ProductNames[index - 1], ProductNames[index]);
+    const bool mark = checked[index - 1];
+    checked[index - 1] = checked[index];
+    checked[index] = mark;
+    return true;
+}
+
+bool ProductList::moveDown(std::size_t index) { return index + 1 < ProductNames.size() && moveUp(index + 1); }
+
 std::string titledCaption(std::string_view title)
 {
-    return codec::toCp932("商品リスト（") + std::string(title) + codec::toCp932("）");
+    return codec::toCp932("商品リスト（") + withoutDanglingLeadByte(title) + codec::toCp932("）");
 }
 
 std::string expiredCaption() { return codec::toCp932("商品リスト（期限切れ）"); }
@@ -83,7 +186,12 @@ std::int32_t parseExpiry(std::string_view text) { return parseDecimal(text).valu
 
 ProductList readProductIni(std::string_view text, std::int64_t now)
 {
-    enum class Section { None, List, Target };
+    enum class Section
+    {
+        None,
+        List,
+        Target
+    };
     ProductList list;
     std::vector<std::string> wantedNames;
     Section section = Section::None;
@@ -116,12 +224,17 @@ ProductList readProductIni(std::string_view text, std::int64_t now)
             }
         }
     }
-    for (std::size_t i = 0; i < list.ProductNames.size(); ++i) {
-        for (const std::string& wanted : wantedNames) {
-            if (equalsIgnoringCase(list.ProductNames[i], wanted)) {
-                list.checked[i] = true;
-                break;
-            }
+    // One look-up per product in the set of wanted names, compared without regard to case.
+    std::unordered_set<std::string> wantedKeys;
+    wantedKeys.reserve(wantedNames.size());
+    for (const std::string& wanted : wantedNames)
+        wantedKeys.insert(caseFoldedKey(wanted));
+    if (!wantedKeys.empty()) {
+        std::string key;
+        for (std::size_t i = 0; i < list.ProductNames.size(); ++i) {
+            key.clear();
+            appendCaseFoldedKey(list.ProductNames[i], key);
+            list.checked[i] = wantedKeys.contains(key);
         }
     }
     return list;
@@ -141,19 +254,31 @@ ProductList readProductIniFile(const std::filesystem::path& path, std::int64_t n
     return readProductIni(bytes, now);
 }
 
+std::string writeListSection(const ProductList& list, std::string_view lineEnd)
+{
+    std::string out = "[list]";
+    out += lineEnd;
+    auto line = [&](std::string_view key, std::string_view value) {
+        out += key;
+        out += iniValue(value);
+        out += lineEnd;
+    };
+    if (!list.ListTitle.empty())
+        line("TITLE=", list.ListTitle);
+    if (list.ListExpire != LIST_NO_EXPIRY)
+        line("EXPIRE=", std::to_string(list.ListExpire));
+    for (const std::string& name : list.ProductNames)
+        line("ITEM=", name);
+    return out;
+}
+
 std::string writeProductIni(const ProductList& list)
 {
-    std::string out = "[list]\r\n";
-    if (!list.ListTitle.empty())
-        out += "TITLE=" + list.ListTitle + "\r\n";
-    if (list.ListExpire != LIST_NO_EXPIRY)
-        out += "EXPIRE=" + std::to_string(list.ListExpire) + "\r\n";
-    for (const std::string& name : list.ProductNames)
-        out += "ITEM=" + name + "\r\n";
+    std::string out = writeListSection(list, "\r\n");
     out += "[target]\r\n";
     for (std::size_t i = 0; i < list.ProductNames.size() && i < list.checked.size(); ++i) {
         if (list.checked[i])
-            out += "ITEM=" + list.ProductNames[i] + "\r\n";
+            out += "ITEM=" + iniValue(list.ProductNames[i]) + "\r\n";
     }
     return out;
 }

@@ -13,7 +13,8 @@ namespace shopplanner {
 inline constexpr std::int32_t LIST_NO_EXPIRY = 2147483647;
 inline constexpr std::string_view INI_FILE_NAME = "vantrel.ini";
 
-struct ProductList {
+struct ProductList
+{
     // ProductNames: a product's number is its position from 0.
     std::vector<std::string> ProductNames;
     // The check mark of each product, parallel to ProductNames.
@@ -26,11 +27,37 @@ struct ProductList {
     static std::string defaultCaption(); // "商品リスト"
 
     std::size_t size() const { return ProductNames.size(); }
+    [[nodiscard]] bool empty() const { return ProductNames.empty(); }
     // Positions of the checked products in ascending order.
     std::vector<int> wantedIndexes() const;
-    // "選択解除".
+    // Removes every check mark ("選択解除").
     void uncheckAll();
+
+    // Editing by hand. A name is cleaned as a page's names are (cleanListText); an empty
+    // name is refused. Check marks stay with their products. false when refused or when the
+    // position is outside the list.
+    [[nodiscard]] bool add(std::string_view name);
+    [[nodiscard]] bool rename(std::size_t index, std::string_view name);
+    [[nodiscard]] bool remove(std::size_t index);
+    // Swaps the product with its neighbour before (up) or after it.
+    [[nodiscard]] bool moveUp(std::size_t index);
+    [[nodiscard]] bool moveDown(std::size_t index);
 };
+
+// A product name or title as the INI file keeps it: leading and trailing bytes 0x00..0x20
+// removed (as the INI reader trims values) and every other byte below 0x20 (CR, LF, TAB, ...)
+// made one blank, so that no value can break a line of the INI file.
+std::string cleanListText(std::string_view text);
+
+// The text followed by others: a lone Shift_JIS lead byte at its end would take the first
+// byte of what follows as its trail byte, so it becomes '?'.
+std::string withoutDanglingLeadByte(std::string_view cp932);
+
+// Whether two names are equal without regard to letter case (ASCII and full-width Latin
+// letters), and the key that makes that equality a plain comparison of strings.
+[[nodiscard]] bool equalsIgnoringCase(std::string_view a, std::string_view b);
+std::string caseFoldedKey(std::string_view name);
+void appendCaseFoldedKey(std::string_view name, std::string& key);
 
 // Captions (CP932).
 std::string titledCaption(std::string_view title); // "商品リスト（" + title + "）"
@@ -52,10 +79,14 @@ ProductList readProductIni(std::string_view text, std::int64_t now);
 // Reads the INI file; a missing or unreadable file gives the empty list, silently.
 ProductList readProductIniFile(const std::filesystem::path& path, std::int64_t now);
 
-// The INI text in the program's layout, every line ending CR LF.
+// The INI text in the program's layout, every line ending CR LF. A line break that reaches
+// a value is written as a blank.
 std::string writeProductIni(const ProductList& list);
 
-// Replaces the INI file atomically; false on failure (the caller ignores it at close).
-bool writeProductIniFile(const std::filesystem::path& path, const ProductList& list);
+// The "[list]" section alone (title, expiry, products), each line followed by lineEnd.
+std::string writeListSection(const ProductList& list, std::string_view lineEnd = "\r\n");
+
+// Replaces the INI file atomically; false on failure (the caller logs it at close).
+[[nodiscard]] bool writeProductIniFile(const std::filesystem::path& path, const ProductList& list);
 
 }

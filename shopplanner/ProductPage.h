@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,17 +22,39 @@ inline constexpr std::string_view FETCH_CONNECTING_SUFFIX_UTF8 = " に接続中"
 inline constexpr std::string_view FETCH_FAILED_UTF8 = "接続に失敗しました";
 inline constexpr std::string_view FETCH_RECEIVED_UTF8 = "受信しました";
 inline constexpr std::string_view FETCH_TITLE_RECEIVED_SUFFIX_UTF8 = "を受信しました";
+inline constexpr std::string_view FETCH_CANCELLED_UTF8 = "web取得を中止しました";
 
-struct ProductPage {
+// A saved page opened from a file ("ページを開く", or dropped on the window).
+inline constexpr std::string_view PAGE_FILE_READ_SUFFIX_UTF8 = "を読み込みました";
+
+// The bytes of a saved page. nullopt when the file cannot be read (or is no regular file),
+// with the reason in why.
+[[nodiscard]] std::optional<std::string> readPageFile(const std::filesystem::path& path, std::string& why);
+
+struct ProductPage
+{
     std::optional<std::string> title; // set when the page holds "<h3>"
     std::optional<std::int32_t> expire; // set when the page holds "time = "
     std::vector<std::string> products; // second cells of the table rows, in page order
 };
 
+// Reads a page. The title and each product name are cleaned as the INI file keeps them
+// (cleanListText), so that the list shown is the list that comes back from the INI file.
 ProductPage parseProductPage(std::string_view page);
 
 // Replaces the product list with a fetched page (all entries unchecked) and returns the
 // status text (CP932): "受信しました", or the title followed by "を受信しました".
 std::string applyProductPage(ProductList& list, const ProductPage& page, std::int64_t now);
+
+// The "[list]" section the INI file would hold after reading the page: "[list]", "TITLE="
+// when the title is not empty, "EXPIRE=" when the page gives an expiry other than
+// 2147483647, "ITEM=" for each product in page order. CP932 with CR LF line ends, or UTF-8
+// with LF line ends.
+enum class SectionText
+{
+    Cp932CrLf,
+    Utf8Lf
+};
+std::string pageListSection(std::string_view page, SectionText form);
 
 }

@@ -12,7 +12,8 @@
 
 namespace {
 
-class ArrowKeyFilter : public QObject {
+class ArrowKeyFilter : public QObject
+{
 public:
     ArrowKeyFilter(UpDownEdit* owner)
         : QObject(owner)

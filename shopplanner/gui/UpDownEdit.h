@@ -8,7 +8,8 @@ class QToolButton;
 // A text edit with an up-down arrow pair, as the planner's numeric settings use: the arrows
 // (and the Up/Down keys) step the number within a range, while typed text is not limited;
 // whatever the edit holds is read when it is needed.
-class UpDownEdit : public QWidget {
+class UpDownEdit : public QWidget
+{
     Q_OBJECT
 public:
     UpDownEdit(int minimum, int maximum, int step, const QString& text, QWidget* parent = nullptr);

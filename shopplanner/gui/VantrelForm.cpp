@@ -1,17 +1,20 @@
 #include "shopplanner/gui/VantrelForm.h"
 
-#include "platform/TextCodec.h"
+#include "platform/gui/QtText.h"
 #include "shopplanner/MapList.h"
 #include "shopplanner/PlannerSettings.h"
 #include "shopplanner/ProductPage.h"
 #include "shopplanner/SearchRunner.h"
 #include "shopplanner/gui/UpDownEdit.h"
+#include "shopplanner/gui/VantrelLog.h"
 #include "shopsearch/ShopSearch.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QEventLoop>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -19,9 +22,11 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QStyledItemDelegate>
 #include <QTextBlock>
@@ -31,16 +36,14 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <cerrno>
+#include <cstring>
 #include <ctime>
 #include <exception>
 
 namespace {
 
 QString fromUtf8(std::string_view utf8) { return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())); }
-
-QString fromSjis(std::string_view cp932) { return QString::fromStdString(codec::fromCp932(cp932)); }
-
-std::string toSjis(const QString& text) { return codec::toCp932(text.toStdString()); }
 
 // "ＭＳ Ｐゴシック" and "ＭＳ ゴシック" of the form, with the proportional and the fixed-pitch
 // faces of the installed Japanese Gothic family.
@@ -64,10 +67,14 @@ const QString MAP_FILE_FILTER = QStringLiteral("すべてのファイル(*.*) (*
                                                "カンマ区切りテキスト(*.CSV) (*.CSV *.csv);;"
                                                "テキストファイル(*.TXT) (*.TXT *.txt)");
 
-// The product check list's rows are 13 pixels high.
-class FixedRowHeight : public QStyledItemDelegate {
+const QString PAGE_FILE_FILTER = QStringLiteral("すべてのファイル (*);;HTMLファイル (*.htm *.html *.cgi)");
+
+// The product check list's rows are 13 pixels high, and each shows its product number (the
+// position the shop draws) in front of the name.
+class ProductRow : public QStyledItemDelegate
+{
 public:
-    FixedRowHeight(int height, QObject* parent)
+    ProductRow(int height, QObject* parent)
         : QStyledItemDelegate(parent)
         , m_height(height)
     {
@@ -75,6 +82,13 @@ public:
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
         return { QStyledItemDelegate::sizeHint(option, index).width(), m_height };
+    }
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->text = QString::number(index.row()) + QLatin1Char(' ') + option->text;
     }
 
 private:
@@ -96,6 +110,8 @@ TForm1::TForm1(Options options, QWidget* parent)
 {
     if (!m_options.clock)
         m_options.clock = [] { return static_cast<std::int64_t>(std::time(nullptr)); };
+    if (!m_options.monotonicClock)
+        m_options.monotonicClock = [] { return std::chrono::steady_clock::now(); };
     if (!m_options.showMessage) {
         m_options.showMessage = [this](const QString& text, const QString& caption) {
             QMessageBox::information(isVisible() ? this : nullptr, caption, text);
@@ -123,6 +139,12 @@ TForm1::TForm1(Options options, QWidget* parent)
     BottomPanel->setFixedHeight(200);
     buildUpperBand(BottomPanel);
     column->addWidget(BottomPanel);
+
+    auto* ListPanel = new QWidget(central);
+    ListPanel->setObjectName(QStringLiteral("ListPanel"));
+    ListPanel->setFixedHeight(31);
+    buildListBand(ListPanel);
+    column->addWidget(ListPanel);
 
     auto* ResultPanel = new QWidget(central);
     ResultPanel->setObjectName(QStringLiteral("ResultPanel"));
@@ -169,13 +191,26 @@ TForm1::TForm1(Options options, QWidget* parent)
     statusBar()->setFixedHeight(19);
     statusBar()->setSizeGripEnabled(true);
 
+    // Escape stops a running fetch or search, as "中止" does.
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this, &TForm1::StopButtonClick);
+    setAcceptDrops(true);
+
+    connect(&m_jobs, &JobRunner::progressChanged, this, [this] {
+        if (m_job == Job::Search)
+            drainSearch();
+    });
+    m_fetchClock.setInterval(250);
+    connect(&m_fetchClock, &QTimer::timeout, this, &TForm1::showFetchElapsed);
+
     FormCreate();
+    updateCommands();
 }
 
 TForm1::~TForm1()
 {
-    if (m_stopWork)
-        m_stopWork();
+    // The worker may still be writing to the search runner; it ends before the window does.
+    m_jobs.stopAndJoin();
 }
 
 void TForm1::buildUpperBand(QWidget* band)
@@ -244,7 +279,7 @@ void TForm1::buildUpperBand(QWidget* band)
     CheckListBox1->setFixedSize(161, 174);
     CheckListBox1->setFont(proportionalFont(13));
     CheckListBox1->setUniformItemSizes(true);
-    CheckListBox1->setItemDelegate(new FixedRowHeight(13, CheckListBox1));
+    CheckListBox1->setItemDelegate(new ProductRow(13, CheckListBox1));
     CheckListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
     selectColumn->addWidget(CheckListBox1);
     selectColumn->addStretch(1);
@@ -254,8 +289,52 @@ void TForm1::buildUpperBand(QWidget* band)
     connect(Button4, &QPushButton::clicked, this, &TForm1::Button4Click);
     connect(COButton, &QPushButton::clicked, this, &TForm1::COButtonClick);
     connect(CIButton, &QPushButton::clicked, this, &TForm1::CIButtonClick);
-    // Memo2Change: every change of the text marks the map list changed.
+    // Every change of the map list's text marks it changed.
     connect(Memo2, &QPlainTextEdit::textChanged, this, [this] { MapListChanged = true; });
+    connect(CheckListBox1, &QListWidget::currentRowChanged, this, [this] { updateCommands(); });
+}
+
+void TForm1::buildListBand(QWidget* band)
+{
+    auto* row = new QHBoxLayout(band);
+    row->setContentsMargins(4, 3, 7, 3);
+    row->setSpacing(4);
+    auto makeButton = [&](const char* name, const QString& caption, int width) {
+        auto* b = new QPushButton(caption, band);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setFixedSize(width, 25);
+        row->addWidget(b);
+        return b;
+    };
+    OpenPageButton = makeButton("OpenPageButton", QStringLiteral("ページを開く"), 88);
+    OpenPageButton->setToolTip(
+        QStringLiteral("ブラウザで保存した商品ページから商品リストを読み込みます（ファイルのドロップも可）"));
+    StopButton = makeButton("StopButton", QStringLiteral("中止"), 60);
+    StopButton->setToolTip(QStringLiteral("実行中のweb取得または検索を中止します（Esc）"));
+    row->addStretch(1);
+    auto* nameLabel = new QLabel(QStringLiteral("商品名"), band);
+    nameLabel->setObjectName(QStringLiteral("ProductNameLabel"));
+    row->addWidget(nameLabel);
+    ProductNameEdit = new QLineEdit(band);
+    ProductNameEdit->setObjectName(QStringLiteral("ProductNameEdit"));
+    ProductNameEdit->setFixedWidth(150);
+    nameLabel->setBuddy(ProductNameEdit);
+    row->addWidget(ProductNameEdit);
+    AddButton = makeButton("AddButton", QStringLiteral("追加"), 48);
+    RenameButton = makeButton("RenameButton", QStringLiteral("名前変更"), 64);
+    DeleteButton = makeButton("DeleteButton", QStringLiteral("削除"), 48);
+    UpButton = makeButton("UpButton", QStringLiteral("上へ"), 48);
+    DownButton = makeButton("DownButton", QStringLiteral("下へ"), 48);
+
+    connect(OpenPageButton, &QPushButton::clicked, this, &TForm1::OpenPageButtonClick);
+    connect(StopButton, &QPushButton::clicked, this, &TForm1::StopButtonClick);
+    connect(ProductNameEdit, &QLineEdit::textChanged, this, [this] { updateCommands(); });
+    connect(ProductNameEdit, &QLineEdit::returnPressed, this, [this] { (void)addProduct(); });
+    connect(AddButton, &QPushButton::clicked, this, [this] { (void)addProduct(); });
+    connect(RenameButton, &QPushButton::clicked, this, [this] { (void)renameProduct(); });
+    connect(DeleteButton, &QPushButton::clicked, this, [this] { (void)deleteProduct(); });
+    connect(UpButton, &QPushButton::clicked, this, [this] { (void)moveProductUp(); });
+    connect(DownButton, &QPushButton::clicked, this, [this] { (void)moveProductDown(); });
 }
 
 void TForm1::buildSettingsStrip(QWidget* strip)
@@ -404,35 +483,28 @@ bool TForm1::FormCloseQuery()
 void TForm1::FormClose()
 {
     syncChecks();
-    // A failure (a directory without write permission) is ignored; the program ends anyway.
-    shopplanner::writeProductIniFile(m_options.iniPath, m_products);
+    // A failure (a directory without write permission) is only logged; the program ends anyway.
+    if (!shopplanner::writeProductIniFile(m_options.iniPath, m_products))
+        qCWarning(lcVantrel) << "the product list was not written to" << m_options.iniPath.c_str();
 }
 
 void TForm1::closeEvent(QCloseEvent* event)
 {
-    if (m_busy) {
-        // A search or a fetch is running: end it first, then close.
-        m_closePending = true;
-        if (m_stopWork)
-            m_stopWork();
-        event->ignore();
-        return;
-    }
     if (!FormCloseQuery()) {
         event->ignore();
         return;
     }
+    // A running fetch or search is stopped and its result dropped.
+    m_jobs.stopAndJoin();
+    setJob(Job::None);
     FormClose();
     event->accept();
 }
 
-// ---- Map list ----
-
 std::string TForm1::mapListText() const
 {
-    QString text = Memo2->toPlainText();
-    text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
-    return toSjis(text);
+    // Lines as they were read from the map file keep their bytes.
+    return m_mapFileLines.toCp932(Memo2->toPlainText().toStdString());
 }
 
 void TForm1::Button1Click()
@@ -441,12 +513,12 @@ void TForm1::Button1Click()
         && !m_options.confirm(QStringLiteral("地図情報が変更されています。新しい地図ファイルを開いていいですか？"),
             QStringLiteral("消失の確認")))
         return;
-    const QString fileName = QFileDialog::getOpenFileName(this, QString(), m_lastOpenedFile, MAP_FILE_FILTER, nullptr,
-        QFileDialog::HideNameFilterDetails);
+    const QString fileName = QFileDialog::getOpenFileName(
+        this, QString(), m_lastOpenedFile, MAP_FILE_FILTER, nullptr, QFileDialog::HideNameFilterDetails);
     if (fileName.isEmpty())
         return;
     m_lastOpenedFile = fileName;
-    loadMapListFrom(fileName);
+    (void)loadMapListFrom(fileName); // a failure has been shown
 }
 
 bool TForm1::loadMapListFrom(const QString& fileName)
@@ -456,9 +528,8 @@ bool TForm1::loadMapListFrom(const QString& fileName)
         m_options.showMessage(QStringLiteral("ファイル %1 を開けません。").arg(fileName), QStringLiteral("Vantrel"));
         return false;
     }
-    QString unicode = fromSjis(*text);
-    unicode.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    Memo2->setPlainText(unicode);
+    m_mapFileLines.keep(*text);
+    Memo2->setPlainText(QString::fromStdString(shopplanner::MapFileLines::toUtf8(*text)));
     MapListChanged = false;
     return true;
 }
@@ -473,15 +544,18 @@ void TForm1::Button4Click()
         dialog.selectFile(m_lastOpenedFile);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
-    saveMapListTo(dialog.selectedFiles().constFirst());
+    (void)saveMapListTo(dialog.selectedFiles().constFirst()); // a failure has been shown
 }
 
 bool TForm1::saveMapListTo(const QString& fileName)
 {
-    if (!shopplanner::saveMapFile(fileName.toStdString(), mapListText())) {
-        m_options.showMessage(QStringLiteral("ファイル %1 に書き込めません。").arg(fileName), QStringLiteral("Vantrel"));
+    const std::string text = mapListText();
+    if (!shopplanner::saveMapFile(fileName.toStdString(), text)) {
+        m_options.showMessage(
+            QStringLiteral("ファイル %1 に書き込めません。").arg(fileName), QStringLiteral("Vantrel"));
         return false;
     }
+    m_mapFileLines.keep(text);
     MapListChanged = false;
     return true;
 }
@@ -503,19 +577,20 @@ void TForm1::CIButtonClick()
     Memo2->ensureCursorVisible();
 }
 
-// ---- Product list ----
-
-void TForm1::fillProductList()
+void TForm1::fillProductList(int selectRow)
 {
     CheckListBox1->clear();
     for (std::size_t i = 0; i < m_products.ProductNames.size(); ++i) {
-        auto* item = new QListWidgetItem(fromSjis(m_products.ProductNames[i]), CheckListBox1);
+        auto* item = new QListWidgetItem(codec::toQString(m_products.ProductNames[i]), CheckListBox1);
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
         item->setCheckState(m_products.checked[i] ? Qt::Checked : Qt::Unchecked);
     }
-    Label5->setText(fromSjis(m_products.caption));
+    if (selectRow >= 0 && selectRow < CheckListBox1->count())
+        CheckListBox1->setCurrentRow(selectRow);
+    Label5->setText(codec::toQString(m_products.caption));
     // A long title runs past the panel's edge; the whole caption shows as a tip.
     Label5->setToolTip(Label5->text());
+    updateCommands();
 }
 
 void TForm1::syncChecks()
@@ -538,44 +613,202 @@ void TForm1::Button3Click()
         CheckListBox1->item(i)->setCheckState(Qt::Unchecked);
 }
 
+int TForm1::selectedProduct() const
+{
+    const QListWidgetItem* item = CheckListBox1->currentItem();
+    return item && item->isSelected() ? CheckListBox1->row(item) : -1;
+}
+
+bool TForm1::editProducts(const std::function<bool(shopplanner::ProductList&, int)>& edit, int newRow)
+{
+    // The product list is replaced as a whole by a fetch; it is not edited while one runs.
+    if (m_job == Job::Fetch)
+        return false;
+    syncChecks();
+    if (!edit(m_products, selectedProduct()))
+        return false;
+    fillProductList(newRow);
+    return true;
+}
+
+bool TForm1::addProduct()
+{
+    const std::string name = codec::toCp932(ProductNameEdit->text());
+    const bool added = editProducts(
+        [&](shopplanner::ProductList& list, int) { return list.add(name); }, static_cast<int>(m_products.size()));
+    if (added)
+        ProductNameEdit->clear();
+    return added;
+}
+
+bool TForm1::renameProduct()
+{
+    const std::string name = codec::toCp932(ProductNameEdit->text());
+    const int row = selectedProduct();
+    return editProducts([&](shopplanner::ProductList& list,
+                            int at) { return at >= 0 && list.rename(static_cast<std::size_t>(at), name); },
+        row);
+}
+
+bool TForm1::deleteProduct()
+{
+    const int row = selectedProduct();
+    return editProducts(
+        [](shopplanner::ProductList& list, int at) { return at >= 0 && list.remove(static_cast<std::size_t>(at)); },
+        std::min(row, static_cast<int>(m_products.size()) - 2));
+}
+
+bool TForm1::moveProductUp()
+{
+    const int row = selectedProduct();
+    return editProducts(
+        [](shopplanner::ProductList& list, int at) { return at >= 0 && list.moveUp(static_cast<std::size_t>(at)); },
+        row - 1);
+}
+
+bool TForm1::moveProductDown()
+{
+    const int row = selectedProduct();
+    return editProducts(
+        [](shopplanner::ProductList& list, int at) { return at >= 0 && list.moveDown(static_cast<std::size_t>(at)); },
+        row + 1);
+}
+
+void TForm1::OpenPageButtonClick()
+{
+    const QString fileName = QFileDialog::getOpenFileName(this, QStringLiteral("ページを開く"), m_lastPageFile,
+        PAGE_FILE_FILTER, nullptr, QFileDialog::HideNameFilterDetails);
+    if (fileName.isEmpty())
+        return;
+    m_lastPageFile = fileName;
+    (void)openPageFile(fileName);
+}
+
+bool TForm1::openPageFile(const QString& fileName)
+{
+    if (m_job == Job::Fetch)
+        return false;
+    const QFileInfo info(fileName);
+    std::string why;
+    const std::optional<std::string> page = shopplanner::readPageFile(fileName.toStdString(), why);
+    if (!page) {
+        setStatus(
+            QStringLiteral("%1 を読み込めません（%2）").arg(info.fileName(), QString::fromLocal8Bit(why.c_str())));
+        return false;
+    }
+    const shopplanner::ProductPage parsed = shopplanner::parseProductPage(*page);
+    (void)shopplanner::applyProductPage(m_products, parsed, m_options.clock());
+    fillProductList();
+    const QString source = m_products.ListTitle.empty()
+        ? info.fileName()
+        : codec::toQString(shopplanner::withoutDanglingLeadByte(m_products.ListTitle));
+    setStatus(source + fromUtf8(shopplanner::PAGE_FILE_READ_SUFFIX_UTF8));
+    return true;
+}
+
+void TForm1::dragEnterEvent(QDragEnterEvent* event)
+{
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (m_job != Job::Fetch && !urls.isEmpty() && urls.constFirst().isLocalFile())
+        event->acceptProposedAction();
+}
+
+void TForm1::dropEvent(QDropEvent* event)
+{
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (m_job == Job::Fetch || urls.isEmpty() || !urls.constFirst().isLocalFile())
+        return;
+    event->acceptProposedAction();
+    (void)openPageFile(urls.constFirst().toLocalFile());
+}
+
+struct TForm1::FetchOutcome
+{
+    shopplanner::FetchResult fetch;
+    shopplanner::ProductPage page; // read on the worker, when the fetch succeeded
+};
+
 void TForm1::GetButtonClick()
 {
-    if (m_busy)
+    if (m_jobs.isRunning())
         return;
-    const QUrl url = ProductPageFetcher::pageUrl(m_options.shopBaseUrl);
-    setStatus(url.toString() + fromUtf8(shopplanner::FETCH_CONNECTING_SUFFIX_UTF8));
-    // As fetchProductPage(), with a handle to end the request when the window is closed.
-    ProductPageFetcher fetcher;
-    FetchResult result;
-    QEventLoop loop;
-    connect(&fetcher, &ProductPageFetcher::finished, &loop, [&](const FetchResult& r) {
-        result = r;
-        loop.quit();
-    });
-    m_busy = true;
-    m_stopWork = [&fetcher] { fetcher.abort(); };
-    fetcher.start(m_options.shopBaseUrl, m_options.fetchLimits);
-    if (fetcher.isRunning())
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-    m_stopWork = nullptr;
-    m_busy = false;
-    if (!result.ok) {
+    const std::string url = shopplanner::productPageUrl(
+        m_options.shopBaseUrl.host(QUrl::FullyEncoded).toStdString(), m_options.shopBaseUrl.port(80));
+    m_fetchUrl = QString::fromStdString(url);
+    m_fetchStart = m_options.monotonicClock();
+    setStatus(m_fetchUrl + fromUtf8(shopplanner::FETCH_CONNECTING_SUFFIX_UTF8));
+    const shopplanner::FetchLimits limits = m_options.fetchLimits;
+    const bool started = m_jobs.start(
+        [url, limits](std::stop_token stop, JobRunner::Progress& progress) {
+            FetchOutcome outcome;
+            outcome.fetch = shopplanner::fetchPage(url, limits, stop, &progress);
+            if (outcome.fetch.ok())
+                outcome.page = shopplanner::parseProductPage(outcome.fetch.body);
+            return outcome;
+        },
+        [this](FetchOutcome outcome) { fetchDone(std::move(outcome)); });
+    if (started)
+        setJob(Job::Fetch);
+}
+
+void TForm1::showFetchElapsed()
+{
+    if (m_job != Job::Fetch)
+        return;
+    const auto seconds
+        = std::chrono::duration_cast<std::chrono::seconds>(m_options.monotonicClock() - m_fetchStart).count();
+    setStatus(
+        m_fetchUrl + fromUtf8(shopplanner::FETCH_CONNECTING_SUFFIX_UTF8) + QStringLiteral(" (%1秒)").arg(seconds));
+}
+
+void TForm1::fetchDone(FetchOutcome outcome)
+{
+    setJob(Job::None);
+    const shopplanner::FetchResult& fetch = outcome.fetch;
+    if (fetch.error == shopplanner::FetchError::Cancelled) {
+        setStatus(fromUtf8(shopplanner::FETCH_CANCELLED_UTF8));
+    } else if (!fetch.ok()) {
+        // The user sees the specified failure text; why it failed goes to the log.
+        qCInfo(lcVantrel) << "fetch of" << m_fetchUrl << "failed:" << fetch.message.c_str();
         setStatus(fromUtf8(shopplanner::FETCH_FAILED_UTF8));
     } else {
         setStatus(fromUtf8(shopplanner::FETCH_RECEIVED_UTF8));
-        const std::string page(result.body.constData(), static_cast<std::size_t>(result.body.size()));
-        const std::string status
-            = shopplanner::applyProductPage(m_products, shopplanner::parseProductPage(page), m_options.clock());
+        const std::string status = shopplanner::applyProductPage(m_products, outcome.page, m_options.clock());
         fillProductList();
-        setStatus(fromSjis(status));
+        setStatus(codec::toQString(status));
     }
-    if (m_closePending) {
-        m_closePending = false;
-        QTimer::singleShot(0, this, &QWidget::close);
-    }
+    emit jobFinished();
 }
 
-// ---- Settings ----
+void TForm1::StopButtonClick() { m_jobs.requestStop(); }
+
+void TForm1::setJob(Job job)
+{
+    m_job = job;
+    if (job == Job::Fetch)
+        m_fetchClock.start();
+    else
+        m_fetchClock.stop();
+    updateCommands();
+}
+
+void TForm1::updateCommands()
+{
+    const bool busy = m_job != Job::None;
+    const bool fetching = m_job == Job::Fetch;
+    Button2->setEnabled(!busy);
+    GetButton->setEnabled(!busy);
+    StopButton->setEnabled(busy);
+    OpenPageButton->setEnabled(!fetching);
+    const bool named = !shopplanner::cleanListText(codec::toCp932(ProductNameEdit->text())).empty();
+    const int row = selectedProduct();
+    const int count = CheckListBox1->count();
+    AddButton->setEnabled(!fetching && named);
+    RenameButton->setEnabled(!fetching && named && row >= 0);
+    DeleteButton->setEnabled(!fetching && row >= 0);
+    UpButton->setEnabled(!fetching && row > 0);
+    DownButton->setEnabled(!fetching && row >= 0 && row + 1 < count);
+}
 
 void TForm1::NEditChange()
 {
@@ -622,58 +855,43 @@ shop::SearchInput TForm1::searchInput()
     return input;
 }
 
-// ---- Search and result area ----
-
 void TForm1::Button6Click()
 {
-    if (m_busy)
+    if (m_jobs.isRunning())
         return;
     setStatus(QString());
     RichEdit1->clear();
     m_resultLines = 0;
-    RichEdit1->repaint();
+    auto runner = std::make_shared<SearchRunner>();
+    m_search = runner;
+    const bool started = m_jobs.start([runner, input = searchInput()](std::stop_token stop,
+                                          JobRunner::Progress& progress) { return runner->run(input, stop, progress); },
+        [this](SearchRunner::Finished finished) { searchDone(finished.result, finished.error); });
+    if (started)
+        setJob(Job::Search);
+}
 
-    SearchRunner runner;
-    runner.start(searchInput());
-    m_busy = true;
-    m_stopWork = [&runner] { runner.requestStop(); };
+void TForm1::drainSearch()
+{
+    if (!m_search)
+        return;
+    SearchRunner::Output out = m_search->take();
+    if (out.status)
+        setStatus(codec::toQString(*out.status));
+    for (const shop::ReportLine& line : out.lines)
+        appendReportLine(line);
+}
 
-    // The search runs on its own thread; this loop keeps the window painted, holds back the
-    // user's input as the blocking search would, and shows the report as it grows.
-    QEventLoop loop;
-    QTimer poll;
-    auto drain = [&] {
-        SearchRunner::Output out = runner.take();
-        if (out.status)
-            setStatus(fromSjis(*out.status));
-        for (const shop::ReportLine& line : out.lines)
-            appendReportLine(line);
-    };
-    connect(&poll, &QTimer::timeout, &loop, [&] {
-        drain();
-        if (runner.isFinished())
-            loop.quit();
-    });
-    poll.start(30);
-    if (!runner.isFinished())
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-    poll.stop();
-
-    m_stopWork = nullptr;
-    m_busy = false;
-    try {
-        const shop::SearchResult result = runner.finish();
-        drain();
-        if (result.scrollToTop)
-            scrollResultTo(false);
-    } catch (const std::exception& e) {
-        drain();
-        m_options.showMessage(QString::fromLocal8Bit(e.what()), QStringLiteral("Vantrel"));
-    }
-    if (m_closePending) {
-        m_closePending = false;
-        QTimer::singleShot(0, this, &QWidget::close);
-    }
+void TForm1::searchDone(const std::optional<shop::SearchResult>& result, const std::string& error)
+{
+    drainSearch();
+    m_search.reset();
+    setJob(Job::None);
+    if (!error.empty())
+        m_options.showMessage(QString::fromLocal8Bit(error.c_str()), QStringLiteral("Vantrel"));
+    else if (result && result->scrollToTop)
+        scrollResultTo(false);
+    emit jobFinished();
 }
 
 void TForm1::appendReportLine(const shop::ReportLine& line)
@@ -691,7 +909,7 @@ void TForm1::appendReportLine(const shop::ReportLine& line)
             format.setForeground(QColor(0, 0, 255));
         if (run.red)
             format.setForeground(QColor(255, 0, 0));
-        cursor.insertText(fromSjis(run.text), format);
+        cursor.insertText(codec::toQString(run.text), format);
     }
 }
 
@@ -713,10 +931,6 @@ void TForm1::N1Click()
         RichEdit1->copy();
 }
 
-void TForm1::setStatus(const QString& text)
-{
-    StatusBar1->setText(text);
-    StatusBar1->repaint();
-}
+void TForm1::setStatus(const QString& text) { StatusBar1->setText(text); }
 
 QString TForm1::statusText() const { return StatusBar1->text(); }

@@ -1,43 +1,60 @@
 #pragma once
 
+#include "platform/gui/JobRunner.h"
 #include "shopplanner/MapData.h"
+#include "shopplanner/MapFileLines.h"
+#include "shopplanner/PageFetcher.h"
 #include "shopplanner/ProductList.h"
-#include "shopplanner/gui/ProductPageFetcher.h"
 
 #include <QMainWindow>
+#include <QTimer>
 #include <QUrl>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
+#include <optional>
 
 class QCheckBox;
 class QGroupBox;
 class QLabel;
+class QLineEdit;
 class QListWidget;
 class QMenu;
 class QPlainTextEdit;
 class QPushButton;
 class QTextEdit;
 class QToolButton;
+class SearchRunner;
 class UpDownEdit;
 
 namespace shop {
 struct ReportLine;
 struct SearchInput;
+struct SearchResult;
 }
 
 // The shop planner's main window "Vantrel": the map list and the product list in the upper
-// band, the search settings, the result area and the status bar in the lower band.
-class TForm1 : public QMainWindow {
+// band, the search settings, the result area and the status bar in the lower band. A band
+// between the two holds the commands that fill the product list without the web server
+// (a saved page, editing by hand) and the button that stops a running fetch or search.
+// The fetch and the search run on the window's job runner; while one runs, the commands
+// that would conflict with it are disabled.
+class TForm1 : public QMainWindow
+{
     Q_OBJECT
 public:
-    struct Options {
+    struct Options
+    {
         std::filesystem::path mapDataPath; // "mapdata.bin" next to the program
         std::filesystem::path iniPath; // the program's path with the extension ".ini"
         QUrl shopBaseUrl; // the web server of the product-list page
-        FetchLimits fetchLimits;
+        shopplanner::FetchLimits fetchLimits;
         std::function<std::int64_t()> clock; // seconds since 1970-01-01 UTC
+        // The time since a fetch started, for the seconds shown while it runs.
+        std::function<std::chrono::steady_clock::time_point()> monotonicClock;
         // A message box with an OK button (the map database file at start; file errors).
         std::function<void(const QString& text, const QString& caption)> showMessage;
         // An OK/Cancel question; true for OK.
@@ -52,19 +69,35 @@ public:
     static constexpr int FORM_HEIGHT = 581;
 
     // Commands of the window, also callable without their dialogs.
-    bool loadMapListFrom(const QString& fileName); // "読み込み" after the dialog
-    bool saveMapListTo(const QString& fileName); // "保存" after the dialog
-    void COButtonClick(); // "全行無効化"
-    void CIButtonClick(); // "無効化解除"
-    void Button1Click(); // "読み込み", with its question and file dialog
-    void Button4Click(); // "保存", with its file dialog
-    void Button3Click(); // "選択解除"
-    void GetButtonClick(); // "web取得"
-    void Button6Click(); // "検索"
-    void SpeedButton1Click(); // "先頭"
-    void SpeedButton2Click(); // "最後"
-    void N1Click(); // "コピー(&C)"
+    [[nodiscard]] bool loadMapListFrom(const QString& fileName); // loads a map file, as "読み込み" does
+    [[nodiscard]] bool saveMapListTo(const QString& fileName); // saves the map file, as "保存" does
+    void COButtonClick(); // puts "$" in front of every map line
+    void CIButtonClick(); // removes the leading "$" of every map line
+    void Button1Click(); // asks, shows the open dialog and loads a map file
+    void Button4Click(); // shows the save dialog and saves the map file
+    void Button3Click(); // unticks every product
+    void GetButtonClick(); // starts the fetch of the product-list page
+    void Button6Click(); // starts the shop search
+    void SpeedButton1Click(); // scrolls the result to its start
+    void SpeedButton2Click(); // scrolls the result to its end
+    void N1Click(); // copies the selected result text
 
+    // The product list from a saved page, read as a fetched one; false (and nothing changed
+    // but the status, which says why) when the file cannot be read.
+    [[nodiscard]] bool openPageFile(const QString& fileName);
+    void OpenPageButtonClick(); // shows the open dialog, then openPageFile
+    // Editing the product list by hand: the name is ProductNameEdit's text, the product the
+    // selected entry. false when refused (empty name, no selection, a fetch running).
+    [[nodiscard]] bool addProduct();
+    [[nodiscard]] bool renameProduct();
+    [[nodiscard]] bool deleteProduct();
+    [[nodiscard]] bool moveProductUp();
+    [[nodiscard]] bool moveProductDown();
+    // Stops the running fetch or search (button "中止", or Escape).
+    void StopButtonClick();
+
+    [[nodiscard]] bool isBusy() const { return m_jobs.isRunning(); }
+    [[nodiscard]] bool isFetching() const { return m_job == Job::Fetch; }
     bool mapListChanged() const { return MapListChanged; }
     const shopplanner::ProductList& productList();
     const shopplanner::MapData& mapData() const { return m_mapData; }
@@ -100,17 +133,40 @@ public:
     QPushButton* Button3; // "選択解除"
     QToolButton* SpeedButton1; // "先頭"
     QToolButton* SpeedButton2; // "最後"
+    QPushButton* OpenPageButton; // "ページを開く"
+    QPushButton* StopButton; // "中止"
+    QLineEdit* ProductNameEdit;
+    QPushButton* AddButton; // "追加"
+    QPushButton* RenameButton; // "名前変更"
+    QPushButton* DeleteButton; // "削除"
+    QPushButton* UpButton; // "上へ"
+    QPushButton* DownButton; // "下へ"
     QTextEdit* RichEdit1;
     QMenu* PopupMenu1;
     QAction* N1; // "コピー(&C)"
     QLabel* StatusBar1;
 
+signals:
+    // A fetch or a search has ended and its result is shown.
+    void jobFinished();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
+    enum class Job
+    {
+        None,
+        Fetch,
+        Search
+    };
+    struct FetchOutcome;
+
     void buildUpperBand(QWidget* band);
+    void buildListBand(QWidget* band);
     void buildSettingsStrip(QWidget* strip);
     void FormCreate();
     bool FormCloseQuery();
@@ -118,20 +174,33 @@ private:
     void NEditChange();
     void RCheckClick();
     void setStatus(const QString& text);
-    void fillProductList();
+    void fillProductList(int selectRow = -1);
     void syncChecks();
     std::string mapListText() const; // CP932 with CR LF
     void appendReportLine(const shop::ReportLine& line);
     void scrollResultTo(bool end);
+    void setJob(Job job);
+    void updateCommands();
+    void showFetchElapsed();
+    void fetchDone(FetchOutcome outcome);
+    void drainSearch();
+    void searchDone(const std::optional<shop::SearchResult>& result, const std::string& error);
+    int selectedProduct() const;
+    [[nodiscard]] bool editProducts(const std::function<bool(shopplanner::ProductList&, int row)>& edit, int newRow);
 
     Options m_options;
     shopplanner::MapData m_mapData;
     shopplanner::ProductList m_products;
+    shopplanner::MapFileLines m_mapFileLines;
     bool MapListChanged = false;
     QString m_lastOpenedFile;
-    bool m_busy = false; // a fetch or a search is running
-    bool m_closePending = false;
+    QString m_lastPageFile;
     bool m_sizedToFrame = false;
     int m_resultLines = 0;
-    std::function<void()> m_stopWork;
+    JobRunner m_jobs;
+    Job m_job = Job::None;
+    std::shared_ptr<SearchRunner> m_search;
+    QString m_fetchUrl;
+    std::chrono::steady_clock::time_point m_fetchStart;
+    QTimer m_fetchClock;
 };

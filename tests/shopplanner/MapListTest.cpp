@@ -1,5 +1,6 @@
-#include "shopplanner/MapData.h"
 #include "shopplanner/MapList.h"
+#include "shopplanner/MapData.h"
+#include "shopplanner/MapFileLines.h"
 
 #include "platform/TextCodec.h"
 
@@ -24,12 +25,14 @@ std::vector<std::string> sjLines(std::initializer_list<std::string_view> lines)
 }
 
 // A private temporary directory, removed with the fixture.
-class TempDir {
+class TempDir
+{
 public:
     TempDir()
     {
         std::random_device rd;
-        m_path = std::filesystem::temp_directory_path() / ("vantrel-test-" + std::to_string(rd()) + std::to_string(rd()));
+        m_path
+            = std::filesystem::temp_directory_path() / ("vantrel-test-" + std::to_string(rd()) + std::to_string(rd()));
         std::filesystem::create_directories(m_path);
     }
     ~TempDir()
@@ -73,12 +76,15 @@ std::vector<std::uint8_t> fakeImage()
     return image;
 }
 
-struct SplitCase {
+struct SplitCase
+{
     std::string_view line;
     std::vector<std::string> fields;
 };
 
-class SplitCommaText : public testing::TestWithParam<SplitCase> { };
+class SplitCommaText : public testing::TestWithParam<SplitCase>
+{
+};
 
 TEST_P(SplitCommaText, GivesTheFields) { EXPECT_EQ(splitCommaText(GetParam().line), GetParam().fields); }
 
@@ -111,7 +117,8 @@ TEST(HexToInt, ShiftsForEveryByteAndAddsOnlyDigits)
     EXPECT_EQ(HexToInt(sj("1ア")), 0x10Au);
 }
 
-struct EntryCase {
+struct EntryCase
+{
     std::string_view lineUtf8;
     bool usable;
     std::uint32_t seed;
@@ -281,6 +288,50 @@ TEST(MapFile, OtherLineEndsBecomeCrLfAndNothingIsAdded)
     EXPECT_FALSE(loadMapFile(dir.path()));
     // An unwritable target leaves no file and reports the failure.
     EXPECT_FALSE(saveMapFile(dir.path() / "no-such-dir" / "maps.txt", "x"));
+}
+
+// Bytes the round trip through Unicode would change: the NEC and IBM duplicates of a kanji
+// (ED40 and 8790 come back as FA5C and 81E0), a lone lead byte, FF, and a lone trail byte.
+TEST(MapFileLines, AFileLoadedAndSavedUnchangedComesBackByteForByte)
+{
+    const std::string original = "02,0032,\xED\x40\r\n02,0033,\x87\x90\r\n02,0034,\x81\r\n\xFF,0035\r\n"
+                                 "02,0036,x\x80y\r\n\x81,02,0037\r\n";
+    const std::string utf8 = MapFileLines::toUtf8(original);
+    // The round trip alone would change them.
+    ASSERT_NE(codec::toCp932(utf8), original);
+    MapFileLines kept;
+    kept.keep(original);
+    EXPECT_EQ(kept.toCp932(utf8), original);
+
+    // Through a map file, as the window loads and saves it.
+    TempDir dir;
+    writeBytes(dir.path() / "maps.txt", original);
+    const auto loaded = loadMapFile(dir.path() / "maps.txt");
+    ASSERT_TRUE(loaded);
+    MapFileLines fromFile;
+    fromFile.keep(*loaded);
+    ASSERT_TRUE(saveMapFile(dir.path() / "copy.txt", fromFile.toCp932(MapFileLines::toUtf8(*loaded))));
+    EXPECT_EQ(readBytes(dir.path() / "copy.txt"), original);
+}
+
+TEST(MapFileLines, LinesTheUserDidNotEditKeepTheirBytes)
+{
+    const std::string original = "02,0032,\xED\x40\r\n02,0033,\x87\x90\r\nB7,3CA2";
+    MapFileLines kept;
+    kept.keep(original);
+    std::string utf8 = MapFileLines::toUtf8(original);
+    // An edited last line is converted; the two others keep their bytes.
+    utf8.replace(utf8.rfind("B7"), 2, "BB");
+    EXPECT_EQ(kept.toCp932(utf8), "02,0032,\xED\x40\r\n02,0033,\x87\x90\r\nBB,3CA2");
+    // Lines moved and an added line.
+    const std::vector<std::string> lines = splitLines(MapFileLines::toUtf8(original));
+    EXPECT_EQ(kept.toCp932(lines[1] + "\nA,1\n" + lines[0]), "02,0033,\x87\x90\r\nA,1\r\n02,0032,\xED\x40");
+    // Disabled lines keep the bytes behind their "$".
+    EXPECT_EQ(kept.toCp932(disableAllLines(MapFileLines::toUtf8(original))),
+        "$02,0032,\xED\x40\r\n$02,0033,\x87\x90\r\n$B7,3CA2");
+    // Nothing kept: every line is converted.
+    EXPECT_EQ(
+        MapFileLines().toCp932(MapFileLines::toUtf8(original)), "02,0032,\xFA\x5C\r\n02,0033,\x81\xE0\r\nB7,3CA2");
 }
 
 }

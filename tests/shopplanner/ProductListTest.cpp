@@ -1,5 +1,5 @@
-#include "shopplanner/PlannerSettings.h"
 #include "shopplanner/ProductList.h"
+#include "shopplanner/PlannerSettings.h"
 
 #include "platform/TextCodec.h"
 
@@ -55,7 +55,8 @@ TEST(ProductIni, SectionHeadersAndLinesAreReadStrictly)
 TEST(ProductIni, ValuesAreCutToTheirFirstHundredBytes)
 {
     const std::string longName(150, 'x');
-    const ProductList list = readProductIni("[list]\r\nITEM=" + longName + "\r\nITEM=  " + std::string(98, 'y') + "zz\r\n", NOW);
+    const ProductList list
+        = readProductIni("[list]\r\nITEM=" + longName + "\r\nITEM=  " + std::string(98, 'y') + "zz\r\n", NOW);
     ASSERT_EQ(list.ProductNames.size(), 2u);
     EXPECT_EQ(list.ProductNames[0], std::string(100, 'x'));
     EXPECT_EQ(list.ProductNames[1], std::string(98, 'y')); // the cut comes before the trim
@@ -63,7 +64,8 @@ TEST(ProductIni, ValuesAreCutToTheirFirstHundredBytes)
 
 TEST(ProductIni, ExpiryAndCaption)
 {
-    struct Case {
+    struct Case
+    {
         std::string_view text;
         std::int32_t expire;
         std::string_view captionUtf8;
@@ -93,8 +95,8 @@ TEST(ProductIni, ExpiryAndCaption)
 TEST(ProductIni, WantedNamesMatchWithoutRegardToLetterCaseOnly)
 {
     // Full-width letters fold too; the trail bytes of other characters are no letters.
-    const std::string text = sj("[list]\nITEM=ＡＢＣ\nITEM=ア\nITEM=Bag\n[target]\nITEM=ａｂｃ\nITEM=") + "\x83\x61"
-        + "\nITEM=bAG\n";
+    const std::string text
+        = sj("[list]\nITEM=ＡＢＣ\nITEM=ア\nITEM=Bag\n[target]\nITEM=ａｂｃ\nITEM=") + "\x83\x61" + "\nITEM=bAG\n";
     const ProductList list = readProductIni(text, NOW);
     EXPECT_EQ(list.checked, (std::vector<bool> { true, false, true }));
 }
@@ -102,7 +104,8 @@ TEST(ProductIni, WantedNamesMatchWithoutRegardToLetterCaseOnly)
 TEST(ProductIni, FileRoundTripAndUncheck)
 {
     std::random_device rd;
-    const auto dir = std::filesystem::temp_directory_path() / ("vantrel-ini-" + std::to_string(rd()) + std::to_string(rd()));
+    const auto dir
+        = std::filesystem::temp_directory_path() / ("vantrel-ini-" + std::to_string(rd()) + std::to_string(rd()));
     std::filesystem::create_directories(dir);
     const auto path = dir / "vantrel.ini";
     EXPECT_TRUE(readProductIniFile(path, NOW).ProductNames.empty()); // missing file: empty list
@@ -121,6 +124,112 @@ TEST(ProductIni, FileRoundTripAndUncheck)
     EXPECT_TRUE(list.wantedIndexes().empty());
     EXPECT_FALSE(writeProductIniFile(dir / "missing-dir" / "vantrel.ini", list));
     std::filesystem::remove_all(dir);
+}
+
+// The pairwise comparison every wanted name was once matched with, for the cross-check below.
+bool referenceChecked(const std::string& product, const std::vector<std::string>& wanted)
+{
+    for (const std::string& w : wanted) {
+        if (equalsIgnoringCase(product, w))
+            return true;
+    }
+    return false;
+}
+
+TEST(ProductIni, WantedNamesMatchAsThePairwiseComparisonDoes)
+{
+    // Short names over an alphabet of letters of both cases, full-width letters, kana, a lone
+    // lead byte and blanks: many equal-but-for-case pairs and lead bytes in every position.
+    const std::vector<std::string> alphabet
+        = { "a", "A", "z", sj("ａ"), sj("Ａ"), sj("ア"), "\x82", "\x83", "\x61", "b", "B", "\x81\x40" };
+    std::mt19937 random(12345);
+    auto name = [&] {
+        std::string s;
+        const int length = 1 + static_cast<int>(random() % 4);
+        for (int i = 0; i < length; ++i)
+            s += alphabet[random() % alphabet.size()];
+        return s;
+    };
+    for (int round = 0; round < 50; ++round) {
+        std::vector<std::string> products(60);
+        std::vector<std::string> wanted(15);
+        std::string ini = "[list]\r\n";
+        for (std::string& p : products) {
+            p = name();
+            ini += "ITEM=" + p + "\r\n";
+        }
+        ini += "[target]\r\n";
+        for (std::string& w : wanted) {
+            w = name();
+            ini += "ITEM=" + w + "\r\n";
+        }
+        const ProductList list = readProductIni(ini, NOW);
+        ASSERT_EQ(list.ProductNames, products);
+        for (std::size_t i = 0; i < products.size(); ++i)
+            ASSERT_EQ(list.checked[i], referenceChecked(products[i], wanted)) << "round " << round << " product " << i;
+    }
+}
+
+TEST(ProductIni, TheWriterNeverBreaksALineInsideAValue)
+{
+    ProductList list;
+    list.ListTitle = "T\r\n[target]";
+    list.ProductNames = { "a\rb", "c\nITEM=d" };
+    list.checked = { true, false };
+    EXPECT_EQ(
+        writeProductIni(list), "[list]\r\nTITLE=T  [target]\r\nITEM=a b\r\nITEM=c ITEM=d\r\n[target]\r\nITEM=a b\r\n");
+}
+
+struct CleanCase
+{
+    const char* text;
+    const char* cleaned;
+};
+
+class CleanListText : public testing::TestWithParam<CleanCase>
+{
+};
+
+TEST_P(CleanListText, TrimsTheEndsAndBlanksInnerControls)
+{
+    EXPECT_EQ(cleanListText(GetParam().text), GetParam().cleaned);
+}
+
+INSTANTIATE_TEST_SUITE_P(ProductNames, CleanListText,
+    testing::Values(CleanCase { "abc", "abc" }, CleanCase { " \t abc \r\n", "abc" }, CleanCase { "a\r\nb", "a  b" },
+        CleanCase { "a\tb\x01"
+                    "c",
+            "a b c" },
+        CleanCase { "\x1f\x20", "" }, CleanCase { "a  b", "a  b" }, CleanCase { "\x7f", "\x7f" }));
+
+TEST(ProductListEditing, AddRenameDeleteAndMoveKeepTheTicksWithTheirProducts)
+{
+    ProductList list;
+    ASSERT_TRUE(list.add("a"));
+    ASSERT_TRUE(list.add(" b\r\n"));
+    ASSERT_TRUE(list.add("c"));
+    EXPECT_EQ(list.ProductNames, (std::vector<std::string> { "a", "b", "c" }));
+    list.checked[2] = true;
+    // Empty names are refused, also when only blanks and line breaks are typed.
+    EXPECT_FALSE(list.add(""));
+    EXPECT_FALSE(list.add(" \r\n"));
+    EXPECT_FALSE(list.rename(0, "\t"));
+    EXPECT_FALSE(list.rename(3, "x"));
+    ASSERT_TRUE(list.rename(2, "C2"));
+    ASSERT_TRUE(list.moveUp(2));
+    EXPECT_EQ(list.ProductNames, (std::vector<std::string> { "a", "C2", "b" }));
+    EXPECT_EQ(list.checked, (std::vector<bool> { false, true, false }));
+    EXPECT_FALSE(list.moveUp(0));
+    EXPECT_FALSE(list.moveDown(2));
+    ASSERT_TRUE(list.moveDown(0));
+    EXPECT_EQ(list.wantedIndexes(), (std::vector<int> { 0 }));
+    ASSERT_TRUE(list.remove(0));
+    EXPECT_FALSE(list.remove(2));
+    EXPECT_EQ(list.ProductNames, (std::vector<std::string> { "a", "b" }));
+    EXPECT_TRUE(list.wantedIndexes().empty());
+    // The edits reach the INI file as any other list.
+    list.checked[1] = true;
+    EXPECT_EQ(writeProductIni(list), "[list]\r\nITEM=a\r\nITEM=b\r\n[target]\r\nITEM=b\r\n");
 }
 
 TEST(PlannerSettings, NumbersAndFallbacks)

@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sys/stat.h>
+
 using namespace shopplanner;
 
 namespace {
@@ -27,7 +32,9 @@ TEST(ProductPage, TitleExpiryAndRowsBehindAHeaderRow)
     ASSERT_TRUE(parsed.expire);
     EXPECT_EQ(*parsed.expire, 1800000000);
     // The header row and the one-cell row take the second cell of the next row that has one.
-    EXPECT_EQ(parsed.products, (std::vector<std::string> { sj("やくそう"), " a &amp; b ", "last" }));
+    // A name keeps its inner blanks and character references; the blanks around it go, as
+    // the INI file would drop them.
+    EXPECT_EQ(parsed.products, (std::vector<std::string> { sj("やくそう"), "a &amp; b", "last" }));
 
     ProductList list;
     list.ProductNames = { "old" };
@@ -82,6 +89,75 @@ TEST(ProductPage, ApplyKeepsExpiryWhenThePageHasNone)
     applyProductPage(list, parseProductPage("<h3>T</h3>time = abc "), NOW);
     EXPECT_EQ(list.ListExpire, LIST_NO_EXPIRY);
     EXPECT_EQ(list.caption, sj("商品リスト（T）"));
+}
+
+TEST(ProductPage, LineBreaksInNamesAndTitleNeverReachTheIniFileAsLines)
+{
+    // Pretty-printed cells and a crafted name that would add a [target] section.
+    const std::string page = sj("<h3>\r\n春の\tリスト\n</h3><tr><td>1</td><td>\nやくそう\n</td></tr>"
+                                "<tr><td>2</td><td>せいすい\r\n[target]\r\nITEM=せいすい</td></tr>"
+                                "<tr><td>3</td><td>\x01\x1f</td></tr>");
+    const ProductPage parsed = parseProductPage(page);
+    EXPECT_EQ(parsed.title.value_or("?"), sj("春の リスト"));
+    EXPECT_EQ(
+        parsed.products, (std::vector<std::string> { sj("やくそう"), sj("せいすい  [target]  ITEM=せいすい"), "" }));
+
+    ProductList list;
+    applyProductPage(list, parsed, NOW);
+    list.checked[0] = true;
+    // The list shown is exactly the list that comes back from the INI file.
+    const ProductList back = readProductIni(writeProductIni(list), NOW);
+    EXPECT_EQ(back.ProductNames, list.ProductNames);
+    EXPECT_EQ(back.checked, list.checked);
+    EXPECT_EQ(back.ListTitle, list.ListTitle);
+}
+
+TEST(ProductPage, ATitleEndingInALoneLeadByteNeverJoinsTheTextAfterIt)
+{
+    ProductList list;
+    const std::string status = applyProductPage(list, parseProductPage("<h3>T\x81</h3>time = 1800000000 "), NOW);
+    EXPECT_EQ(list.ListTitle, "T\x81");
+    EXPECT_EQ(list.caption, sj("商品リスト（T?）"));
+    EXPECT_EQ(status, "T?" + sj("を受信しました"));
+    // A complete double-byte character at the end stays as it is.
+    EXPECT_EQ(titledCaption(sj("冬")), sj("商品リスト（冬）"));
+    // The same title read back from the INI file.
+    EXPECT_EQ(readProductIni("[list]\r\nTITLE=\x81\r\n", NOW).caption, sj("商品リスト（?）"));
+}
+
+// The [list] section the INI file would hold after reading a page, as the command line prints it.
+TEST(ProductPage, ListSectionOfAPage)
+{
+    const std::string page = sj("<h3>冬</h3>time = 1800000000 <tr><td>1</td><td>やくそう</td></tr>"
+                                "<tr><td>2</td><td>\r\nせいすい</td></tr>");
+    EXPECT_EQ(pageListSection(page, SectionText::Cp932CrLf),
+        sj("[list]\r\nTITLE=冬\r\nEXPIRE=1800000000\r\nITEM=やくそう\r\nITEM=せいすい\r\n"));
+    EXPECT_EQ(pageListSection(page, SectionText::Utf8Lf),
+        "[list]\nTITLE=冬\nEXPIRE=1800000000\nITEM=やくそう\nITEM=せいすい\n");
+    // No title, an expiry of 2147483647, no rows.
+    EXPECT_EQ(pageListSection("<h3></h3>time = 2147483647 ", SectionText::Utf8Lf), "[list]\n");
+    EXPECT_EQ(pageListSection("", SectionText::Cp932CrLf), "[list]\r\n");
+}
+
+TEST(ProductPage, PageFilesAreReadWhenRegular)
+{
+    std::random_device rd;
+    const auto dir = std::filesystem::temp_directory_path() / ("vantrel-page-" + std::to_string(rd()));
+    std::filesystem::create_directories(dir);
+    {
+        std::ofstream(dir / "page.html", std::ios::binary) << "<h3>T</h3>\x82";
+    }
+    std::string why;
+    EXPECT_EQ(readPageFile(dir / "page.html", why).value_or("?"), "<h3>T</h3>\x82");
+    EXPECT_FALSE(readPageFile(dir / "missing.html", why));
+    EXPECT_FALSE(why.empty());
+    why.clear();
+    EXPECT_FALSE(readPageFile(dir, why));
+    EXPECT_FALSE(why.empty());
+    // A FIFO is no page and does not block the reader.
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+    EXPECT_FALSE(readPageFile(dir / "fifo", why));
+    std::filesystem::remove_all(dir);
 }
 
 }

@@ -1,6 +1,6 @@
 #include "shopplanner/gui/VantrelForm.h"
 
-#include "TestServer.h"
+#include "HttpTestServer.h"
 #include "platform/TextCodec.h"
 #include "shopplanner/MapList.h"
 #include "shopplanner/gui/UpDownEdit.h"
@@ -15,8 +15,11 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
 #include <QTextBlock>
 #include <QTextEdit>
 #include <QTextFragment>
@@ -61,12 +64,14 @@ std::string twentyProductsIni(std::initializer_list<int> wanted)
     return ini;
 }
 
-class VantrelFormTest : public testing::Test {
+class VantrelFormTest : public testing::Test
+{
 protected:
     VantrelFormTest()
     {
         std::random_device rd;
-        m_dir = std::filesystem::temp_directory_path() / ("vantrel-form-" + std::to_string(rd()) + std::to_string(rd()));
+        m_dir
+            = std::filesystem::temp_directory_path() / ("vantrel-form-" + std::to_string(rd()) + std::to_string(rd()));
         std::filesystem::create_directories(m_dir);
     }
     ~VantrelFormTest() override
@@ -78,14 +83,19 @@ protected:
     std::filesystem::path iniPath() const { return m_dir / "vantrel.ini"; }
     std::filesystem::path mapDataPath() const { return m_dir / "mapdata.bin"; }
 
-    std::unique_ptr<TForm1> makeForm(const QString& shopUrl = QStringLiteral("http://127.0.0.1:9"))
+    std::unique_ptr<TForm1> makeForm(const QString& shopUrl = QStringLiteral("http://127.0.0.1:9"),
+        std::optional<shopplanner::FetchLimits> limits = std::nullopt)
     {
         TForm1::Options options;
         options.mapDataPath = mapDataPath();
         options.iniPath = iniPath();
         options.shopBaseUrl = QUrl(shopUrl);
-        options.fetchLimits.timeoutMs = 20000;
+        options.fetchLimits.connectTimeout = std::chrono::seconds(20);
+        options.fetchLimits.stallTimeout = std::chrono::seconds(20);
+        if (limits)
+            options.fetchLimits = *limits;
         options.clock = [] { return NOW; };
+        options.monotonicClock = [this] { return monotonicNow; };
         options.showMessage = [this](const QString& text, const QString&) { messages << text; };
         options.confirm = [this](const QString& text, const QString& caption) {
             questions << caption + QLatin1Char('|') + text;
@@ -93,6 +103,18 @@ protected:
         };
         return std::make_unique<TForm1>(std::move(options));
     }
+
+    // Runs a command that starts a job (a search or a fetch) and waits for its result.
+    static void runJob(TForm1& form, void (TForm1::*command)())
+    {
+        QSignalSpy finished(&form, &TForm1::jobFinished);
+        (form.*command)();
+        ASSERT_TRUE(form.isBusy());
+        ASSERT_TRUE(finished.wait(120000));
+        ASSERT_FALSE(form.isBusy());
+    }
+    static void search(TForm1& form) { runJob(form, &TForm1::Button6Click); }
+    static void fetch(TForm1& form) { runJob(form, &TForm1::GetButtonClick); }
 
     static bool closeForm(TForm1& form)
     {
@@ -102,6 +124,7 @@ protected:
     }
 
     std::filesystem::path m_dir;
+    std::chrono::steady_clock::time_point monotonicNow {};
     QStringList messages;
     QStringList questions;
     bool answer = true;
@@ -117,7 +140,8 @@ TEST_F(VantrelFormTest, StartsWithTheDefaults)
     EXPECT_EQ(messages[0], QStringLiteral("mapdata.bin が開けません。地図名補完は行いません。"));
     EXPECT_FALSE(form->mapData().isLoaded());
 
-    struct EditCase {
+    struct EditCase
+    {
         UpDownEdit* edit;
         const char* text;
         int minimum, maximum, step;
@@ -280,7 +304,8 @@ TEST_F(VantrelFormTest, MapListCommandsAndConfirmations)
     answer = false;
     form->Button1Click();
     ASSERT_EQ(questions.size(), 1);
-    EXPECT_EQ(questions.takeFirst(), QStringLiteral("消失の確認|地図情報が変更されています。新しい地図ファイルを開いていいですか？"));
+    EXPECT_EQ(questions.takeFirst(),
+        QStringLiteral("消失の確認|地図情報が変更されています。新しい地図ファイルを開いていいですか？"));
 
     // Closing with a changed list asks first; Cancel keeps the window and writes nothing.
     answer = false;
@@ -295,7 +320,8 @@ TEST_F(VantrelFormTest, MapListCommandsAndConfirmations)
 
 TEST_F(VantrelFormTest, ProductListFromAndToTheIniFile)
 {
-    writeBytes(iniPath(), sj("[list]\r\nTITLE=冬\r\nITEM=abc\r\nITEM=やくそう\r\nITEM=ABC\r\n[target]\r\nITEM=Abc\r\n"));
+    writeBytes(
+        iniPath(), sj("[list]\r\nTITLE=冬\r\nITEM=abc\r\nITEM=やくそう\r\nITEM=ABC\r\n[target]\r\nITEM=Abc\r\n"));
     auto form = makeForm();
     EXPECT_EQ(form->Label5->text(), QStringLiteral("商品リスト（冬）"));
     ASSERT_EQ(form->CheckListBox1->count(), 3);
@@ -308,7 +334,8 @@ TEST_F(VantrelFormTest, ProductListFromAndToTheIniFile)
     form->CheckListBox1->item(1)->setCheckState(Qt::Checked);
     EXPECT_TRUE(closeForm(*form));
     EXPECT_EQ(readBytes(iniPath()),
-        sj("[list]\r\nTITLE=冬\r\nITEM=abc\r\nITEM=やくそう\r\nITEM=ABC\r\n[target]\r\nITEM=abc\r\nITEM=やくそう\r\nITEM=ABC\r\n"));
+        sj("[list]\r\nTITLE=冬\r\nITEM=abc\r\nITEM=やくそう\r\nITEM=ABC\r\n[target]\r\nITEM=abc\r\nITEM="
+           "やくそう\r\nITEM=ABC\r\n"));
 
     auto again = makeForm();
     again->Button3Click();
@@ -318,20 +345,19 @@ TEST_F(VantrelFormTest, ProductListFromAndToTheIniFile)
 TEST_F(VantrelFormTest, WebFetchReplacesTheListOrLeavesItOnFailure)
 {
     writeBytes(iniPath(), "[list]\r\nITEM=old\r\n[target]\r\nITEM=old\r\n");
-    TestHttpServer server;
-    auto form = makeForm(server.baseUrl());
+    HttpTestServer server(HttpTestServer::Mode::Respond, "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n");
+    auto form = makeForm(QString::fromStdString(server.baseUrl()));
 
-    server.response = "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n";
-    form->GetButtonClick();
+    fetch(*form);
     EXPECT_EQ(form->statusText(), QStringLiteral("接続に失敗しました"));
     ASSERT_EQ(form->CheckListBox1->count(), 1);
     EXPECT_EQ(form->CheckListBox1->item(0)->checkState(), Qt::Checked);
 
     const std::string page = sj("<h3>春のリスト</h3>time = 1800000000 <table><tr><th>a</th></tr>"
                                 "<tr><td>1</td><td>やくそう</td></tr><tr><td>2</td><td>せいすい</td></tr></table>");
-    server.response = "HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(static_cast<qsizetype>(page.size()))
-        + "\r\n\r\n" + QByteArray(page.data(), static_cast<qsizetype>(page.size()));
-    form->GetButtonClick();
+    server.set(HttpTestServer::Mode::Respond,
+        "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(page.size()) + "\r\n\r\n" + page);
+    fetch(*form);
     EXPECT_EQ(form->statusText(), QStringLiteral("春のリストを受信しました"));
     EXPECT_EQ(form->Label5->text(), QStringLiteral("商品リスト（春のリスト）"));
     ASSERT_EQ(form->CheckListBox1->count(), 2);
@@ -344,23 +370,25 @@ TEST_F(VantrelFormTest, WebFetchReplacesTheListOrLeavesItOnFailure)
         sj("[list]\r\nTITLE=春のリスト\r\nEXPIRE=1800000000\r\nITEM=やくそう\r\nITEM=せいすい\r\n[target]\r\n"));
 }
 
-TEST_F(VantrelFormTest, ClosingDuringAFetchEndsItAndThenCloses)
+TEST_F(VantrelFormTest, ClosingDuringAFetchStopsItAndCloses)
 {
-    TestHttpServer server;
-    server.mode = TestHttpServer::Mode::Silent;
-    auto form = makeForm(server.baseUrl());
+    HttpTestServer server(HttpTestServer::Mode::Silent);
+    writeBytes(iniPath(), "[list]\r\nITEM=old\r\n");
+    auto form = makeForm(QString::fromStdString(server.baseUrl()));
     form->show();
-    QTimer::singleShot(50, form.get(), [&] { form->close(); });
-    form->GetButtonClick(); // would wait for the 20-second deadline without the close
-    EXPECT_EQ(form->statusText(), QStringLiteral("接続に失敗しました"));
-    QCoreApplication::processEvents();
+    form->GetButtonClick();
+    ASSERT_TRUE(form->isBusy());
+    // The window closes at once: the fetch is stopped and joined, its result dropped.
+    EXPECT_TRUE(form->close());
+    EXPECT_FALSE(form->isBusy());
     EXPECT_FALSE(form->isVisible());
-    EXPECT_TRUE(std::filesystem::exists(iniPath()));
+    EXPECT_EQ(readBytes(iniPath()), "[list]\r\nITEM=old\r\n[target]\r\n");
 }
 
 // Each block's fragments, merged where neighbours share a style, against the search's own
 // lines merged the same way: every styled run covers exactly its text.
-struct Span {
+struct Span
+{
     QString text;
     bool bold;
     QColor colour; // invalid when not set
@@ -394,7 +422,9 @@ std::vector<std::vector<Span>> reportSpans(const std::vector<shop::ReportLine>& 
         std::vector<Span> spans;
         for (const shop::ReportRun& run : line.runs) {
             Span span { QString::fromStdString(codec::fromCp932(run.text)), run.bold,
-                run.blue ? QColor(0, 0, 255) : run.red ? QColor(255, 0, 0) : QColor() };
+                run.blue      ? QColor(0, 0, 255)
+                    : run.red ? QColor(255, 0, 0)
+                              : QColor() };
             if (span.text.isEmpty())
                 continue;
             if (!spans.empty() && spans.back().bold == span.bold && spans.back().colour == span.colour)
@@ -414,7 +444,7 @@ TEST_F(VantrelFormTest, SearchReportKeepsItsStyledRuns)
     form->Memo2->setPlainText(QStringLiteral("02,0032,x"));
     form->ZEdit->setText(QStringLiteral("2"));
     const shop::SearchInput input = form->searchInput();
-    form->Button6Click();
+    search(*form);
 
     const shop::SearchResult expected = shop::runShopSearch(input);
     ASSERT_GE(expected.hitCount, 1u);
@@ -456,7 +486,7 @@ TEST_F(VantrelFormTest, SearchReportKeepsItsStyledRuns)
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("0032"));
 
     // A second search starts from an empty result area.
-    form->Button6Click();
+    search(*form);
     EXPECT_EQ(documentSpans(form->RichEdit1->document()), spans);
 }
 
@@ -464,7 +494,7 @@ TEST_F(VantrelFormTest, OffsetsListingAndRefusals)
 {
     auto form = makeForm();
     form->OffCheck->setChecked(true);
-    form->Button6Click();
+    search(*form);
     const auto spans = documentSpans(form->RichEdit1->document());
     ASSERT_GE(spans.size(), 1u);
     // The first line: runs of consecutive offsets alternate red and blue, separators plain.
@@ -476,14 +506,293 @@ TEST_F(VantrelFormTest, OffsetsListingAndRefusals)
             redValues += span.text + QLatin1Char(' ');
     }
     EXPECT_EQ(text,
-        QStringLiteral("0, 13, 26, 28, 29, 39, 41, 42, 52, 54, 55, 56, 57, 58, 59, 62, 67, 68, 69, 70, 71, 72, 75, 82, 83"));
+        QStringLiteral(
+            "0, 13, 26, 28, 29, 39, 41, 42, 52, 54, 55, 56, 57, 58, 59, 62, 67, 68, 69, 70, 71, 72, 75, 82, 83"));
     EXPECT_EQ(redValues, QStringLiteral("0 26 39 52 62 75 "));
     EXPECT_EQ(form->statusText(), QString());
 
+    // Without a product list the answer says how to get one.
     form->OffCheck->setChecked(false);
-    form->Button6Click();
+    search(*form);
+    EXPECT_EQ(form->RichEdit1->toPlainText(),
+        QStringLiteral("商品リストがありません。「web取得」、「ページを開く」（保存した商品ページ）、"
+                       "または商品名の入力と「追加」で商品リストを作ってください。"));
+    EXPECT_EQ(form->statusText(), QString());
+}
+
+TEST_F(VantrelFormTest, ProductsWithoutTicksKeepTheNothingSelectedAnswer)
+{
+    writeBytes(iniPath(), twentyProductsIni({}));
+    auto form = makeForm();
+    search(*form);
     EXPECT_EQ(form->RichEdit1->toPlainText(), QStringLiteral("アイテムが選択されていません。"));
     EXPECT_EQ(form->statusText(), QString());
+}
+
+// One table of pages for a fetch, a page file and a dropped file: the same bytes give the
+// same list, ticks, title, expiry and caption.
+struct PageCase
+{
+    const char* name;
+    std::string page;
+    std::vector<std::string> products;
+    QString caption;
+    std::int32_t expire;
+    QString title; // as shown in the status
+};
+
+std::vector<PageCase> pageCases()
+{
+    return {
+        { "titled", sj("<h3>春のリスト</h3>time = 1800000000 <tr><th>a</th></tr><tr><td>1</td><td>やくそう</td></tr>"),
+            { sj("やくそう") }, QStringLiteral("商品リスト（春のリスト）"), 1800000000, QStringLiteral("春のリスト") },
+        { "expired",
+            sj("<h3>冬</h3>time = 1600000000 <tr><td>1</td><td>\nせいすい\n</td></tr><tr><td>2</td><td>b</td>"),
+            { sj("せいすい"), "b" }, QStringLiteral("商品リスト（期限切れ）"), 1600000000, QStringLiteral("冬") },
+        { "untitled", "<tr><td>1</td><td>x</td></tr>", { "x" }, QStringLiteral("商品リスト"),
+            shopplanner::LIST_NO_EXPIRY, QString() },
+        { "lone lead byte", "<h3>T\x81</h3>time = 1800000000 ", {}, QStringLiteral("商品リスト（T?）"), 1800000000,
+            QStringLiteral("T?") },
+    };
+}
+
+class PageSource : public VantrelFormTest
+{
+protected:
+    // Reads the page the way the source asks and returns the status it leaves.
+    enum class Source
+    {
+        Fetch,
+        File,
+        Drop
+    };
+    void read(Source source, const std::string& page, std::unique_ptr<TForm1>& form)
+    {
+        writeBytes(iniPath(), "[list]\r\nITEM=old\r\n[target]\r\nITEM=old\r\n");
+        const std::filesystem::path file = m_dir / "saved page.html";
+        writeBytes(file, page);
+        if (source == Source::Fetch) {
+            m_server = std::make_unique<HttpTestServer>(HttpTestServer::Mode::Respond,
+                "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(page.size()) + "\r\n\r\n" + page);
+            form = makeForm(QString::fromStdString(m_server->baseUrl()));
+            fetch(*form);
+        } else if (source == Source::File) {
+            form = makeForm();
+            ASSERT_TRUE(form->openPageFile(QString::fromStdString(file.string())));
+        } else {
+            form = makeForm();
+            QMimeData data;
+            data.setUrls({ QUrl::fromLocalFile(QString::fromStdString(file.string())) });
+            QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(form.get(), &enter);
+            ASSERT_TRUE(enter.isAccepted());
+            QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(form.get(), &drop);
+        }
+    }
+    std::unique_ptr<HttpTestServer> m_server;
+};
+
+TEST_F(PageSource, FetchPageFileAndDropReadAPageAlike)
+{
+    for (const PageCase& c : pageCases()) {
+        for (const Source source : { Source::Fetch, Source::File, Source::Drop }) {
+            SCOPED_TRACE(std::string(c.name) + " source " + std::to_string(static_cast<int>(source)));
+            std::unique_ptr<TForm1> form;
+            read(source, c.page, form);
+            ASSERT_TRUE(form);
+            const shopplanner::ProductList& list = form->productList();
+            EXPECT_EQ(list.ProductNames, c.products);
+            EXPECT_EQ(list.checked, std::vector<bool>(c.products.size(), false));
+            EXPECT_EQ(list.ListExpire, c.expire);
+            EXPECT_EQ(form->Label5->text(), c.caption);
+            ASSERT_EQ(form->CheckListBox1->count(), static_cast<int>(c.products.size()));
+            const QString suffix
+                = source == Source::Fetch ? QStringLiteral("を受信しました") : QStringLiteral("を読み込みました");
+            if (!c.title.isEmpty())
+                EXPECT_EQ(form->statusText(), c.title + suffix);
+            else if (source == Source::Fetch)
+                EXPECT_EQ(form->statusText(), QStringLiteral("受信しました"));
+            else
+                EXPECT_EQ(form->statusText(), QStringLiteral("saved page.html") + suffix);
+            // And the INI file at close holds what was shown.
+            ASSERT_TRUE(closeForm(*form));
+            const shopplanner::ProductList back = shopplanner::readProductIniFile(iniPath(), NOW);
+            EXPECT_EQ(back.ProductNames, c.products);
+            m_server.reset();
+        }
+    }
+}
+
+TEST_F(VantrelFormTest, APageFileThatCannotBeReadChangesNothingAndSaysWhy)
+{
+    writeBytes(iniPath(), sj("[list]\r\nTITLE=冬\r\nITEM=old\r\n[target]\r\nITEM=old\r\n"));
+    auto form = makeForm();
+    EXPECT_FALSE(form->openPageFile(QString::fromStdString((m_dir / "missing.html").string())));
+    EXPECT_TRUE(form->statusText().startsWith(QStringLiteral("missing.html を読み込めません（")))
+        << form->statusText().toStdString();
+    EXPECT_FALSE(form->openPageFile(QString::fromStdString(m_dir.string())));
+    ASSERT_EQ(form->CheckListBox1->count(), 1);
+    EXPECT_EQ(form->CheckListBox1->item(0)->checkState(), Qt::Checked);
+    EXPECT_EQ(form->Label5->text(), QStringLiteral("商品リスト（冬）"));
+}
+
+TEST_F(VantrelFormTest, EditingTheProductListByHandReachesTheIniFile)
+{
+    writeBytes(iniPath(), "[list]\r\nITEM=a\r\nITEM=b\r\n[target]\r\nITEM=b\r\n");
+    auto form = makeForm();
+    form->show();
+    // Empty names are refused.
+    form->ProductNameEdit->setText(QStringLiteral("  "));
+    EXPECT_FALSE(form->AddButton->isEnabled());
+    EXPECT_FALSE(form->addProduct());
+    EXPECT_EQ(form->CheckListBox1->count(), 2);
+
+    form->ProductNameEdit->setText(QStringLiteral("やくそう"));
+    EXPECT_TRUE(form->AddButton->isEnabled());
+    form->AddButton->click();
+    ASSERT_EQ(form->CheckListBox1->count(), 3);
+    EXPECT_EQ(form->CheckListBox1->item(2)->text(), QStringLiteral("やくそう"));
+    EXPECT_TRUE(form->ProductNameEdit->text().isEmpty());
+    // The new product is selected: move it to the top, over the ticked one.
+    EXPECT_EQ(form->CheckListBox1->currentRow(), 2);
+    EXPECT_FALSE(form->DownButton->isEnabled());
+    ASSERT_TRUE(form->moveProductUp());
+    ASSERT_TRUE(form->moveProductUp());
+    EXPECT_FALSE(form->UpButton->isEnabled());
+    EXPECT_EQ(form->productList().ProductNames, (std::vector<std::string> { sj("やくそう"), "a", "b" }));
+    EXPECT_EQ(form->productList().checked, (std::vector<bool> { false, false, true }));
+    EXPECT_EQ(form->searchInput().wanted, (std::vector<std::uint32_t> { 2 }));
+
+    // Rename the ticked product; the tick stays with it.
+    form->CheckListBox1->setCurrentRow(2);
+    form->ProductNameEdit->setText(QStringLiteral("せいすい"));
+    ASSERT_TRUE(form->renameProduct());
+    EXPECT_EQ(form->CheckListBox1->item(2)->text(), QStringLiteral("せいすい"));
+    EXPECT_EQ(form->CheckListBox1->item(2)->checkState(), Qt::Checked);
+    form->ProductNameEdit->setText(QStringLiteral("\t"));
+    EXPECT_FALSE(form->renameProduct());
+
+    // Delete the middle one.
+    form->CheckListBox1->setCurrentRow(1);
+    ASSERT_TRUE(form->deleteProduct());
+    EXPECT_EQ(form->productList().ProductNames, (std::vector<std::string> { sj("やくそう"), sj("せいすい") }));
+    // Without a selection nothing is deleted.
+    form->CheckListBox1->clearSelection();
+    form->CheckListBox1->setCurrentRow(-1);
+    EXPECT_FALSE(form->deleteProduct());
+
+    ASSERT_TRUE(closeForm(*form));
+    EXPECT_EQ(readBytes(iniPath()), sj("[list]\r\nITEM=やくそう\r\nITEM=せいすい\r\n[target]\r\nITEM=せいすい\r\n"));
+}
+
+TEST_F(VantrelFormTest, AFetchKeepsTheWindowAliveAndCanBeStopped)
+{
+    HttpTestServer server(HttpTestServer::Mode::Silent);
+    writeBytes(iniPath(), "[list]\r\nITEM=old\r\n[target]\r\nITEM=old\r\n");
+    auto form = makeForm(QString::fromStdString(server.baseUrl()));
+    form->show();
+    form->GetButtonClick();
+    ASSERT_TRUE(form->isFetching());
+    const QString connecting = QString::fromStdString(server.pageUrl()) + QStringLiteral(" に接続中");
+    EXPECT_EQ(form->statusText(), connecting);
+    // While it runs, the search and the commands that change the product list are disabled.
+    for (QWidget* w : std::initializer_list<QWidget*> { form->Button2, form->GetButton, form->OpenPageButton,
+             form->AddButton, form->RenameButton, form->DeleteButton, form->UpButton, form->DownButton })
+        EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
+    EXPECT_TRUE(form->StopButton->isEnabled());
+    form->ProductNameEdit->setText(QStringLiteral("x"));
+    EXPECT_FALSE(form->addProduct());
+    EXPECT_FALSE(form->openPageFile(QStringLiteral("/dev/null")));
+    // A search clicked meanwhile is not queued.
+    form->Button6Click();
+    EXPECT_TRUE(form->isFetching());
+
+    // The seconds elapsed follow the URL.
+    monotonicNow += std::chrono::seconds(3);
+    QTRY_COMPARE_WITH_TIMEOUT(form->statusText(), connecting + QStringLiteral(" (3秒)"), 5000);
+
+    // Escape stops it; nothing but the status changes.
+    QSignalSpy finished(form.get(), &TForm1::jobFinished);
+    QTest::keyClick(form.get(), Qt::Key_Escape);
+    ASSERT_TRUE(finished.wait(10000));
+    EXPECT_EQ(form->statusText(), QStringLiteral("web取得を中止しました"));
+    ASSERT_EQ(form->CheckListBox1->count(), 1);
+    EXPECT_EQ(form->CheckListBox1->item(0)->checkState(), Qt::Checked);
+    EXPECT_TRUE(form->Button2->isEnabled());
+    EXPECT_TRUE(form->GetButton->isEnabled());
+    EXPECT_FALSE(form->StopButton->isEnabled());
+    EXPECT_TRUE(form->AddButton->isEnabled());
+
+    // The "中止" button does the same.
+    form->GetButtonClick();
+    form->StopButton->click();
+    ASSERT_TRUE(finished.wait(10000));
+    EXPECT_EQ(form->statusText(), QStringLiteral("web取得を中止しました"));
+}
+
+TEST_F(VantrelFormTest, AFetchRunsIntoItsTimeOutsAndFails)
+{
+    HttpTestServer server(HttpTestServer::Mode::Silent);
+    writeBytes(iniPath(), "[list]\r\nITEM=old\r\n[target]\r\nITEM=old\r\n");
+    for (const auto& [stall, total] : { std::pair { std::chrono::milliseconds(200), std::chrono::milliseconds(60000) },
+             std::pair { std::chrono::milliseconds(60000), std::chrono::milliseconds(300) } }) {
+        // Short limits for this test; the program's own are 10 s, 15 s and 60 s.
+        auto form = makeForm(QString::fromStdString(server.baseUrl()),
+            shopplanner::FetchLimits { std::chrono::milliseconds(10000), stall, total, 4 * 1024 * 1024 });
+        fetch(*form);
+        EXPECT_EQ(form->statusText(), QStringLiteral("接続に失敗しました"));
+        ASSERT_EQ(form->CheckListBox1->count(), 1);
+        EXPECT_EQ(form->CheckListBox1->item(0)->checkState(), Qt::Checked);
+    }
+}
+
+TEST_F(VantrelFormTest, AHostilePageOverTheBoundIsAFailedFetch)
+{
+    HttpTestServer server(HttpTestServer::Mode::HostileChunked);
+    writeBytes(iniPath(), "[list]\r\nITEM=old\r\n[target]\r\nITEM=old\r\n");
+    auto form = makeForm(QString::fromStdString(server.baseUrl()));
+    fetch(*form);
+    EXPECT_EQ(form->statusText(), QStringLiteral("接続に失敗しました"));
+    ASSERT_EQ(form->CheckListBox1->count(), 1);
+    EXPECT_EQ(form->CheckListBox1->item(0)->text(), QStringLiteral("old"));
+}
+
+TEST_F(VantrelFormTest, ASearchDisablesWhatItConflictsWithAndCanBeStopped)
+{
+    writeBytes(iniPath(), twentyProductsIni({ 1, 2, 4, 6, 7, 8 }));
+    auto form = makeForm();
+    // A long search: many actions, a wide cut-off, six wanted products that rarely come together.
+    form->NEdit->setText(QStringLiteral("20"));
+    form->ZEdit->setText(QStringLiteral("100"));
+    QSignalSpy finished(form.get(), &TForm1::jobFinished);
+    form->Button6Click();
+    ASSERT_TRUE(form->isBusy());
+    EXPECT_FALSE(form->Button2->isEnabled());
+    EXPECT_FALSE(form->GetButton->isEnabled());
+    EXPECT_TRUE(form->StopButton->isEnabled());
+    form->StopButtonClick();
+    ASSERT_TRUE(finished.wait(60000));
+    EXPECT_FALSE(form->isBusy());
+    EXPECT_TRUE(form->Button2->isEnabled());
+}
+
+TEST_F(VantrelFormTest, AMapFileLoadedAndSavedUnchangedComesBackByteForByte)
+{
+    const std::string original
+        = "02,0032,\xED\x40\r\n02,0033,\x87\x90\r\n02,0034,\x81\r\n\xFF,0035\r\n02,0036,x\x80y\r\n";
+    writeBytes(m_dir / "maps.txt", original);
+    auto form = makeForm();
+    ASSERT_TRUE(form->loadMapListFrom(QString::fromStdString((m_dir / "maps.txt").string())));
+    ASSERT_TRUE(form->saveMapListTo(QString::fromStdString((m_dir / "copy.txt").string())));
+    EXPECT_EQ(readBytes(m_dir / "copy.txt"), original);
+    // The search reads the same bytes: the seeds of the four usable lines.
+    EXPECT_EQ(form->searchInput().mapSeeds.size(), 4u);
+    // An edit of one line leaves the others as they were.
+    form->Memo2->setPlainText(form->Memo2->toPlainText().replace(QStringLiteral("0036"), QStringLiteral("0037")));
+    ASSERT_TRUE(form->saveMapListTo(QString::fromStdString((m_dir / "copy.txt").string())));
+    EXPECT_EQ(readBytes(m_dir / "copy.txt"),
+        "02,0032,\xED\x40\r\n02,0033,\x87\x90\r\n02,0034,\x81\r\n\xFF,0035\r\n02,0037,x?y\r\n");
 }
 
 }

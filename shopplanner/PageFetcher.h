@@ -1,0 +1,54 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <stop_token>
+#include <string>
+#include <string_view>
+
+// One HTTP/1.1 GET of the product-list page, run on a worker thread. The request carries
+// exactly the headers the shop's server expects (Host, Accept, User-Agent) and nothing else;
+// only a 2xx status is a success and redirects are not followed. Bounds on the body and on
+// time keep a hung or endless server from hanging the fetch or exhausting memory.
+namespace shopplanner {
+
+struct FetchLimits
+{
+    std::chrono::milliseconds connectTimeout { 10'000 };
+    // Time without a received byte once connected (the request included).
+    std::chrono::milliseconds stallTimeout { 15'000 };
+    std::chrono::milliseconds totalTimeout { 60'000 };
+    std::size_t maxBodyBytes = 4 * 1024 * 1024;
+};
+
+enum class FetchError
+{
+    None,
+    Cancelled, // the stop token was triggered
+    TooLarge, // the body went beyond maxBodyBytes
+    TimedOut, // connect, stall or total limit
+    HttpStatus, // a status outside 2xx (redirects included)
+    Transfer, // name lookup, connection, a malformed response, ...
+};
+
+struct FetchResult
+{
+    FetchError error = FetchError::None;
+    long status = 0; // the response's status code, 0 when none was read
+    std::string body; // the page, byte for byte (only on success)
+    std::string message; // why it failed, for the log
+
+    [[nodiscard]] bool ok() const { return error == FetchError::None; }
+};
+
+// "http://host/wifilist.cgi", with ":port" only when the port is not 80.
+std::string productPageUrl(std::string_view host, int port);
+
+// Fetches url (http only). receivedBytes, when given, counts the bytes received so far.
+// Cancelling through stop ends the request within a fraction of a second.
+[[nodiscard]] FetchResult fetchPage(const std::string& url, const FetchLimits& limits, std::stop_token stop = {},
+    std::atomic<std::uint64_t>* receivedBytes = nullptr);
+
+}
