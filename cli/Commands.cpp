@@ -171,18 +171,34 @@ corvane chests RANK SEED --floor F --find ITEM [--from T] [--rows N] [--sjis]
     fewer than six products), 2 on wrong usage or unreadable files.
 )";
 
+    constexpr std::string_view PAGE_USAGE = "usage: corvane page FILE [--sjis]\n";
+
+    constexpr std::string_view PAGE_HELP = R"(corvane page FILE [--sjis]
+    Reads a product page saved from a browser (the Shift_JIS bytes the shop's
+    server sends) as the shop planner reads a fetched page, and prints the
+    [list] section the planner would write to its INI file afterwards:
+    "[list]", then "TITLE=" and the title when there is one, "EXPIRE=" and
+    the expiry when the page gives one other than 2147483647, then "ITEM="
+    and a name for each product in page order. Names and the title are
+    cleaned as the INI file keeps them (no line break inside a value).
+    --sjis       print raw Shift_JIS (CP932) bytes with CR LF; without it
+                 UTF-8 with LF
+    Exit status 2 when FILE cannot be read.
+)";
+
     constexpr Command COMMANDS[] = {
         { "report", REPORT_USAGE, REPORT_HELP, runReport },
         { "build-db", BUILD_DB_USAGE, BUILD_DB_HELP, runBuildDb },
         { "search", SEARCH_USAGE, SEARCH_HELP, runSearch },
         { "chests", CHESTS_USAGE, CHESTS_HELP, runChests },
         { "shop", SHOP_USAGE, SHOP_HELP, runShop },
+        { "page", PAGE_USAGE, PAGE_HELP, runPage },
     };
 
 }
 
 const std::string_view TOOL_USAGE = "usage: corvane COMMAND [ARGUMENTS...]   (COMMAND: report, build-db, search, "
-                                    "chests, shop)\n"
+                                    "chests, shop, page)\n"
                                     "       corvane COMMAND --help            (that command's help)\n"
                                     "       corvane help COMMAND\n"
                                     "       corvane --help                    (every command's help)\n";

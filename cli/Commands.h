@@ -33,5 +33,6 @@ int runBuildDb(const Command& command, Args args);
 int runSearch(const Command& command, Args args);
 int runChests(const Command& command, Args args);
 int runShop(const Command& command, Args args);
+int runPage(const Command& command, Args args);
 
 }

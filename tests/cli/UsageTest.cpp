@@ -99,7 +99,11 @@ INSTANTIATE_TEST_SUITE_P(EveryCommand, UsageError,
         UsageCase { { "shop", "maps.txt", "p.ini", "--guest-first", "2" }, 2, { "--guest-first", "3..6" } },
         UsageCase { { "shop", "maps.txt", "p.ini", "--offset-last", "4294967297" }, 2, { "--offset-last", "1..9999" } },
         UsageCase { { "shop", "maps.txt", "p.ini", "--want", "0,x" }, 2, { "--want", "0,x" } },
-        UsageCase { { "shop", "maps.txt", "p.ini", "--bogus" }, 2, { "--bogus" } }));
+        UsageCase { { "shop", "maps.txt", "p.ini", "--bogus" }, 2, { "--bogus" } },
+        // page
+        UsageCase { { "page" }, 2, { "FILE", "required" } },
+        UsageCase { { "page", "a.html", "b.html" }, 2, { "b.html", "not expected" } },
+        UsageCase { { "page", "a.html", "--utf16" }, 2, { "--utf16", "not expected" } }));
 
 struct HelpCase
 {
@@ -133,6 +137,7 @@ INSTANTIATE_TEST_SUITE_P(EveryCommand, CommandHelp,
         HelpCase { { "search", "--help" }, "search" }, HelpCase { { "help", "search" }, "search" },
         HelpCase { { "chests", "--help" }, "chests" }, HelpCase { { "help", "chests" }, "chests" },
         HelpCase { { "shop", "--help" }, "shop" }, HelpCase { { "help", "shop" }, "shop" },
+        HelpCase { { "page", "--help" }, "page" }, HelpCase { { "help", "page" }, "page" },
         // Help wins over arguments that are missing or wrong.
         HelpCase { { "chests", "B7", "--help" }, "chests" },
         HelpCase { { "report", "B7", "3CA2", "--count=5", "--help" }, "report" }));
