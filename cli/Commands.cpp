@@ -34,7 +34,8 @@ namespace {
     over PATH only when the build is complete; Ctrl-C stops the build and
     writes nothing (exit status 130). A progress bar is drawn on stderr when
     it is a terminal.
-    --out PATH   the file to write (default: mapdata.bin next to the programs)
+    --out PATH   the file to write (default: the mapdata.bin the windows use,
+                 see "Files" below and corvane paths)
     --threads N  worker threads, 1..256 (default: one per core); the file is
                  the same for any number
     Exit status 1 when the file cannot be written.
@@ -83,8 +84,8 @@ namespace {
                       ｵﾝﾘｰﾓﾝｽﾀｰ; the two columns headed S by number, 1 and 11);
                       repeat for more clicks (the last is the main key; a
                       second click on the same column sorts it descending)
-    --db PATH         the database file (default: mapdata.bin next to the
-                      programs)
+    --db PATH         the database file (default: the mapdata.bin the windows
+                      use, see "Files" below and corvane paths)
     --sjis            print raw Shift_JIS (CP932) bytes, the summary included;
                       arguments that are not UTF-8 are then read as Shift_JIS
     Example: corvane search --boss 9,C --depth 14- --s-chests 2- --level 90-99
@@ -160,8 +161,8 @@ corvane chests RANK SEED --floor F --find ITEM [--from T] [--rows N] [--sjis]
     --offsets          検索対象オフセットの表示: list the offsets, no search
     --want LIST        wanted product numbers, e.g. 0,2,4 (default: the INI's
                        [target] products)
-    --mapdata PATH     map database for map names (default: mapdata.bin next
-                       to the programs when it is there; else seeds as labels)
+    --mapdata PATH     map database for map names (default: the mapdata.bin the
+                       windows use, when it is there; else seeds as labels)
     --no-mapdata       no map names: every label shows its seed
     --marks            mark the runs in any output: «bold», {blue}, [red]
                        (with --sjis ≪bold≫, as Shift_JIS has no « »)
@@ -186,6 +187,15 @@ corvane chests RANK SEED --floor F --find ITEM [--from T] [--rows N] [--sjis]
     Exit status 2 when FILE cannot be read.
 )";
 
+    constexpr std::string_view PATHS_USAGE = "usage: corvane paths [--sjis]\n";
+
+    constexpr std::string_view PATHS_HELP = R"(corvane paths [--sjis]
+    Prints where the programs keep their files when started from here: the
+    mode (beside the program, or per user), the programs' folder, and the
+    paths of mapdata.bin, pelmora.ini and vantrel.ini in effect. build-db,
+    search and shop use that mapdata.bin unless told otherwise.
+)";
+
     constexpr Command COMMANDS[] = {
         { "report", REPORT_USAGE, REPORT_HELP, runReport },
         { "build-db", BUILD_DB_USAGE, BUILD_DB_HELP, runBuildDb },
@@ -193,12 +203,13 @@ corvane chests RANK SEED --floor F --find ITEM [--from T] [--rows N] [--sjis]
         { "chests", CHESTS_USAGE, CHESTS_HELP, runChests },
         { "shop", SHOP_USAGE, SHOP_HELP, runShop },
         { "page", PAGE_USAGE, PAGE_HELP, runPage },
+        { "paths", PATHS_USAGE, PATHS_HELP, runPaths },
     };
 
 }
 
 const std::string_view TOOL_USAGE = "usage: corvane COMMAND [ARGUMENTS...]   (COMMAND: report, build-db, search, "
-                                    "chests, shop, page)\n"
+                                    "chests, shop, page, paths)\n"
                                     "       corvane COMMAND --help            (that command's help)\n"
                                     "       corvane help COMMAND\n"
                                     "       corvane --help                    (every command's help)\n";
@@ -223,6 +234,18 @@ std::string toolHelp()
         help += c.help;
     }
     help += R"(
+Files. The programs keep their files in one of two places, chosen at start
+by the same rule in all four (corvane paths prints the places in effect):
+  - beside the program, when it runs from a folder the user owns and may
+    write (build/bin, an unpacked copy): mapdata.bin, pelmora.ini and
+    vantrel.ini sit next to the programs;
+  - per user otherwise, and always for programs installed under /usr:
+    mapdata.bin in $XDG_DATA_HOME/corvane (default ~/.local/share/corvane),
+    pelmora.ini and vantrel.ini in $XDG_CONFIG_HOME/corvane (default
+    ~/.config/corvane).
+build-db writes, and search and shop read, the mapdata.bin of that place
+unless --out, --db or --mapdata names another file.
+
 Every option takes the form --name VALUE as well as --name=VALUE; given twice,
 the last one counts. Numbers are whole decimal numbers within the range shown.
 A usage error names the argument and what is wrong with it, then shows the

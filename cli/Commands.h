@@ -34,5 +34,6 @@ int runSearch(const Command& command, Args args);
 int runChests(const Command& command, Args args);
 int runShop(const Command& command, Args args);
 int runPage(const Command& command, Args args);
+int runPaths(const Command& command, Args args);
 
 }

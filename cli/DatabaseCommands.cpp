@@ -10,6 +10,7 @@
 #include "mapdb/Utf8Csv.h"
 #include "mapgen/MapKeyText.h"
 #include "platform/AtomicFile.h"
+#include "platform/FileLocations.h"
 #include "platform/TextCodec.h"
 
 #include <array>
@@ -18,6 +19,7 @@
 #include <condition_variable>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -33,7 +35,8 @@ namespace {
 
     using namespace mapdb;
 
-    std::filesystem::path defaultDatabasePath() { return fileutil::executableDirectory() / MAPDB_FILE_NAME; }
+    // The map database the windows use, by the suite's file-location rule.
+    std::filesystem::path defaultDatabasePath() { return fileutil::currentFileLocations().dataFile(MAPDB_FILE_NAME); }
 
     // ---- build-db ----
 
@@ -122,8 +125,18 @@ int runBuildDb(const Command& command, Args args)
         return 130;
     }
     fresh->setLoaded(true);
-    if (!fresh->Save(out)) {
-        std::fprintf(stderr, "corvane build-db: cannot write %s\n", out.c_str());
+    // The per-user data folder may not exist yet.
+    if (outText.empty()) {
+        if (const int error = fileutil::createPrivateDirectories(out.parent_path()); error != 0) {
+            std::fprintf(stderr, "corvane build-db: cannot write %s: %s\n", out.c_str(), std::strerror(error));
+            return 1;
+        }
+    }
+    const std::span<const std::uint8_t> image = fresh->bytes();
+    const fileutil::SaveResult saved
+        = fileutil::saveFile(out, std::string_view(reinterpret_cast<const char*>(image.data()), image.size()));
+    if (!saved) {
+        std::fprintf(stderr, "corvane build-db: cannot write %s: %s\n", out.c_str(), saved.reason().c_str());
         return 1;
     }
     std::fprintf(stderr, "built %u maps in %.2f s on %d threads\n", MAPDB_KEY_COUNT, seconds, builder.threadCount());

@@ -2,15 +2,15 @@
 #include "cli/Commands.h"
 #include "cli/Output.h"
 
+#include "platform/RegularFile.h"
 #include "shopplanner/ProductPage.h"
 
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
+#include <unistd.h>
 
 namespace cli {
 
@@ -19,27 +19,27 @@ namespace {
     // The bytes of a regular file, or the reason it cannot be read.
     std::optional<std::string> readPageFile(const std::filesystem::path& path, std::string& reason)
     {
-        std::error_code ec;
-        const auto status = std::filesystem::status(path, ec);
-        if (ec) {
-            reason = ec.message();
+        const int fd = fileutil::openRegularFile(path);
+        if (fd < 0) {
+            reason = errno == EINVAL ? "not a regular file" : std::strerror(errno);
             return std::nullopt;
         }
-        // A directory, a FIFO or a device is no page (and a FIFO would wait for a writer).
-        if (!std::filesystem::is_regular_file(status)) {
-            reason = "not a regular file";
-            return std::nullopt;
+        std::string bytes;
+        char buffer[65536];
+        for (;;) {
+            const ssize_t n = ::read(fd, buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0) {
+                reason = std::strerror(errno);
+                ::close(fd);
+                return std::nullopt;
+            }
+            if (n == 0)
+                break;
+            bytes.append(buffer, static_cast<std::size_t>(n));
         }
-        std::ifstream in(path, std::ios::binary);
-        if (!in) {
-            reason = std::strerror(errno);
-            return std::nullopt;
-        }
-        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (in.bad()) {
-            reason = "read error";
-            return std::nullopt;
-        }
+        ::close(fd);
         return bytes;
     }
 

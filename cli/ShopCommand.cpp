@@ -3,7 +3,7 @@
 #include "cli/Output.h"
 #include "cli/ShopReportText.h"
 
-#include "platform/AtomicFile.h"
+#include "platform/FileLocations.h"
 #include "platform/TextCodec.h"
 #include "shopplanner/MapData.h"
 #include "shopplanner/MapList.h"
@@ -174,7 +174,8 @@ int runShop(const Command& command, Args args)
             return 2;
         }
     } else if (!noMapData) {
-        mapData.load(fileutil::executableDirectory() / shopplanner::MAPDATA_FILE_NAME);
+        // The map database the windows use, when it is there.
+        (void)mapData.load(fileutil::currentFileLocations().dataFile(shopplanner::MAPDATA_FILE_NAME));
     }
 
     shop::SearchInput input;
