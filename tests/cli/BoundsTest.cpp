@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -69,6 +70,8 @@ struct NumericOption
     std::string range; // as the message names it
     std::vector<std::string> outside; // values outside the range
 };
+
+void PrintTo(const NumericOption& o, std::ostream* os) { *os << o.command.front() << " " << o.option; }
 
 // Every numeric option of every command: a value outside its range (32-bit wrap-arounds
 // included) is a usage error naming the option and its range, never a different number.

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,16 @@ struct UsageCase
     int status;
     std::vector<std::string> words; // the first line of the message names each of them
 };
+
+std::string joined(const std::vector<std::string>& args)
+{
+    std::string text;
+    for (const std::string& a : args)
+        text += (text.empty() ? "" : " ") + a;
+    return text;
+}
+
+void PrintTo(const UsageCase& c, std::ostream* os) { *os << joined(c.args); }
 
 // Every usage error: status 2, one line that names the argument and what is wrong with it,
 // then the usage of that command and nothing else; nothing on standard output.
@@ -110,6 +121,8 @@ struct HelpCase
     std::vector<std::string> args;
     std::string command;
 };
+
+void PrintTo(const HelpCase& c, std::ostream* os) { *os << joined(c.args); }
 
 // "corvane CMD --help" and "corvane help CMD": that command's help on standard output, exit 0.
 class CommandHelp : public ::testing::TestWithParam<HelpCase>
