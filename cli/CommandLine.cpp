@@ -60,7 +60,7 @@ CommandLine::CommandLine(const Command& command)
 {
     CLI::App& app = m_parser->app;
     app.name("corvane " + std::string(command.name));
-    app.set_help_flag("--help", "");
+    app.set_help_flag("--help,-h", "");
     app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
 }
 

@@ -15,7 +15,7 @@ namespace cli {
 // The one reader of a command's arguments, shared by every command of the tool (backed by
 // CLI11). A command declares its operands and options, then calls parse():
 //   - options take "--name VALUE" as well as "--name=VALUE"; given twice, the last counts;
-//   - "--help" prints the command's help on standard output (exit status 0);
+//   - "--help" (or -h) prints the command's help on standard output (exit status 0);
 //   - a usage error prints one line naming the argument and what is wrong with it, then the
 //     command's usage alone, on standard error (exit status 2);
 //   - with --sjis anywhere among the arguments, both come out as Shift_JIS with CR LF.

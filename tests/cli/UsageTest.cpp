@@ -151,6 +151,7 @@ INSTANTIATE_TEST_SUITE_P(EveryCommand, CommandHelp,
         HelpCase { { "chests", "--help" }, "chests" }, HelpCase { { "help", "chests" }, "chests" },
         HelpCase { { "shop", "--help" }, "shop" }, HelpCase { { "help", "shop" }, "shop" },
         HelpCase { { "page", "--help" }, "page" }, HelpCase { { "help", "page" }, "page" },
+        HelpCase { { "paths", "-h" }, "paths" }, HelpCase { { "help", "paths" }, "paths" },
         // Help wins over arguments that are missing or wrong.
         HelpCase { { "chests", "B7", "--help" }, "chests" },
         HelpCase { { "report", "B7", "3CA2", "--count=5", "--help" }, "report" }));
