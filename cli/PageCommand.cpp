@@ -16,31 +16,15 @@ namespace cli {
 
 namespace {
 
-    // The bytes of a regular file, or the reason it cannot be read.
-    std::optional<std::string> readPageFile(const std::filesystem::path& path, std::string& reason)
+    // Why a page file could not be read: the reason its regular-file open fails.
+    std::string unreadableReason(const std::filesystem::path& path)
     {
         const int fd = fileutil::openRegularFile(path);
-        if (fd < 0) {
-            reason = errno == EINVAL ? "not a regular file" : std::strerror(errno);
-            return std::nullopt;
+        if (fd >= 0) {
+            ::close(fd);
+            return "read error";
         }
-        std::string bytes;
-        char buffer[65536];
-        for (;;) {
-            const ssize_t n = ::read(fd, buffer, sizeof buffer);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0) {
-                reason = std::strerror(errno);
-                ::close(fd);
-                return std::nullopt;
-            }
-            if (n == 0)
-                break;
-            bytes.append(buffer, static_cast<std::size_t>(n));
-        }
-        ::close(fd);
-        return bytes;
+        return errno == EINVAL ? "not a regular file" : std::strerror(errno);
     }
 
 }
@@ -55,10 +39,10 @@ int runPage(const Command& command, Args args)
     if (const auto status = line.parse(args))
         return *status;
 
-    std::string reason;
-    const std::optional<std::string> page = readPageFile(file, reason);
+    // Regular files only: a FIFO of that name is refused instead of waited on.
+    const std::optional<std::string> page = fileutil::readRegularFile(file);
     if (!page) {
-        printMessage(stderr, "corvane page: cannot read " + file + ": " + reason + "\n", sjis);
+        printMessage(stderr, "corvane page: cannot read " + file + ": " + unreadableReason(file) + "\n", sjis);
         return 2;
     }
     writeBytes(stdout,

@@ -1,4 +1,5 @@
 #include "tests/cli/ToolRun.h"
+#include "tests/mapdb/TestSupport.h"
 
 #include "platform/TextCodec.h"
 
@@ -19,21 +20,13 @@ using clitest::ToolRun;
 class PageCommand : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/pagecmd-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        m_dir = pattern;
-    }
-    void TearDown() override { std::filesystem::remove_all(m_dir); }
-
     std::string write(const char* name, const std::string& bytes)
     {
-        std::ofstream(m_dir / name, std::ios::binary) << bytes;
+        mapdbtest::writeFile(m_dir / name, bytes);
         return (m_dir / name).string();
     }
 
-    std::filesystem::path m_dir;
+    mapdbtest::TempDir m_dir;
 };
 
 TEST_F(PageCommand, PrintsTheListSectionThePlannerWouldWrite)
@@ -66,8 +59,9 @@ TEST_F(PageCommand, PrintsTheListSectionThePlannerWouldWrite)
 TEST_F(PageCommand, AFileThatCannotBeReadIsStatusTwo)
 {
     const std::string fifo = (m_dir / "fifo").string();
+    const std::string dir = m_dir.path().string();
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    for (const std::string& file : { (m_dir / "absent.html").string(), m_dir.string(), fifo }) {
+    for (const std::string& file : { (m_dir / "absent.html").string(), dir, fifo }) {
         const ToolRun r = runTool(CORVANE_PROGRAM, { "page", file });
         EXPECT_EQ(r.status, 2) << file;
         EXPECT_EQ(r.out, "") << file;

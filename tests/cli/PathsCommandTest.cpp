@@ -24,9 +24,6 @@ class ToolCopy : public ::testing::Test
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/pathscmd-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        m_dir = pattern;
         fs::create_directories(m_dir / "bin");
         m_program = m_dir / "bin" / "corvane";
         fs::copy_file(CORVANE_PROGRAM, m_program);
@@ -48,7 +45,6 @@ protected:
         }
         if (::geteuid() != 0)
             ::chmod((m_dir / "bin").c_str(), 0755);
-        fs::remove_all(m_dir);
     }
 
     // The program's folder as an installed one: not the user's own (as root), or not
@@ -62,7 +58,7 @@ protected:
             ASSERT_EQ(::chmod(bin.c_str(), 0555), 0);
     }
 
-    ToolRun run(const std::vector<std::string>& args) { return runTool(m_program.string(), args, m_dir); }
+    ToolRun run(const std::vector<std::string>& args) { return runTool(m_program.string(), args, m_dir.path()); }
 
     std::string expectedPaths(const std::string& mode, const fs::path& data, const fs::path& config) const
     {
@@ -71,7 +67,7 @@ protected:
             + "\nvantrel.ini: " + (config / "vantrel.ini").string() + "\n";
     }
 
-    fs::path m_dir;
+    mapdbtest::TempDir m_dir;
     fs::path m_program;
     std::vector<std::pair<std::string, std::optional<std::string>>> m_saved;
 };

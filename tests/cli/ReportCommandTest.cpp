@@ -1,4 +1,5 @@
 #include "platform/TextCodec.h"
+#include "tests/cli/LineEnds.h"
 
 #include <gtest/gtest.h>
 
@@ -39,10 +40,7 @@ TEST(ReportCommand, PrintsTheReportInUtf8OrShiftJis)
     EXPECT_EQ(utf8.out.find('\r'), std::string::npos);
     const Outcome sjis = run("report 1B7 3CA2 --sjis");
     EXPECT_EQ(sjis.status, 0);
-    std::string crLf;
-    for (char c : utf8.out)
-        crLf += c == '\n' ? std::string("\r\n") : std::string(1, c);
-    EXPECT_EQ(codec::fromCp932(sjis.out), crLf);
+    EXPECT_EQ(codec::fromCp932(sjis.out), clitest::withCrLf(utf8.out));
 }
 
 TEST(ReportCommand, TimeTableOptions)

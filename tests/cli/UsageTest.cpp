@@ -1,3 +1,4 @@
+#include "tests/cli/LineEnds.h"
 #include "tests/cli/ToolRun.h"
 
 #include "cli/Commands.h"
@@ -183,20 +184,14 @@ TEST(ToolUsage, SjisCoversUsageErrorsAndHelp)
     const ToolRun utf8 = run({ "search", "--terrain", "砂漠" });
     const ToolRun sjis = run({ "search", "--terrain", "砂漠", "--sjis" });
     EXPECT_EQ(sjis.status, 2);
-    std::string crLf;
-    for (char c : utf8.err)
-        crLf += c == '\n' ? std::string("\r\n") : std::string(1, c);
-    EXPECT_EQ(sjis.err, codec::toCp932(crLf));
+    EXPECT_EQ(sjis.err, codec::toCp932(clitest::withCrLf(utf8.err)));
     // A Shift_JIS argument is read as such under --sjis, and named in Shift_JIS.
     const ToolRun sjisArgument = run({ "search", "--terrain", codec::toCp932("砂漠"), "--sjis" });
     EXPECT_EQ(sjisArgument.err, sjis.err);
 
     const ToolRun help = run({ "help", "search", "--sjis" });
     EXPECT_EQ(help.status, 0);
-    std::string helpCrLf;
-    for (char c : std::string(cli::findCommand("search")->help))
-        helpCrLf += c == '\n' ? std::string("\r\n") : std::string(1, c);
-    EXPECT_EQ(help.out, codec::toCp932(helpCrLf));
+    EXPECT_EQ(help.out, codec::toCp932(clitest::withCrLf(std::string(cli::findCommand("search")->help))));
 }
 
 TEST(ToolUsage, EveryOptionTakesNameEqualsValue)

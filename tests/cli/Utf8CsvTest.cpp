@@ -1,3 +1,4 @@
+#include "tests/cli/LineEnds.h"
 #include "tests/mapdb/TestSupport.h"
 
 #include "mapdb/CsvExport.h"
@@ -13,15 +14,7 @@ namespace {
 
 using namespace mapdb;
 
-std::string withLf(const std::string& text)
-{
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n'))
-            out += text[i];
-    }
-    return out;
-}
+using clitest::withLf;
 
 std::string tableCsv(const MapDatabase& db, std::span<const std::uint32_t> keys, std::string_view lineEnd)
 {

@@ -1,4 +1,5 @@
 #include "TestSupport.h"
+#include "tests/cli/LineEnds.h"
 
 #include "mapdb/CriterionText.h"
 #include "mapdb/CsvExport.h"
@@ -8,6 +9,8 @@
 #include <sys/wait.h>
 
 using namespace mapdb;
+using clitest::withCrLf;
+using clitest::withLf;
 using mapdbtest::TempDir;
 
 namespace {
@@ -46,24 +49,6 @@ RunResult runCorvane(const TempDir& dir, const std::vector<std::string>& args)
     appendQuoted(err.string());
     const int raw = std::system(command.c_str());
     return { WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, mapdbtest::readFile(out), mapdbtest::readFile(err) };
-}
-
-std::string withLf(const std::string& text)
-{
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n'))
-            out += text[i];
-    }
-    return out;
-}
-
-std::string withCrLf(const std::string& text)
-{
-    std::string out;
-    for (const char c : text)
-        out += c == '\n' ? std::string("\r\n") : std::string(1, c);
-    return out;
 }
 
 std::filesystem::path savedSlices(const TempDir& dir)
