@@ -1,18 +1,25 @@
+#include "cli/CommandLine.h"
 #include "cli/Commands.h"
+#include "cli/Output.h"
 
+#include "mapdb/CriterionText.h"
 #include "mapdb/CsvExport.h"
 #include "mapdb/DatabaseBuilder.h"
 #include "mapdb/MapDatabase.h"
 #include "mapdb/MapSearch.h"
+#include "mapdb/Utf8Csv.h"
 #include "mapgen/MapKeyText.h"
 #include "platform/AtomicFile.h"
+#include "platform/FileLocations.h"
 #include "platform/TextCodec.h"
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -28,33 +35,8 @@ namespace {
 
     using namespace mapdb;
 
-    int usageError(const char* what, std::string_view detail = "")
-    {
-        std::fprintf(stderr, "corvane: %s%s\n", what, std::string(detail).c_str());
-        std::fputs(USAGE, stderr);
-        return 2;
-    }
-
-    std::filesystem::path defaultDatabasePath() { return fileutil::executableDirectory() / MAPDB_FILE_NAME; }
-
-    // Reads "--name VALUE" or "--name=VALUE" at args[i]; advances i past the value.
-    std::optional<std::string_view> optionValue(Args args, std::size_t& i, std::string_view name)
-    {
-        const std::string_view a = args[i];
-        if (a == name) {
-            if (i + 1 >= args.size())
-                return std::nullopt;
-            return args[++i];
-        }
-        if (a.size() > name.size() && a.substr(0, name.size()) == name && a[name.size()] == '=')
-            return a.substr(name.size() + 1);
-        return std::nullopt;
-    }
-
-    bool isOption(std::string_view a, std::string_view name)
-    {
-        return a == name || (a.size() > name.size() && a.substr(0, name.size()) == name && a[name.size()] == '=');
-    }
+    // The map database the windows use, by the suite's file-location rule.
+    std::filesystem::path defaultDatabasePath() { return fileutil::currentFileLocations().dataFile(MAPDB_FILE_NAME); }
 
     // ---- build-db ----
 
@@ -75,26 +57,18 @@ namespace {
 
 }
 
-int runBuildDb(Args args)
+int runBuildDb(const Command& command, Args args)
 {
-    std::filesystem::path out = defaultDatabasePath();
+    std::string outText;
     int threads = 0;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        if (isOption(args[i], "--out")) {
-            const auto value = optionValue(args, i, "--out");
-            if (!value || value->empty())
-                return usageError("--out needs a path");
-            out = std::filesystem::path(std::string(*value));
-        } else if (isOption(args[i], "--threads")) {
-            const auto value = optionValue(args, i, "--threads");
-            const auto n = value ? textscan::scanDecimalPrefix(*value) : std::nullopt;
-            if (!n || *n < 1 || *n > 256)
-                return usageError("--threads needs a number from 1 to 256");
-            threads = *n;
-        } else {
-            return usageError("build-db: unknown argument ", args[i]);
-        }
-    }
+    CommandLine line(command);
+    line.path("--out", outText);
+    line.number("--threads", threads, 1, 256);
+    if (const auto status = line.parse(args))
+        return *status;
+    std::filesystem::path out = defaultDatabasePath();
+    if (!outText.empty())
+        out = std::filesystem::path(outText);
 
     auto fresh = std::make_unique<MapDatabase>();
     DatabaseBuilder builder(threads);
@@ -151,8 +125,18 @@ int runBuildDb(Args args)
         return 130;
     }
     fresh->setLoaded(true);
-    if (!fresh->Save(out)) {
-        std::fprintf(stderr, "corvane: cannot write %s\n", out.c_str());
+    // The per-user data folder may not exist yet.
+    if (outText.empty()) {
+        if (const int error = fileutil::createPrivateDirectories(out.parent_path()); error != 0) {
+            std::fprintf(stderr, "corvane build-db: cannot write %s: %s\n", out.c_str(), std::strerror(error));
+            return 1;
+        }
+    }
+    const std::span<const std::uint8_t> image = fresh->bytes();
+    const fileutil::SaveResult saved
+        = fileutil::saveFile(out, std::string_view(reinterpret_cast<const char*>(image.data()), image.size()));
+    if (!saved) {
+        std::fprintf(stderr, "corvane build-db: cannot write %s: %s\n", out.c_str(), saved.reason().c_str());
         return 1;
     }
     std::fprintf(stderr, "built %u maps in %.2f s on %d threads\n", MAPDB_KEY_COUNT, seconds, builder.threadCount());
@@ -193,82 +177,91 @@ namespace {
         { "--i-chests", CRITERION_CHEST_I },
     };
 
-    // The combo index for a value as typed: an entry of the list; for the three floor
-    // flags also "no" and "yes".
-    int criterionIndex(SearchCriterion criterion, std::string_view value)
-    {
-        const bool flag
-            = criterion == CRITERION_NO_ENEMIES || criterion == CRITERION_ONLY_ONE || criterion == CRITERION_REDUCED;
-        if (flag && value == "no")
-            return 1;
-        if (flag && value == "yes")
-            return 2;
-        return findCriterionEntry(criterion, value);
-    }
-
-    int badEntry(std::string_view option, SearchCriterion criterion, std::string_view value)
+    std::string entryList(SearchCriterion criterion)
     {
         std::string entries;
         for (const std::string& e : criterionEntries(criterion).subspan(1))
             entries += (entries.empty() ? "" : ", ") + e;
-        std::fprintf(stderr, "corvane: %.*s: no entry \"%.*s\"; the entries are: %s\n", static_cast<int>(option.size()),
-            option.data(), static_cast<int>(value.size()), value.data(), entries.c_str());
-        return 2;
+        return entries;
+    }
+
+    // A --sort value: a column number, or a heading that only one column has.
+    std::optional<int> sortColumn(std::string_view text, std::string& problem)
+    {
+        if (const auto number = wholeNumber(text)) {
+            if (*number >= 0 && *number < RESULT_COLUMN_COUNT)
+                return static_cast<int>(*number);
+            problem = std::string(text) + " is out of range 0.." + std::to_string(RESULT_COLUMN_COUNT - 1);
+            return std::nullopt;
+        }
+        std::vector<int> matches;
+        const auto columns = resultColumns();
+        for (int c = 0; c < RESULT_COLUMN_COUNT; ++c) {
+            if (columns[static_cast<std::size_t>(c)].heading == text)
+                matches.push_back(c);
+        }
+        if (matches.size() == 1)
+            return matches.front();
+        if (matches.empty()) {
+            problem = "\"" + std::string(text) + "\" is neither a column number 0.."
+                + std::to_string(RESULT_COLUMN_COUNT - 1) + " nor a column heading";
+        } else {
+            problem = "\"" + std::string(text) + "\" heads several columns (";
+            for (std::size_t i = 0; i < matches.size(); ++i)
+                problem += (i ? ", " : "") + std::to_string(matches[i]);
+            problem += "); give the column number";
+        }
+        return std::nullopt;
     }
 
 }
 
-int runSearch(Args args)
+int runSearch(const Command& command, Args args)
 {
     SearchCriteria criteria;
-    std::filesystem::path dbPath = defaultDatabasePath();
+    // The tool searches every seed unless told otherwise (the window starts with half of them).
+    criteria.seedRangeText = std::string(SEED_RANGE_ENTRIES[0]);
+    std::string dbText;
     bool sjis = false;
-    std::vector<int> sortClicks;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string_view a = args[i];
-        if (a == "--sjis") {
-            sjis = true;
-            continue;
-        }
-        if (isOption(a, "--db")) {
-            const auto value = optionValue(args, i, "--db");
-            if (!value || value->empty())
-                return usageError("--db needs a path");
-            dbPath = std::filesystem::path(std::string(*value));
-            continue;
-        }
-        if (isOption(a, "--seeds")) {
-            const auto value = optionValue(args, i, "--seeds");
-            if (!value)
-                return usageError("--seeds needs a seed range");
-            criteria.seedRangeText = std::string(*value);
-            continue;
-        }
-        if (isOption(a, "--sort")) {
-            const auto value = optionValue(args, i, "--sort");
-            const auto column = value ? textscan::scanDecimalPrefix(*value) : std::nullopt;
-            if (!column || *column < 0 || *column >= RESULT_COLUMN_COUNT)
-                return usageError("--sort needs a column number from 0 to 25");
-            sortClicks.push_back(*column);
-            continue;
-        }
-        bool known = false;
-        for (const CriterionOption& option : CRITERION_OPTIONS) {
-            if (!isOption(a, option.name))
-                continue;
-            known = true;
-            const auto value = optionValue(args, i, option.name);
-            if (!value)
-                return usageError("a criterion needs a value: ", option.name);
-            const int index = criterionIndex(option.criterion, *value);
-            if (index < 0)
-                return badEntry(option.name, option.criterion, *value);
-            criteria.selection[option.criterion] = index;
-            break;
-        }
-        if (!known)
-            return usageError("search: unknown argument ", a);
+    std::vector<std::string> sortTexts;
+    std::array<std::optional<std::string>, CRITERION_COUNT> criterionTexts;
+
+    CommandLine line(command);
+    for (const CriterionOption& option : CRITERION_OPTIONS) {
+        line.text(option.name, "VALUE",
+            [&criterionTexts, &option](const std::string& value) { criterionTexts[option.criterion] = value; });
     }
+    line.text("--seeds", "RANGE", criteria.seedRangeText);
+    line.texts("--sort", "COLUMN", sortTexts);
+    line.path("--db", dbText);
+    line.flag("--sjis", sjis);
+    if (const auto status = line.parse(args))
+        return *status;
+
+    for (const CriterionOption& option : CRITERION_OPTIONS) {
+        const std::optional<std::string>& typed = criterionTexts[option.criterion];
+        if (!typed)
+            continue;
+        // The same reading as text typed into the window's criterion box: an entry, a comma
+        // list of entries, and for numbers also ranges.
+        const CriterionText text = parseCriterionText(option.criterion, argumentText(*typed, sjis));
+        if (!text.ok()) {
+            std::string problem = std::string(option.name) + ": " + describeCriterionError(option.criterion, text);
+            if (!criterionInfo(option.criterion).numeric && text.error == CriterionTextError::UnknownEntry)
+                problem += "; the entries are: " + entryList(option.criterion);
+            return usageError(command, problem, sjis);
+        }
+        criteria.accept(option.criterion, text.entries);
+    }
+    std::vector<int> sortClicks;
+    for (const std::string& typed : sortTexts) {
+        std::string problem;
+        const auto column = sortColumn(argumentText(typed, sjis), problem);
+        if (!column)
+            return usageError(command, "--sort: " + problem, sjis);
+        sortClicks.push_back(*column);
+    }
+    const std::filesystem::path dbPath = dbText.empty() ? defaultDatabasePath() : std::filesystem::path(dbText);
 
     auto db = std::make_unique<MapDatabase>();
     db->Load(dbPath);
@@ -278,26 +271,32 @@ int runSearch(Args args)
     const auto elapsed
         = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
     if (!outcome.databaseLoaded) {
-        const std::string text = codec::fromCp932(missingDatabaseText());
-        std::fprintf(stderr, "corvane: %s: %s", dbPath.c_str(), text.c_str());
+        printMessage(stderr, "corvane search: " + dbPath.string() + ": ", sjis);
+        writeBytes(stderr, outputText(missingDatabaseText(), sjis));
         return 1;
     }
     SortState sortState;
     for (const int column : sortClicks)
         sortKeys(hits, *db, column, sortState);
 
-    printText(csvHeader(), sjis);
+    // In pieces, so that a long list is printed while it is made and never held twice. UTF-8
+    // cells come from a table of texts converted once.
     constexpr std::size_t CHUNK_ROWS = 4096;
+    Utf8CsvWriter utf8;
+    writeBytes(stdout, sjis ? csvHeader() : utf8.header());
     std::string chunk;
     for (std::size_t first = 0; first < hits.size(); first += CHUNK_ROWS) {
         chunk.clear();
-        appendCsvRows(chunk, *db, std::span(hits).subspan(first, std::min(CHUNK_ROWS, hits.size() - first)));
-        printText(chunk, sjis);
+        const auto rows = std::span(hits).subspan(first, std::min(CHUNK_ROWS, hits.size() - first));
+        if (sjis)
+            appendCsvRows(chunk, *db, rows);
+        else
+            utf8.appendRows(chunk, *db, rows);
+        writeBytes(stdout, chunk);
     }
     std::fflush(stdout);
-    const std::string summary
-        = codec::fromCp932(searchSummary(static_cast<std::uint32_t>(hits.size()), outcome.examined, elapsed));
-    std::fputs(summary.c_str(), stderr);
+    writeBytes(
+        stderr, outputText(searchSummary(static_cast<std::uint32_t>(hits.size()), outcome.examined, elapsed), sjis));
     return 0;
 }
 

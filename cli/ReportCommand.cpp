@@ -1,44 +1,44 @@
+#include "cli/CommandLine.h"
 #include "cli/Commands.h"
+#include "cli/Output.h"
 
 #include "mapgen/MapKeyText.h"
 #include "mapgen/ReportWriter.h"
 #include "platform/TextCodec.h"
 
-#include <cstdio>
+#include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 
 namespace cli {
 
-int runReport(Args args)
+namespace {
+
+    // The report holds its whole time table (every floor repeats it), so its length is bounded:
+    // 10,000 rows of a 16-floor map stay within a few tens of megabytes.
+    constexpr std::int64_t REPORT_MAX_ROWS = 10000;
+
+}
+
+int runReport(const Command& command, Args args)
 {
-    std::string_view positional[2];
-    int positionalCount = 0;
+    std::string rankText;
+    std::string seedText;
     ReportTimeTable times;
     bool sjis = false;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string_view a = args[i];
-        if (a == "--start" || a == "--count") {
-            if (i + 1 >= args.size())
-                return std::fputs(USAGE, stderr), 2;
-            const auto value = textscan::scanDecimalPrefix(args[++i]);
-            if (!value)
-                return std::fputs(USAGE, stderr), 2;
-            (a == "--start" ? times.start : times.count) = *value;
-        } else if (a == "--no-times") {
-            times.checked = false;
-        } else if (a == "--sjis") {
-            sjis = true;
-        } else if (positionalCount < 2 && !(a.size() > 1 && a[0] == '-' && a[1] == '-')) {
-            positional[positionalCount++] = a;
-        } else {
-            return std::fputs(USAGE, stderr), 2;
-        }
-    }
-    if (positionalCount != 2)
-        return std::fputs(USAGE, stderr), 2;
+    CommandLine line(command);
+    line.operand("RANK", rankText);
+    line.operand("SEED", seedText);
+    line.number(
+        "--start", times.start, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max());
+    line.number("--count", times.count, 0, REPORT_MAX_ROWS);
+    line.flag("--no-times", [&times] { times.checked = false; });
+    line.flag("--sjis", sjis);
+    if (const auto status = line.parse(args))
+        return *status;
 
-    const mapkey::MapKeyEntry key = mapkey::parseMapKey(positional[0], positional[1]);
+    const mapkey::MapKeyEntry key = mapkey::parseMapKey(rankText, seedText);
     if (!key.rankValid) {
         printText(codec::toCp932(mapkey::RANK_MESSAGE), sjis);
         return 1;

@@ -1,6 +1,9 @@
+#include "cli/CommandLine.h"
 #include "cli/Commands.h"
+#include "cli/Output.h"
+#include "cli/ShopReportText.h"
 
-#include "platform/AtomicFile.h"
+#include "platform/FileLocations.h"
 #include "platform/TextCodec.h"
 #include "shopplanner/MapData.h"
 #include "shopplanner/MapList.h"
@@ -11,38 +14,17 @@
 #include <atomic>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace cli {
 
 namespace {
-
-    int shopUsage(std::string_view what, std::string_view detail = "")
-    {
-        std::fprintf(stderr, "corvane shop: %.*s%.*s\n", static_cast<int>(what.size()), what.data(),
-            static_cast<int>(detail.size()), detail.data());
-        std::fputs(USAGE, stderr);
-        return 2;
-    }
-
-    // "--name VALUE" or "--name=VALUE" at args[i]; advances i past a separate value.
-    bool takeValue(Args args, std::size_t& i, std::string_view name, std::optional<std::string_view>& value)
-    {
-        const std::string_view a = args[i];
-        if (a == name) {
-            value = i + 1 < args.size() ? std::optional(args[++i]) : std::nullopt;
-            return true;
-        }
-        if (a.size() > name.size() && a.substr(0, name.size()) == name && a[name.size()] == '=') {
-            value = a.substr(name.size() + 1);
-            return true;
-        }
-        return false;
-    }
 
     // "0,2,4" into product numbers.
     std::optional<std::vector<std::uint32_t>> parseProductNumbers(std::string_view text)
@@ -50,8 +32,13 @@ namespace {
         std::vector<std::uint32_t> out;
         while (!text.empty()) {
             const auto comma = text.find(',');
-            const auto value = textscan::readDecimalTrimmed(text.substr(0, comma));
-            if (!value || *value < 0)
+            std::string_view item = text.substr(0, comma);
+            while (!item.empty() && (item.front() == ' ' || item.front() == '\t'))
+                item.remove_prefix(1);
+            while (!item.empty() && (item.back() == ' ' || item.back() == '\t'))
+                item.remove_suffix(1);
+            const auto value = wholeNumber(item);
+            if (!value || *value < 0 || *value > UINT32_MAX)
                 return std::nullopt;
             out.push_back(static_cast<std::uint32_t>(*value));
             text = comma == std::string_view::npos ? std::string_view() : text.substr(comma + 1);
@@ -69,101 +56,109 @@ namespace {
 
 }
 
-int runShop(Args args)
+std::string markedLine(const shop::ReportLine& line, RunMarking marking, bool sjis)
+{
+    std::string out;
+    for (const shop::ReportRun& run : line.runs) {
+        const std::string text = outputText(run.text, sjis);
+        if (marking == RunMarking::None || run.isPlain()) {
+            out += text;
+        } else if (marking == RunMarking::Terminal) {
+            std::string codes;
+            for (const auto& [on, code] : { std::pair { run.bold, "1" }, { run.blue, "34" }, { run.red, "31" } }) {
+                if (on)
+                    codes += (codes.empty() ? "" : ";") + std::string(code);
+            }
+            out += "\x1b[" + codes + "m" + text + "\x1b[0m";
+        } else {
+            static const std::string sjisOpen = codec::toCp932("≪");
+            static const std::string sjisClose = codec::toCp932("≫");
+            const std::string_view boldOpen = sjis ? std::string_view(sjisOpen) : "«";
+            const std::string_view boldClose = sjis ? std::string_view(sjisClose) : "»";
+            std::string marked = text;
+            if (run.red)
+                marked = "[" + marked + "]";
+            if (run.blue)
+                marked = "{" + marked + "}";
+            if (run.bold)
+                marked = std::string(boldOpen) + marked + std::string(boldClose);
+            out += marked;
+        }
+    }
+    return out;
+}
+
+int runShop(const Command& command, Args args)
 {
     static_assert(std::atomic<bool>::is_always_lock_free, "the interrupt handler sets the stop flag");
     shop::SearchSettings settings;
-    std::vector<std::string_view> files;
-    std::optional<std::filesystem::path> mapDataPath;
-    std::optional<std::vector<std::uint32_t>> wantedOverride;
+    std::string mapListText;
+    std::string iniText;
+    std::string mapDataText;
+    std::optional<std::string> wantText;
     bool sjis = false;
     bool noMapData = false;
+    bool marks = false;
 
-    struct IntOption
+    using namespace shopplanner;
+    CommandLine line(command);
+    line.operand("MAPLIST", mapListText);
+    line.operand("INI", iniText);
+    // Numbers within the ranges of the window's arrows.
+    struct NumberOption
     {
         std::string_view name;
         int* target;
+        const NumericSetting& setting;
     };
-    const IntOption intOptions[] = {
-        { "--actions", &settings.maxActions },
-        { "--kinds", &settings.maxKinds },
-        { "--connections", &settings.connections },
-        { "--cutoff", &settings.cutOff },
-        { "--guest-first", &settings.guestFirst },
-        { "--guest-last", &settings.guestLast },
-        { "--offset-first", &settings.offsetFirst },
-        { "--offset-last", &settings.offsetLast },
-    };
-    struct FlagOption
-    {
-        std::string_view name;
-        bool* target;
-        bool value;
-    };
-    const FlagOption flagOptions[] = {
-        { "--no-inn", &settings.innActions, false },
-        { "--guest-room", &settings.guestRoom, true },
-        { "--order", &settings.productOrder, true },
-        { "--same", &settings.sameOffsets, true },
-        { "--offsets", &settings.listOffsets, true },
-        { "--sjis", &sjis, true },
-        { "--no-mapdata", &noMapData, true },
-    };
+    for (const NumberOption& o : {
+             NumberOption { "--actions", &settings.maxActions, SETTING_N },
+             NumberOption { "--kinds", &settings.maxKinds, SETTING_M },
+             NumberOption { "--connections", &settings.connections, SETTING_C },
+             NumberOption { "--cutoff", &settings.cutOff, SETTING_Z },
+             NumberOption { "--guest-first", &settings.guestFirst, SETTING_KS },
+             NumberOption { "--guest-last", &settings.guestLast, SETTING_KE },
+             NumberOption { "--offset-first", &settings.offsetFirst, SETTING_OS },
+             NumberOption { "--offset-last", &settings.offsetLast, SETTING_OE },
+         })
+        line.number(o.name, *o.target, o.setting.minimum, o.setting.maximum);
+    line.flag("--no-inn", [&settings] { settings.innActions = false; });
+    line.flag("--guest-room", settings.guestRoom);
+    line.flag("--order", settings.productOrder);
+    line.flag("--same", settings.sameOffsets);
+    line.flag("--offsets", settings.listOffsets);
+    line.flag("--sjis", sjis);
+    line.flag("--no-mapdata", noMapData);
+    line.flag("--marks", marks);
+    line.text("--want", "LIST", [&wantText](const std::string& value) { wantText = value; });
+    line.path("--mapdata", mapDataText);
+    if (const auto status = line.parse(args))
+        return *status;
 
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string_view a = args[i];
-        std::optional<std::string_view> value;
-        bool known = false;
-        for (const IntOption& o : intOptions) {
-            if (takeValue(args, i, o.name, value)) {
-                const auto number = value ? textscan::readDecimalTrimmed(*value) : std::nullopt;
-                if (!number)
-                    return shopUsage("option needs a decimal number: ", o.name);
-                *o.target = *number;
-                known = true;
-                break;
-            }
-        }
-        if (known)
-            continue;
-        for (const FlagOption& o : flagOptions) {
-            if (a == o.name) {
-                *o.target = o.value;
-                known = true;
-                break;
-            }
-        }
-        if (known)
-            continue;
-        if (takeValue(args, i, "--want", value)) {
-            wantedOverride = value ? parseProductNumbers(*value) : std::nullopt;
-            if (!wantedOverride)
-                return shopUsage("--want needs product numbers such as 0,2,4");
-        } else if (takeValue(args, i, "--mapdata", value)) {
-            if (!value)
-                return shopUsage("--mapdata needs a file");
-            mapDataPath = std::filesystem::path(std::string(*value));
-        } else if (a.size() > 1 && a[0] == '-' && a != "-") {
-            return shopUsage("unknown option ", a);
-        } else {
-            files.push_back(a);
-        }
+    std::optional<std::vector<std::uint32_t>> wantedOverride;
+    if (wantText) {
+        wantedOverride = parseProductNumbers(*wantText);
+        if (!wantedOverride)
+            return usageError(command,
+                "--want: \"" + argumentText(*wantText, sjis) + "\" is not a list of product numbers such as 0,2,4",
+                sjis);
     }
-    if (files.size() != 2)
-        return shopUsage("needs a map-list file and a product INI file");
+    std::optional<std::filesystem::path> mapDataPath;
+    if (!mapDataText.empty())
+        mapDataPath = std::filesystem::path(mapDataText);
     // The window selects the offset search exactly when its action count reads 0.
     settings.offsetSearch = settings.maxActions == 0;
 
-    const std::filesystem::path mapListPath { std::string(files[0]) };
-    const std::filesystem::path iniPath { std::string(files[1]) };
-    const std::optional<std::string> mapListText = shopplanner::loadMapFile(mapListPath);
-    if (!mapListText) {
-        std::fprintf(stderr, "corvane shop: cannot read the map list %s\n", mapListPath.string().c_str());
+    const std::filesystem::path mapListPath { mapListText };
+    const std::filesystem::path iniPath { iniText };
+    const std::optional<std::string> mapList = shopplanner::loadMapFile(mapListPath);
+    if (!mapList) {
+        printMessage(stderr, "corvane shop: cannot read the map list " + mapListPath.string() + "\n", sjis);
         return 2;
     }
     std::error_code ec;
     if (!std::filesystem::is_regular_file(iniPath, ec)) {
-        std::fprintf(stderr, "corvane shop: cannot read the product file %s\n", iniPath.string().c_str());
+        printMessage(stderr, "corvane shop: cannot read the product file " + iniPath.string() + "\n", sjis);
         return 2;
     }
     const shopplanner::ProductList products
@@ -175,24 +170,29 @@ int runShop(Args args)
     if (mapDataPath) {
         const auto loaded = mapData.load(*mapDataPath);
         if (loaded != shopplanner::MapData::LoadResult::Loaded) {
-            std::fprintf(stderr, "corvane shop: %s\n", std::string(shopplanner::mapDataMessage(loaded)).c_str());
+            printMessage(stderr, "corvane shop: " + std::string(shopplanner::mapDataMessage(loaded)) + "\n", sjis);
             return 2;
         }
     } else if (!noMapData) {
-        mapData.load(fileutil::executableDirectory() / shopplanner::MAPDATA_FILE_NAME);
+        // The map database the windows use, when it is there.
+        (void)mapData.load(fileutil::currentFileLocations().dataFile(shopplanner::MAPDATA_FILE_NAME));
     }
 
     shop::SearchInput input;
     input.settings = settings;
-    shopplanner::MapEntries entries = shopplanner::buildMapEntries(*mapListText, mapData);
+    shopplanner::MapEntries entries = shopplanner::buildMapEntries(*mapList, mapData);
     input.mapSeeds = std::move(entries.MapSeeds);
     input.mapLabels = std::move(entries.MapLabels);
     input.mapDataLoaded = mapData.isLoaded();
     input.productNames = products.ProductNames;
     if (wantedOverride) {
         for (std::uint32_t w : *wantedOverride) {
-            if (w >= products.size())
-                return shopUsage("--want names a product beyond the list: ", std::to_string(w));
+            if (w >= products.size()) {
+                return usageError(command,
+                    "--want: product " + std::to_string(w) + " is beyond the list (products 0.."
+                        + std::to_string(static_cast<long long>(products.size()) - 1) + ")",
+                    sjis);
+            }
         }
         input.wanted = *wantedOverride;
     } else {
@@ -214,19 +214,21 @@ int runShop(Args args)
     sigaction(SIGINT, &action, &previous);
     shop::SearchCallbacks callbacks;
     // Lines are printed as the search finds them.
-    callbacks.line = [&](const shop::ReportLine& line) {
-        printText(line.text(), sjis);
-        std::fwrite(lineEnd.data(), 1, lineEnd.size(), stdout);
+    // On a terminal the runs show in colour and bold; --marks brackets them in any output.
+    const RunMarking marking = marks                               ? RunMarking::Marks
+        : ::isatty(STDOUT_FILENO) == 1 && !std::getenv("NO_COLOR") ? RunMarking::Terminal
+                                                                   : RunMarking::None;
+    callbacks.line = [&](const shop::ReportLine& reportLine) {
+        writeBytes(stdout, markedLine(reportLine, marking, sjis));
+        writeBytes(stdout, lineEnd);
         std::fflush(stdout);
     };
     const shop::SearchResult result = shop::runShopSearch(input, &progress, callbacks);
     sigaction(SIGINT, &previous, nullptr);
     g_stop = nullptr;
 
-    if (!result.status.empty()) {
-        const std::string status = sjis ? result.status : codec::fromCp932(result.status);
-        std::fprintf(stderr, "%s\n", status.c_str());
-    }
+    if (!result.status.empty())
+        writeBytes(stderr, outputText(result.status + "\r\n", sjis));
     switch (result.outcome) {
     case shop::SearchOutcome::NothingWanted:
     case shop::SearchOutcome::TooManyWanted:

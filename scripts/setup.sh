@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 
 packages=(
     g++ cmake ninja-build pkg-config
-    libgtest-dev libgmock-dev libbenchmark-dev libcurl4-openssl-dev
+    libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev libcurl4-openssl-dev
     qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev libgl-dev
     xvfb xauth fonts-ipafont-gothic
     dpkg-dev file desktop-file-utils

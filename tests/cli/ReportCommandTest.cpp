@@ -1,4 +1,5 @@
 #include "platform/TextCodec.h"
+#include "tests/cli/LineEnds.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +9,8 @@
 
 namespace {
 
-struct Outcome {
+struct Outcome
+{
     int status;
     std::string out;
 };
@@ -31,12 +33,14 @@ Outcome run(const std::string& args)
 
 TEST(ReportCommand, PrintsTheReportInUtf8OrShiftJis)
 {
+    // UTF-8 with LF line ends; with --sjis the report's own bytes with CR LF.
     const Outcome utf8 = run("report B7 3CA2");
     EXPECT_EQ(utf8.status, 0);
-    EXPECT_EQ(utf8.out.rfind("RANK,SEED=B7 3CA2(183 15522)\r\nあらぶる光の世界LV86\r\n", 0), 0u);
+    EXPECT_EQ(utf8.out.rfind("RANK,SEED=B7 3CA2(183 15522)\nあらぶる光の世界LV86\n", 0), 0u);
+    EXPECT_EQ(utf8.out.find('\r'), std::string::npos);
     const Outcome sjis = run("report 1B7 3CA2 --sjis");
     EXPECT_EQ(sjis.status, 0);
-    EXPECT_EQ(codec::fromCp932(sjis.out), utf8.out);
+    EXPECT_EQ(codec::fromCp932(sjis.out), clitest::withCrLf(utf8.out));
 }
 
 TEST(ReportCommand, TimeTableOptions)
@@ -47,7 +51,8 @@ TEST(ReportCommand, TimeTableOptions)
 
 TEST(ReportCommand, StatusesForRankAndUsage)
 {
-    struct Case {
+    struct Case
+    {
         const char* args;
         int status;
     };
@@ -56,7 +61,8 @@ TEST(ReportCommand, StatusesForRankAndUsage)
              Case { "frobnicate", 2 }, Case { "", 2 }, Case { "--help", 0 } }) {
         EXPECT_EQ(run(c.args).status, c.status) << c.args;
     }
-    EXPECT_EQ(run("report F9 0").out, "Rankには02～F8の値を指定してください\r\n");
+    EXPECT_EQ(run("report F9 0").out, "Rankには02～F8の値を指定してください\n");
+    EXPECT_EQ(run("report F9 0 --sjis").out, codec::toCp932("Rankには02～F8の値を指定してください\r\n"));
 }
 
 }

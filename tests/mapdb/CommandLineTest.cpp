@@ -1,5 +1,7 @@
 #include "TestSupport.h"
+#include "tests/cli/LineEnds.h"
 
+#include "mapdb/CriterionText.h"
 #include "mapdb/CsvExport.h"
 #include "mapdb/MapSearch.h"
 #include "platform/TextCodec.h"
@@ -7,6 +9,8 @@
 #include <sys/wait.h>
 
 using namespace mapdb;
+using clitest::withCrLf;
+using clitest::withLf;
 using mapdbtest::TempDir;
 
 namespace {
@@ -72,7 +76,10 @@ TEST(CommandLine, SearchPrintsTheHitsAsTheWindowsCsv)
     searchDatabase(mapdbtest::sliceDatabase(), criteria, hits);
     ASSERT_FALSE(hits.empty());
     EXPECT_EQ(run.out, csvText(mapdbtest::sliceDatabase(), hits));
-    EXPECT_NE(run.err.find(std::to_string(hits.size()) + "個/512中"), std::string::npos) << run.err;
+    // With --sjis the summary is Shift_JIS too, its lines ended by CR LF.
+    const std::string summaryStart = codec::toCp932(std::to_string(hits.size()) + "個/512中\r\n検索時間 ");
+    EXPECT_EQ(run.err.rfind(summaryStart, 0), 0u) << run.err;
+    EXPECT_TRUE(run.err.ends_with("ms\r\n")) << run.err;
 }
 
 TEST(CommandLine, SearchSortsByClicksAndPrintsUtf8)
@@ -95,7 +102,100 @@ TEST(CommandLine, SearchSortsByClicksAndPrintsUtf8)
     sortKeys(hits, mapdbtest::sliceDatabase(), 1, state);
     sortKeys(hits, mapdbtest::sliceDatabase(), 10, state);
     sortKeys(hits, mapdbtest::sliceDatabase(), 10, state);
-    EXPECT_EQ(run.out, codec::fromCp932(csvText(mapdbtest::sliceDatabase(), hits)));
+    // UTF-8 with LF line ends, the summary included.
+    EXPECT_EQ(run.out, withLf(codec::fromCp932(csvText(mapdbtest::sliceDatabase(), hits))));
+    EXPECT_NE(run.err.find(std::to_string(hits.size()) + "個/512中\n検索時間 "), std::string::npos) << run.err;
+}
+
+TEST(CommandLine, SearchReadsEverySeedUnlessToldOtherwise)
+{
+    TempDir dir;
+    const auto path = savedSlices(dir);
+    const RunResult run = runCorvane(dir, { "search", "--db", path.string(), "--rank", "8D", "--boss", "9" });
+    ASSERT_EQ(run.status, 0) << run.err;
+    SearchCriteria criteria;
+    criteria.selection[CRITERION_RANK_CLASS] = 8;
+    criteria.selection[CRITERION_BOSS] = 9;
+    criteria.seedRangeText = "0000-FFFF";
+    std::vector<std::uint32_t> hits;
+    searchDatabase(mapdbtest::sliceDatabase(), criteria, hits);
+    ASSERT_FALSE(hits.empty());
+    EXPECT_EQ(run.out, withLf(codec::fromCp932(csvText(mapdbtest::sliceDatabase(), hits))));
+    EXPECT_NE(run.err.find(std::to_string(hits.size()) + "個/65536中"), std::string::npos) << run.err;
+    // --seeds still narrows the scan.
+    const RunResult half
+        = runCorvane(dir, { "search", "--db", path.string(), "--rank", "8D", "--boss", "9", "--seeds", "0000-7FFF" });
+    EXPECT_NE(half.err.find("/32768中"), std::string::npos) << half.err;
+}
+
+TEST(CommandLine, SortTakesAColumnHeadingWhereItIsUnique)
+{
+    TempDir dir;
+    const auto path = savedSlices(dir);
+    const std::vector<std::string> search = { "search", "--db", path.string(), "--seeds", "C100-C2FF" };
+    auto with = [&search](std::initializer_list<std::string> more) {
+        std::vector<std::string> args = search;
+        args.insert(args.end(), more);
+        return args;
+    };
+    const RunResult byNumber = runCorvane(dir, with({ "--sort", "10", "--sort", "2", "--sort=25" }));
+    const RunResult byHeading = runCorvane(dir, with({ "--sort", "LV", "--sort", "地図名", "--sort=ｵﾝﾘｰﾓﾝｽﾀｰ" }));
+    ASSERT_EQ(byNumber.status, 0) << byNumber.err;
+    EXPECT_EQ(byHeading.status, 0) << byHeading.err;
+    EXPECT_EQ(byHeading.out, byNumber.out);
+    const RunResult sjisHeading
+        = runCorvane(dir, with({ "--sort", "LV", "--sort", codec::toCp932("地図名"), "--sort=25", "--sjis" }));
+    EXPECT_EQ(codec::fromCp932(sjisHeading.out), withCrLf(byNumber.out));
+}
+
+TEST(CommandLine, CriterionOptionsReachTheCriteriaOfTheWindowsTypedText)
+{
+    // Each option's value is read as the same text typed into the window's criterion box:
+    // the hits are those of the criteria that text gives.
+    TempDir dir;
+    const auto path = savedSlices(dir);
+    struct Typed
+    {
+        const char* option;
+        SearchCriterion criterion;
+        const char* text;
+    };
+    const std::vector<std::vector<Typed>> cases = {
+        { { "--level", CRITERION_LEVEL, "90-99" } },
+        { { "--s-chests", CRITERION_CHEST_S, "2-" } },
+        { { "--boss", CRITERION_BOSS, "9,C" } },
+        { { "--terrain", CRITERION_TERRAIN, "洞窟,遺跡" } },
+        { { "--depth", CRITERION_DEPTH, "14-" } },
+        { { "--enemy-rank", CRITERION_ENEMY_RANK, "-8" } },
+        { { "--rank", CRITERION_RANK_CLASS, "8d,DD" } },
+        { { "--no-enemies", CRITERION_NO_ENEMIES, "yes" } },
+        { { "--level", CRITERION_LEVEL, "80" } }, // a single value, as before
+        { { "--level", CRITERION_LEVEL, "30-60, 99" }, { "--boss", CRITERION_BOSS, "1,5,7" },
+            { "--a-chests", CRITERION_CHEST_A, "-1" }, { "--word3", CRITERION_WORD3, "洞くつ,遺跡,じごく" } },
+    };
+    std::size_t casesWithHits = 0;
+    for (const std::vector<Typed>& typed : cases) {
+        std::vector<std::string> args = { "search", "--db", path.string(), "--seeds", "C100-C2FF" };
+        SearchCriteria criteria;
+        criteria.seedRangeText = "C100-C2FF";
+        std::string label;
+        for (const Typed& t : typed) {
+            args.push_back(t.option);
+            args.push_back(t.text);
+            const CriterionText text = parseCriterionText(t.criterion, t.text);
+            ASSERT_TRUE(text.ok()) << t.option << " " << t.text;
+            criteria.accept(t.criterion, text.entries);
+            label += std::string(t.option) + " " + t.text + " ";
+        }
+        const RunResult run = runCorvane(dir, args);
+        ASSERT_EQ(run.status, 0) << label << run.err;
+        std::vector<std::uint32_t> hits;
+        searchDatabase(mapdbtest::sliceDatabase(), criteria, hits);
+        casesWithHits += hits.empty() ? 0 : 1;
+        EXPECT_EQ(run.out, withLf(codec::fromCp932(csvText(mapdbtest::sliceDatabase(), hits)))) << label;
+        EXPECT_NE(run.err.find(std::to_string(hits.size()) + "個/"), std::string::npos) << label << run.err;
+    }
+    EXPECT_EQ(casesWithHits, cases.size()); // no case passes by finding nothing
 }
 
 TEST(CommandLine, SearchRefusesWhatItCannotRead)

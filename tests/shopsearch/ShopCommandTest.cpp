@@ -80,7 +80,26 @@ TEST_F(ShopCommand, PrintsTheReportAndTheStatus)
     EXPECT_EQ(raw.out,
         codec::toCp932(" [0032/見本] 即 (0)\r\nP15　P3　P17　P12　P10　P5　\r\n\r\n"
                        "規定数(1個)を越えたので打ち切ります。\r\n"));
-    EXPECT_EQ(raw.err, codec::toCp932("1個以上の結果を発見\n"));
+    EXPECT_EQ(raw.err, codec::toCp932("1個以上の結果を発見\r\n"));
+}
+
+TEST_F(ShopCommand, MarksShowTheBoldBlueAndRedRuns)
+{
+    // Not a terminal: plain text unless --marks asks for the runs in brackets.
+    const CommandRun r = run("maps.txt p.ini --no-mapdata --actions 1 --kinds 1 --no-inn --order --marks --cutoff 1");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out,
+        "{ [0032/見本] }[即 (0)]\n"
+        "«P15»(5) «P3»(1) P17(6) P12(4) P10(3) P5(2) \n"
+        "\n"
+        "規定数(1個)を越えたので打ち切ります。\n");
+    const CommandRun raw = run("maps.txt p.ini --no-mapdata --actions=1 --kinds=1 --no-inn --marks --sjis --cutoff=1");
+    EXPECT_EQ(raw.out,
+        codec::toCp932("{ [0032/見本] }[即 (0)]\r\n≪P15≫　≪P3≫　P17　P12　P10　P5　\r\n\r\n"
+                       "規定数(1個)を越えたので打ち切ります。\r\n"));
+    // The offsets listing alternates blue and red runs.
+    const CommandRun offsets = run("maps.txt p.ini --actions 0 --offset-first 30 --offset-last 33 --offsets --marks");
+    EXPECT_EQ(offsets.out, "[30], [31], [32], [33], \n");
 }
 
 TEST_F(ShopCommand, OffsetsListingAndRefusals)

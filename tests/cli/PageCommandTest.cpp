@@ -1,0 +1,78 @@
+#include "tests/cli/ToolRun.h"
+#include "tests/mapdb/TestSupport.h"
+
+#include "platform/TextCodec.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+using clitest::runTool;
+using clitest::ToolRun;
+
+// A private directory with page files, removed at the end.
+class PageCommand : public ::testing::Test
+{
+protected:
+    std::string write(const char* name, const std::string& bytes)
+    {
+        mapdbtest::writeFile(m_dir / name, bytes);
+        return (m_dir / name).string();
+    }
+
+    mapdbtest::TempDir m_dir;
+};
+
+TEST_F(PageCommand, PrintsTheListSectionThePlannerWouldWrite)
+{
+    // A saved page with a title, an expiry and products, one of them pretty-printed over
+    // lines, one with a name that would break the INI file.
+    const std::string page = write("wifilist.html",
+        codec::toCp932("<html><h3>冬の品</h3>time = 1800000000 <table>"
+                       "<tr><td>1</td><td>やくそう</td></tr>\r\n"
+                       "<tr><td>2</td><td>\r\n  せいすい\r\n</td></tr>\r\n"
+                       "<tr><td>3</td><td>まほうの\r\n[target]\r\nITEM=せいすい</td></tr></table></html>"));
+    ToolRun r = runTool(CORVANE_PROGRAM, { "page", page });
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out,
+        "[list]\nTITLE=冬の品\nEXPIRE=1800000000\nITEM=やくそう\nITEM=せいすい\n"
+        "ITEM=まほうの  [target]  ITEM=せいすい\n");
+    EXPECT_EQ(r.err, "");
+    r = runTool(CORVANE_PROGRAM, { "page", page, "--sjis" });
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out,
+        codec::toCp932("[list]\r\nTITLE=冬の品\r\nEXPIRE=1800000000\r\nITEM=やくそう\r\nITEM=せいすい\r\n"
+                       "ITEM=まほうの  [target]  ITEM=せいすい\r\n"));
+
+    // No title, the expiry that means none, no rows.
+    r = runTool(CORVANE_PROGRAM, { "page", write("empty.html", "<h3></h3>time = 2147483647 ") });
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "[list]\n");
+}
+
+TEST_F(PageCommand, AFileThatCannotBeReadIsStatusTwo)
+{
+    const std::string fifo = (m_dir / "fifo").string();
+    const std::string dir = m_dir.path().string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& file : { (m_dir / "absent.html").string(), dir, fifo }) {
+        const ToolRun r = runTool(CORVANE_PROGRAM, { "page", file });
+        EXPECT_EQ(r.status, 2) << file;
+        EXPECT_EQ(r.out, "") << file;
+        EXPECT_NE(r.err.find(file), std::string::npos) << r.err;
+    }
+    if (::geteuid() != 0) {
+        const std::string locked = write("locked.html", "<h3>x</h3>");
+        ::chmod(locked.c_str(), 0);
+        EXPECT_EQ(runTool(CORVANE_PROGRAM, { "page", locked }).status, 2);
+    }
+    EXPECT_EQ(runTool(CORVANE_PROGRAM, { "page" }).status, 2);
+}
+
+}
