@@ -1,6 +1,7 @@
 #include "mapdb/gui/MainWindow.h"
 #include "mapdb/MapDatabase.h"
 #include "platform/AtomicFile.h"
+#include "platform/gui/Translations.h"
 #include "platform/gui/WindowLinkServer.h"
 
 #include <QApplication>
@@ -14,6 +15,7 @@ int main(int, char** argv)
     int qtArgc = 1;
     char* qtArgv[] = { argv[0], nullptr };
     QApplication app(qtArgc, qtArgv);
+    translations::installQtJapanese(app);
 
     // The database lives next to the program; a missing file is silent (the search says so).
     const std::filesystem::path databasePath = fileutil::executableDirectory() / mapdb::MAPDB_FILE_NAME;

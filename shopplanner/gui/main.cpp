@@ -1,4 +1,5 @@
 #include "platform/AtomicFile.h"
+#include "platform/gui/Translations.h"
 #include "shopplanner/MapData.h"
 #include "shopplanner/gui/VantrelForm.h"
 
@@ -8,6 +9,7 @@
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
+    translations::installQtJapanese(app);
     // The program keeps its files next to its executable: the map database and the INI file
     // named after the program.
     const std::filesystem::path directory = fileutil::executableDirectory();
