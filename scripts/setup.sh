@@ -9,6 +9,8 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     qt6-base-dev qt6-base-dev-tools libgl-dev
     xvfb xauth fonts-ipafont-gothic
+    clang libclang-rt-14-dev
+    qt6-translations-l10n
 )
 
 missing=()
