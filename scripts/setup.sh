@@ -11,6 +11,7 @@ packages=(
     xvfb xauth fonts-ipafont-gothic
     clang libclang-rt-14-dev
     qt6-translations-l10n
+    xdotool imagemagick
 )
 
 missing=()
