@@ -2,8 +2,8 @@
 # Remakes the screenshots of the three windows (docs/corvane101.png, docs/pelmora.png,
 # docs/vantrel.png) on a virtual display. It builds nothing: it runs the programs of build/bin
 # (build the release preset first). The programs run from a private temporary directory with
-# copies of the map database and example files, so nothing next to the real programs changes,
-# and a private link directory, so a corvane101 the user has open is not disturbed.
+# copies of the map database and example files, so none of the user's files changes, and a
+# private link directory, so a corvane101 the user has open is not disturbed.
 #
 # Needs Xvfb, xdotool, ImageMagick's import and the IPA Gothic font (scripts/setup.sh installs them).
 set -euo pipefail
@@ -114,6 +114,12 @@ fi
 export DISPLAY=":$(head -n1 "$work/display")"
 export QT_QPA_PLATFORM=xcb
 export XDG_RUNTIME_DIR="$work/run"
+# Should the programs keep their files per user instead of beside themselves, they find the
+# same private copies there.
+export XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data"
+mkdir -p "$XDG_CONFIG_HOME/corvane" "$XDG_DATA_HOME/corvane"
+ln "$work/bin/mapdata.bin" "$XDG_DATA_HOME/corvane/"
+ln "$work/bin/pelmora.ini" "$work/bin/vantrel.ini" "$XDG_CONFIG_HOME/corvane/"
 unset SESSION_MANAGER
 
 # Starts a program of the private directory.
