@@ -38,9 +38,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     chesttimer::PredictionGrid grid;
     chesttimer::refillGrid(grid, rng, map, seed, floorIndex, t0);
     // Every cell is read as the window draws it, so that a view into foreign memory shows.
-    std::size_t drawn = 0;
+    static volatile std::size_t drawn = 0;
     for (const chesttimer::PredictionRow& row : grid)
         for (const std::string_view cell : row.cells)
-            drawn += std::string(cell).size();
-    return drawn == SIZE_MAX ? 1 : 0;
+            drawn = drawn + std::string(cell).size();
+    return 0;
 }
