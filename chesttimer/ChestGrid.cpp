@@ -4,22 +4,6 @@
 
 namespace chesttimer {
 
-std::uint32_t hexValue(std::string_view text)
-{
-    std::uint32_t value = 0;
-    for (const char c : text) {
-        std::uint32_t digit = 0;
-        if (c >= '0' && c <= '9')
-            digit = static_cast<std::uint32_t>(c - '0');
-        else if (c >= 'A' && c <= 'F')
-            digit = static_cast<std::uint32_t>(c - 'A' + 10);
-        else if (c >= 'a' && c <= 'f')
-            digit = static_cast<std::uint32_t>(c - 'a' + 10);
-        value = value * 16 + digit;
-    }
-    return value;
-}
-
 std::string_view predictChest(
     GameRng& rng, std::uint32_t seed, int floorIndex, std::int32_t t, int chestIndex, int chestRank)
 {

@@ -17,10 +17,6 @@ inline constexpr std::int32_t CHEST_TIMER_FIRST_SECOND = 7;
 // Seconds added to the shown value while Return is held down.
 inline constexpr std::int32_t CHEST_TIMER_PEEK_SECONDS = 20;
 
-// The seed text's value: every character multiplies by 16 and adds its hexadecimal digit
-// value, 0 for a character that is no hexadecimal digit; modulo 2^32.
-std::uint32_t hexValue(std::string_view text);
-
 // The item (Shift_JIS) that chest k (report index 0..2) of chest rank 1..10 on floor index
 // f yields when opened at second t of a map with this seed. Uses rng; empty for a rank
 // outside 1..10.

@@ -16,15 +16,6 @@ namespace {
         return line.substr(start, static_cast<std::size_t>(count));
     }
 
-    std::string_view trimBlanks(std::string_view text)
-    {
-        while (!text.empty() && static_cast<unsigned char>(text.front()) <= ' ')
-            text.remove_prefix(1);
-        while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ')
-            text.remove_suffix(1);
-        return text;
-    }
-
     // Chest rank of one letter field: its byte position p (1-based) in the letter list gives
     // (p + 1) / 2; an empty or unknown field gives 0.
     std::uint8_t rankOfLetter(std::string_view field)
@@ -37,7 +28,7 @@ namespace {
         return static_cast<std::uint8_t>((at + 1 + 1) / 2);
     }
 
-    std::int32_t integerOr0(std::string_view text) { return strictInteger(text).value_or(0); }
+    std::int32_t integerOr0(std::string_view text) { return textscan::readDecimalAfterSpaces(text).value_or(0); }
 
     // One chest entry of the time heading: the six bytes after "Ｘ(" read as "x,y)".
     ChestPosition positionOf(std::string_view entry)
@@ -67,54 +58,6 @@ void ParsedMap::resetChests()
     }
 }
 
-std::vector<std::string_view> splitLines(std::string_view text)
-{
-    std::vector<std::string_view> lines;
-    std::size_t start = 0;
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const char c = text[i];
-        if (c == '\r' || c == '\n') {
-            lines.push_back(text.substr(start, i - start));
-            i += (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ? 2 : 1;
-            start = i;
-        } else {
-            ++i;
-        }
-    }
-    if (start < text.size())
-        lines.push_back(text.substr(start));
-    return lines;
-}
-
-std::optional<std::int32_t> strictInteger(std::string_view text)
-{
-    std::size_t i = 0;
-    while (i < text.size() && text[i] == ' ')
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '-' || text[i] == '+')) {
-        negative = text[i] == '-';
-        ++i;
-    }
-    if (i == text.size())
-        return std::nullopt;
-    std::int64_t value = 0;
-    for (; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c < '0' || c > '9')
-            return std::nullopt;
-        value = value * 10 + (c - '0');
-        if (value > static_cast<std::int64_t>(std::numeric_limits<std::int32_t>::max()) + 1)
-            return std::nullopt;
-    }
-    if (negative)
-        value = -value;
-    if (value > std::numeric_limits<std::int32_t>::max() || value < std::numeric_limits<std::int32_t>::min())
-        return std::nullopt;
-    return static_cast<std::int32_t>(value);
-}
-
 std::array<std::uint8_t, CHEST_TIMER_CHESTS> chestOrderFor(
     const std::array<ChestPosition, CHEST_TIMER_CHESTS>& pos, int positionedCount)
 {
@@ -138,14 +81,14 @@ std::array<std::uint8_t, CHEST_TIMER_CHESTS> chestOrderFor(
 
 ParseResult parseReport(std::string_view report, ParsedMap& map)
 {
-    const std::vector<std::string_view> lines = splitLines(report);
+    const std::vector<std::string_view> lines = textscan::splitLines(report);
     const auto line = [&lines](std::size_t i) { return i < lines.size() ? lines[i] : std::string_view {}; };
 
     map.name = std::string(line(1));
 
     // "階層=%d": the number starts at byte 6. Only 1..16 floors exist; anything else is not
     // a report of this program's maps and must not index the floor arrays.
-    const std::optional<std::int32_t> depth = strictInteger(copyBytes(line(3), 6, 2));
+    const std::optional<std::int32_t> depth = textscan::readDecimalAfterSpaces(copyBytes(line(3), 6, 2));
     if (!depth || *depth < 1 || *depth > CHEST_TIMER_FLOORS)
         return ParseResult::NotAMapReport;
     map.depth = *depth;
@@ -157,7 +100,7 @@ ParseResult parseReport(std::string_view report, ParsedMap& map)
     while (!line(i).empty() && line(i).front() != 'B')
         ++i;
     for (; !line(i).empty(); ++i) {
-        const std::optional<std::int32_t> n = strictInteger(trimBlanks(copyBytes(line(i), 2, 2)));
+        const std::optional<std::int32_t> n = textscan::readDecimalAfterSpaces(textscan::trimControls(copyBytes(line(i), 2, 2)));
         if (!n || *n < 1 || *n > map.depth)
             continue;
         auto& ranks = map.chestRanks[static_cast<std::size_t>(*n - 1)];
@@ -218,7 +161,7 @@ std::string_view chestLetter(int chestRank)
 
 int floorIndexFor(std::string_view floorText, int depth)
 {
-    const int number = strictInteger(floorText).value_or(1);
+    const int number = textscan::readDecimalAfterSpaces(floorText).value_or(1);
     return std::clamp(number, 1, std::clamp(depth, 1, CHEST_TIMER_FLOORS)) - 1;
 }
 

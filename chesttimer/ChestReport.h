@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/TextScan.h"
+
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -62,11 +64,6 @@ std::array<std::uint8_t, CHEST_TIMER_CHESTS> chestOrderFor(
 // The full-width letter of chest rank 1..10, empty otherwise.
 std::string_view chestLetter(int chestRank);
 
-// Reads an integer as the form's strict conversion does: optional blanks, an optional sign,
-// decimal digits and nothing after them; nullopt when the text is not such a number or
-// does not fit 32 bits.
-std::optional<std::int32_t> strictInteger(std::string_view text);
-
 // The floor index (0-based) that a floor-number text selects on a map of the given depth. A
 // text that is not a number selects floor 1; a number outside 1..depth is clamped into it,
 // so that it never indexes outside the parsed floors.
@@ -87,8 +84,5 @@ std::array<std::string_view, CHEST_TIMER_MAP_ROWS> floorLines(const ParsedMap& m
 
 // The grid's heading letters of floor index f, in chest order; empty for unpositioned chests.
 std::array<std::string_view, CHEST_TIMER_CHESTS> headingLetters(const ParsedMap& map, int floorIndex);
-
-// Splits a text into lines at CR LF, LF or CR; a final line end opens no extra line.
-std::vector<std::string_view> splitLines(std::string_view text);
 
 }

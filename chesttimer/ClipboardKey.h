@@ -12,12 +12,6 @@
 // pastes directly.
 namespace chesttimer {
 
-// Comma text: tokens are separated by a comma and by runs of blanks and control characters;
-// a token that starts with a double quote runs to the matching quote and may hold separators
-// ("" inside stands for one quote); a comma at the very end adds an empty token. A zero byte
-// ends the text.
-std::vector<std::string> commaTextTokens(std::string_view text);
-
 // The key of a pasted text: at least two tokens, the first of at most 2 characters whose
 // hexadecimal value is not 0, the second of at most 4 characters. nullopt otherwise.
 std::optional<MapKeyTexts> pastedMapKey(std::string_view clipboardText);

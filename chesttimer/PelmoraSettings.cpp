@@ -1,52 +1,23 @@
 #include "chesttimer/PelmoraSettings.h"
 
 #include "chesttimer/ChestReport.h"
+#include "platform/TextScan.h"
 
 #include <fstream>
 #include <iterator>
 
 namespace chesttimer {
 
-namespace {
-
-    std::string_view trimControls(std::string_view text)
-    {
-        while (!text.empty() && static_cast<unsigned char>(text.front()) <= ' ')
-            text.remove_prefix(1);
-        while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ')
-            text.remove_suffix(1);
-        return text;
-    }
-
-    bool isLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
-
-    // One character of a Shift_JIS text with Latin letters folded to upper case; advances i.
-    unsigned foldedCharAt(std::string_view s, std::size_t& i)
-    {
-        const auto c = static_cast<unsigned char>(s[i]);
-        if (isLeadByte(c) && i + 1 < s.size()) {
-            unsigned code = (c << 8) | static_cast<unsigned char>(s[i + 1]);
-            i += 2;
-            if (code >= 0x8281 && code <= 0x829A) // ａ..ｚ
-                code -= 0x21;
-            return code;
-        }
-        ++i;
-        return (c >= 'a' && c <= 'z') ? c - 0x20u : c;
-    }
-
-}
-
 PelmoraSettings parseSettings(std::string_view text)
 {
     static constexpr std::string_view COLOUR_SECTIONS[HIGHLIGHT_COUNT] = { "[red]", "[blue]", "[green]", "[purple]" };
     PelmoraSettings settings;
     std::vector<std::string>* section = &settings.maps;
-    for (std::string_view line : splitLines(text)) {
+    for (std::string_view line : textscan::splitLines(text)) {
         const std::size_t comment = line.find(';');
         if (comment != std::string_view::npos)
             line = line.substr(0, comment);
-        line = trimControls(line);
+        line = textscan::trimControls(line);
         if (line.empty())
             continue;
         if (line == "[map]") {
@@ -86,17 +57,6 @@ MapKeyTexts mapKeyOfEntry(std::string_view entry)
     return key;
 }
 
-bool equalIgnoringCase(std::string_view a, std::string_view b)
-{
-    std::size_t i = 0;
-    std::size_t j = 0;
-    while (i < a.size() && j < b.size()) {
-        if (foldedCharAt(a, i) != foldedCharAt(b, j))
-            return false;
-    }
-    return i == a.size() && j == b.size();
-}
-
 std::optional<CellStyle> cellStyleFor(std::string_view cellText, bool selected, const PelmoraSettings& settings)
 {
     std::optional<CellStyle> style;
@@ -104,7 +64,7 @@ std::optional<CellStyle> cellStyleFor(std::string_view cellText, bool selected, 
         style = SELECTED_CELL_STYLE;
     for (int c = 0; c < HIGHLIGHT_COUNT; ++c) {
         for (const std::string& name : settings.colours[static_cast<std::size_t>(c)]) {
-            if (equalIgnoringCase(name, cellText)) {
+            if (textscan::equalIgnoringLatinCase(name, cellText)) {
                 style = HIGHLIGHT_STYLES[c];
                 break;
             }

@@ -72,8 +72,4 @@ inline constexpr CellStyle SELECTED_CELL_STYLE = { { 255, 255, 255 }, { 0, 0, 0 
 // cell is white, then each list (red, blue, green, purple) that holds the cell text overrides.
 std::optional<CellStyle> cellStyleFor(std::string_view cellText, bool selected, const PelmoraSettings& settings);
 
-// Shift_JIS texts equal when letter case is ignored (half-width and full-width Latin letters;
-// the second byte of a double-byte character is never folded).
-bool equalIgnoringCase(std::string_view a, std::string_view b);
-
 }

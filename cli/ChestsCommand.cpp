@@ -62,7 +62,7 @@ int runChests(Args args)
         if (a == "--floor" || a == "--from" || a == "--rows") {
             if (i + 1 >= args.size())
                 return usage();
-            const std::optional<std::int32_t> value = chesttimer::strictInteger(args[++i]);
+            const std::optional<std::int32_t> value = textscan::readDecimalAfterSpaces(args[++i]);
             if (!value)
                 return usage();
             if (a == "--floor")
@@ -96,7 +96,7 @@ int runChests(Args args)
         return 1;
     }
     const int floorIndex = *floor - 1;
-    const std::uint32_t seed = chesttimer::hexValue(positional[1]);
+    const std::uint32_t seed = textscan::hexValueShiftingEveryByte(positional[1]);
 
     std::string out;
     appendPadded(out, "", 6);

@@ -87,7 +87,7 @@ int runBuildDb(Args args)
             out = std::filesystem::path(std::string(*value));
         } else if (isOption(args[i], "--threads")) {
             const auto value = optionValue(args, i, "--threads");
-            const auto n = value ? mapkey::scanDecimal(*value) : std::nullopt;
+            const auto n = value ? textscan::scanDecimalPrefix(*value) : std::nullopt;
             if (!n || *n < 1 || *n > 256)
                 return usageError("--threads needs a number from 1 to 256");
             threads = *n;
@@ -246,7 +246,7 @@ int runSearch(Args args)
         }
         if (isOption(a, "--sort")) {
             const auto value = optionValue(args, i, "--sort");
-            const auto column = value ? mapkey::scanDecimal(*value) : std::nullopt;
+            const auto column = value ? textscan::scanDecimalPrefix(*value) : std::nullopt;
             if (!column || *column < 0 || *column >= RESULT_COLUMN_COUNT)
                 return usageError("--sort needs a column number from 0 to 25");
             sortClicks.push_back(*column);

@@ -21,7 +21,7 @@ int runReport(Args args)
         if (a == "--start" || a == "--count") {
             if (i + 1 >= args.size())
                 return std::fputs(USAGE, stderr), 2;
-            const auto value = mapkey::scanDecimal(args[++i]);
+            const auto value = textscan::scanDecimalPrefix(args[++i]);
             if (!value)
                 return std::fputs(USAGE, stderr), 2;
             (a == "--start" ? times.start : times.count) = *value;

@@ -50,7 +50,7 @@ namespace {
         std::vector<std::uint32_t> out;
         while (!text.empty()) {
             const auto comma = text.find(',');
-            const auto value = shopplanner::parseDecimal(text.substr(0, comma));
+            const auto value = textscan::readDecimalTrimmed(text.substr(0, comma));
             if (!value || *value < 0)
                 return std::nullopt;
             out.push_back(static_cast<std::uint32_t>(*value));
@@ -116,7 +116,7 @@ int runShop(Args args)
         bool known = false;
         for (const IntOption& o : intOptions) {
             if (takeValue(args, i, o.name, value)) {
-                const auto number = value ? shopplanner::parseDecimal(*value) : std::nullopt;
+                const auto number = value ? textscan::readDecimalTrimmed(*value) : std::nullopt;
                 if (!number)
                     return shopUsage("option needs a decimal number: ", o.name);
                 *o.target = *number;

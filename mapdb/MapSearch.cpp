@@ -158,7 +158,7 @@ namespace {
     // One "%X" conversion into an int starting at pos.
     std::optional<Scanned> scanHexAt(std::string_view text, std::size_t pos)
     {
-        const std::optional<mapkey::HexScan> scan = mapkey::scanHexAt(text, pos);
+        const std::optional<textscan::HexScan> scan = textscan::scanHexPrefixAt(text, pos);
         if (!scan)
             return std::nullopt;
         return Scanned { static_cast<std::int32_t>(scan->value), scan->end };

@@ -11,23 +11,27 @@
 // convert every table once, on first use.
 namespace maptables {
 
-struct MonsterEntry {
+struct MonsterEntry
+{
     std::uint16_t id;
     const char* name;
     std::uint8_t size;
 };
 
-struct ChestItem {
+struct ChestItem
+{
     const char* name;
     std::uint8_t percent;
 };
 
-struct EnemyRow {
+struct EnemyRow
+{
     std::uint8_t count;
     std::uint16_t ids[8];
 };
 
-struct ChestRankRange {
+struct ChestRankRange
+{
     std::uint8_t lowest;
     std::uint8_t highest;
 };
@@ -89,7 +93,8 @@ inline constexpr KeyedRow BOSS_ROWS[] = {
 // Indexed from 1.
 inline constexpr std::int32_t BOSS_WEIGHTS[13] = { 0, 100, 100, 75, 75, 50, 50, 30, 20, 20, 20, 10, 10 };
 
-inline constexpr KeyedRow WORD1_ROWS[] = { { 1, 2, 1, 5 }, { 3, 4, 4, 8 }, { 5, 6, 7, 12 }, { 7, 8, 7, 16 }, { 9, 9, 12, 16 } };
+inline constexpr KeyedRow WORD1_ROWS[]
+    = { { 1, 2, 1, 5 }, { 3, 4, 4, 8 }, { 5, 6, 7, 12 }, { 7, 8, 7, 16 }, { 9, 9, 12, 16 } };
 inline constexpr KeyedRow WORD2_ROWS[] = { { 1, 3, 1, 6 }, { 4, 6, 4, 9 }, { 7, 9, 7, 12 }, { 10, 12, 10, 16 } };
 inline constexpr KeyedRow WORD3_ROWS[] = {
     { 2, 3, 1, 2 },
@@ -120,18 +125,18 @@ inline constexpr ChestRankRange CHEST_RANK_TABLE[13] = {
 };
 
 // Index 0 unused.
-inline constexpr const char* BOSS_NAMES[13] = { "", "黒竜丸", "ハヌマーン", "スライムジェネラル", "Ｓキラーマシン",
-    "イデアラゴン", "ブラッドナイト", "アトラス", "怪力軍曹イボイノス", "邪眼皇帝アウルート", "魔剣神レパルド",
-    "破壊神フォロボス", "グレイナル" };
+inline constexpr const char* BOSS_NAMES[13]
+    = { "", "黒竜丸", "ハヌマーン", "スライムジェネラル", "Ｓキラーマシン", "イデアラゴン", "ブラッドナイト",
+          "アトラス", "怪力軍曹イボイノス", "邪眼皇帝アウルート", "魔剣神レパルド", "破壊神フォロボス", "グレイナル" };
 
 inline constexpr const char* MAP_TYPE_NAMES[6] = { "", "洞窟", "遺跡", "氷", "水", "火山" };
 
 // Terrain group of map type 1..5 (cave, ruins, ice, water, volcano).
 inline constexpr std::uint8_t TERRAIN_GROUP[6] = { 0, 0, 1, 2, 4, 3 };
 
-inline constexpr const char* WORD1_NAMES[17] = { "", "はかなき", "ちいさな", "うす暗き", "ゆらめく", "ざわめく",
-    "ねむれる", "怒れる", "呪われし", "放たれし", "けだかき", "わななく", "残された", "見えざる", "あらぶる", "とどろく",
-    "大いなる" };
+inline constexpr const char* WORD1_NAMES[17]
+    = { "", "はかなき", "ちいさな", "うす暗き", "ゆらめく", "ざわめく", "ねむれる", "怒れる", "呪われし", "放たれし",
+          "けだかき", "わななく", "残された", "見えざる", "あらぶる", "とどろく", "大いなる" };
 
 inline constexpr const char* WORD2_NAMES[17] = { "", "花の", "岩の", "風の", "空の", "獣の", "夢の", "影の", "大地の",
     "運命の", "魂の", "闇の", "光の", "魔人の", "星々の", "悪霊の", "神々の" };
@@ -149,7 +154,8 @@ inline constexpr const char* WORD3_NAMES[40] = {
 };
 
 inline constexpr char CHEST_LETTER_HALF[11] = { '?', 'I', 'H', 'G', 'F', 'E', 'D', 'C', 'B', 'A', 'S' };
-inline constexpr const char* CHEST_LETTER_FULL[11] = { "？", "Ｉ", "Ｈ", "Ｇ", "Ｆ", "Ｅ", "Ｄ", "Ｃ", "Ｂ", "Ａ", "Ｓ" };
+inline constexpr const char* CHEST_LETTER_FULL[11]
+    = { "？", "Ｉ", "Ｈ", "Ｇ", "Ｆ", "Ｅ", "Ｄ", "Ｃ", "Ｂ", "Ａ", "Ｓ" };
 
 // Monster table: the ids that occur in the enemy table, ascending, with name and size value.
 inline constexpr MonsterEntry MONSTERS[] = {
@@ -605,6 +611,10 @@ constexpr int monsterSize(int id)
 {
     return id >= 0 && id < MONSTER_ID_LIMIT ? MONSTER_SIZE_BY_ID[static_cast<std::size_t>(id)] : 0;
 }
+
+// The chest monsters (ids 38..40) take positions in an enemy-table row and count in a floor's
+// enemy-list offset, but they live in chests and are never among the floor's remaining kinds.
+constexpr bool isChestMonster(int id) { return id >= 38 && id <= 40; }
 
 // Shift_JIS texts, converted from the tables above once. Out-of-range indexes give "".
 std::string_view bossName(int boss);

@@ -1,8 +1,8 @@
 #include "mapgen/ReportWriter.h"
 
-#include "mapgen/MapKeyText.h"
 #include "mapgen/MapTables.h"
 #include "platform/TextCodec.h"
+#include "platform/TextScan.h"
 
 #include <charconv>
 #include <cstdio>
@@ -11,7 +11,8 @@ using namespace maptables;
 
 namespace {
 
-struct ReportTexts {
+struct ReportTexts
+{
     std::string glyph[9];
     std::string upGlyph = codec::toCp932("上");
     std::string chestGlyph = codec::toCp932("宝");
@@ -45,8 +46,7 @@ const ReportTexts& texts()
     return instance;
 }
 
-template <typename... Args>
-void appendf(std::string& out, const char* format, Args... args)
+template <typename... Args> void appendf(std::string& out, const char* format, Args... args)
 {
     char buffer[128];
     const int n = std::snprintf(buffer, sizeof buffer, format, args...);
@@ -74,7 +74,7 @@ void writeFloorBlock(std::string& out, const TreasureMap& map, int fi, GameRng& 
     const int cap = enemyListCap(f);
     for (int k = 0; k < f.listCount; ++k) {
         const int id = row.ids[k];
-        if (id >= 38 && id <= 40)
+        if (isChestMonster(id))
             continue;
         out += monsterName(id);
         if (k >= cap)
@@ -88,7 +88,8 @@ void writeFloorBlock(std::string& out, const TreasureMap& map, int fi, GameRng& 
             if (v == CELL_CHEST) {
                 std::string_view glyph = tx.chestGlyph;
                 for (int j = 0; j < f.chestCount; ++j) {
-                    if (f.chestPos[static_cast<std::size_t>(j)].x == x && f.chestPos[static_cast<std::size_t>(j)].y == y) {
+                    if (f.chestPos[static_cast<std::size_t>(j)].x == x
+                        && f.chestPos[static_cast<std::size_t>(j)].y == y) {
                         glyph = chestLetterFull(f.chestRank[static_cast<std::size_t>(j)]);
                         break;
                     }
@@ -109,7 +110,8 @@ void writeFloorBlock(std::string& out, const TreasureMap& map, int fi, GameRng& 
     out += ' ';
     for (int j = 0; j < f.chestCount; ++j) {
         std::string heading(chestLetterFull(f.chestRank[static_cast<std::size_t>(j)]));
-        appendf(heading, "(%d,%d)", f.chestPos[static_cast<std::size_t>(j)].x, f.chestPos[static_cast<std::size_t>(j)].y);
+        appendf(
+            heading, "(%d,%d)", f.chestPos[static_cast<std::size_t>(j)].x, f.chestPos[static_cast<std::size_t>(j)].y);
         appendPadded(out, heading, 20);
         out += ' ';
     }
@@ -134,13 +136,8 @@ void writeFloorBlock(std::string& out, const TreasureMap& map, int fi, GameRng& 
 
 ReportTimeTable ReportTimeTable::fromTexts(std::string_view startText, std::string_view countText, bool checked)
 {
-    return { mapkey::scanDecimal(startText.substr(0, 255)).value_or(-1),
-        mapkey::scanDecimal(countText.substr(0, 255)).value_or(-1), checked };
-}
-
-int enemyListCap(const MapFloor& floor)
-{
-    return floor.ElistOfs <= 0x2BD0 ? static_cast<int>((0x2BD0 - floor.ElistOfs) / 20) : 0;
+    return { textscan::scanDecimalPrefix(startText.substr(0, 255)).value_or(-1),
+        textscan::scanDecimalPrefix(countText.substr(0, 255)).value_or(-1), checked };
 }
 
 void writeMapReport(std::string& out, const TreasureMap& map, GameRng& rng, const ReportTimeTable& times)

@@ -8,7 +8,8 @@
 #include <string_view>
 
 // The time-table settings of the report: start and row count as typed, and the check box.
-struct ReportTimeTable {
+struct ReportTimeTable
+{
     std::int32_t start = 2;
     std::int32_t count = 1;
     bool checked = true;
@@ -24,6 +25,3 @@ std::string writeMapReport(const TreasureMap& map, GameRng& rng, const ReportTim
 
 // Same, appending to out (cleared first); lets a caller reuse one buffer.
 void writeMapReport(std::string& out, const TreasureMap& map, GameRng& rng, const ReportTimeTable& times);
-
-// Positions of the floor's enemy-table row at or beyond this are cut off.
-int enemyListCap(const MapFloor& floor);

@@ -21,8 +21,7 @@ constexpr bool isWall(std::uint8_t v) { return v == CELL_WALL || v == CELL_PARTI
 // against a floor that would never finish.
 constexpr int STAIRS_ROUND_LIMIT = 1'000'000;
 
-constexpr std::uint8_t REJECTED_PATTERNS[]
-    = { 0x2E, 0x3A, 0x8B, 0x8E, 0xA3, 0xAB, 0xAE, 0xB8, 0xBA, 0xE2, 0xE8, 0xEA };
+constexpr std::uint8_t REJECTED_PATTERNS[] = { 0x2E, 0x3A, 0x8B, 0x8E, 0xA3, 0xAB, 0xAE, 0xB8, 0xBA, 0xE2, 0xE8, 0xEA };
 
 int floorSide(std::uint32_t seed, int j)
 {
@@ -63,7 +62,8 @@ void fillWithWall(MapFloor& f)
 #endif
 }
 
-class FloorBuilder {
+class FloorBuilder
+{
 public:
     FloorBuilder(GameRng& rng, MapFloor& floor)
         : m_rng(rng)
@@ -85,7 +85,8 @@ public:
         f.splitCount = 0;
         f.roomCount = 0;
         f.bigRoomUsed = 0;
-        f.areas[0] = MapArea { 1, 1, static_cast<std::uint8_t>(side - 2), static_cast<std::uint8_t>(side - 2), 0, 0, 0 };
+        f.areas[0]
+            = MapArea { 1, 1, static_cast<std::uint8_t>(side - 2), static_cast<std::uint8_t>(side - 2), 0, 0, 0 };
         cutArea(0);
         for (int a = 0; a < f.areaCount; ++a)
             placeRoom(a);
@@ -370,8 +371,7 @@ private:
     void extendSpur(int x, int y, int dx, int dy)
     {
         int steps = 0;
-        for (int cx = x, cy = y; cx >= 0 && cx < GRID_SIDE && cy >= 0 && cy < GRID_SIDE;
-             cx += dx, cy += dy, ++steps) {
+        for (int cx = x, cy = y; cx >= 0 && cx < GRID_SIDE && cy >= 0 && cy < GRID_SIDE; cx += dx, cy += dy, ++steps) {
             if (!isWall(at(cx, cy))) {
                 for (int j = 0; j < steps; ++j)
                     at(x + dx * j, y + dy * j) = CELL_CORRIDOR;
@@ -522,28 +522,37 @@ void computeEnemyList(TreasureMap& map, MapFloor& f)
     const EnemyRow& row = ENEMY_TABLE[TERRAIN_GROUP[map.mapType]][f.floorRank - 1];
     f.listCount = row.count;
 
+    // The offset grows with the floor's open cells and edges and with the row's monsters.
+    constexpr std::int32_t ELIST_BASE = 0x1320; // the offset of a floor without open cells
+    constexpr std::int32_t ELIST_CELL_BYTES = 16; // added per open cell
+    constexpr std::int32_t ELIST_EDGE_BYTES = 8; // added per open edge, twice
+    constexpr std::int32_t ELIST_CELL_ROOM = 0x1020; // past this much cell and edge bytes, the first edge term shrinks
+    constexpr std::int32_t ELIST_HEADER_BYTES = 4; // added once
+    constexpr std::int32_t ELIST_MONSTER_BYTES = 8; // added per monster of the row on top of its size value
     const std::int32_t cells = f.openCells;
     const std::int32_t edges = f.openEdges;
-    std::int32_t e = 0x1320 + 16 * cells;
-    const std::int32_t d = 0x1020 - (16 * cells + 8 * edges);
+    std::int32_t e = ELIST_BASE + ELIST_CELL_BYTES * cells;
+    const std::int32_t d = ELIST_CELL_ROOM - (ELIST_CELL_BYTES * cells + ELIST_EDGE_BYTES * edges);
+    // Past the room the first three terms stay at ELIST_BASE + ELIST_CELL_ROOM - 8 (0x2338).
     if (d < 0)
-        e += 8 * (edges + d / 8 - 1);
+        e += ELIST_EDGE_BYTES * (edges + d / 8 - 1);
     else
-        e += 8 * edges;
-    e += 4;
-    e += 8 * edges;
-    e += 20 * row.count;
+        e += ELIST_EDGE_BYTES * edges;
+    e += ELIST_HEADER_BYTES;
+    e += ELIST_EDGE_BYTES * edges;
+    e += static_cast<std::int32_t>(ENEMY_SLOT_BYTES) * row.count;
     for (int k = 0; k < row.count; ++k)
-        e += monsterSize(row.ids[k]) + 8;
+        e += monsterSize(row.ids[k]) + ELIST_MONSTER_BYTES;
     f.ElistOfs = static_cast<std::uint32_t>(e);
 
-    const int cap = f.ElistOfs <= 0x2BD0 ? static_cast<int>((0x2BD0 - f.ElistOfs) / 20) : 0;
+    const int cap = enemyListCap(f);
     int present = 0;
     int cut = 0;
     f.present = {};
     for (int k = 0; k < row.count; ++k) {
         const std::uint16_t id = row.ids[k];
-        if (id >= 38 && id <= 40)
+        // Chest monsters keep their position k but never remain on the floor.
+        if (isChestMonster(id))
             continue;
         if (k < cap)
             f.present[static_cast<std::size_t>(present++)] = id;
@@ -562,6 +571,17 @@ void computeEnemyList(TreasureMap& map, MapFloor& f)
         map.singleMonster = f.present[0];
     map.mapFlags |= f.floorFlags;
 }
+
+}
+
+int enemyListCap(const MapFloor& floor)
+{
+    if (floor.ElistOfs > ENEMY_LIST_LIMIT)
+        return 0;
+    return static_cast<int>((ENEMY_LIST_LIMIT - floor.ElistOfs) / ENEMY_SLOT_BYTES);
+}
+
+namespace {
 
 void appendName(char*& out, std::string_view text)
 {

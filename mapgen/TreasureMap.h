@@ -5,7 +5,8 @@
 #include <array>
 #include <cstdint>
 
-enum CellValue : std::uint8_t {
+enum CellValue : std::uint8_t
+{
     CELL_FLOOR = 0,
     CELL_WALL = 1,
     CELL_CORRIDOR = 2,
@@ -16,7 +17,8 @@ enum CellValue : std::uint8_t {
     CELL_DOOR = 8,
 };
 
-enum FloorFlag : std::uint8_t {
+enum FloorFlag : std::uint8_t
+{
     FLOOR_NO_ENEMIES = 1,
     FLOOR_ONLY_ONE = 2,
     FLOOR_REDUCED = 4,
@@ -26,33 +28,42 @@ inline constexpr int MAX_FLOORS = 16;
 inline constexpr int MAX_CHESTS = 3;
 inline constexpr int GRID_SIDE = 16;
 inline constexpr int MAX_LIST = 8;
+// A floor's enemy list ends at its ElistOfs; every position of its enemy-table row takes
+// ENEMY_SLOT_BYTES, and positions that would end beyond ENEMY_LIST_LIMIT are dropped.
+inline constexpr std::uint32_t ENEMY_LIST_LIMIT = 0x2BD0;
+inline constexpr std::uint32_t ENEMY_SLOT_BYTES = 20;
 
-struct MapPoint {
+struct MapPoint
+{
     std::uint8_t x = 0;
     std::uint8_t y = 0;
 };
 
-struct MapRoom {
+struct MapRoom
+{
     std::uint8_t x0, y0, x1, y1;
     // Door points in the game's order; (0, 0) is absent.
     MapPoint left1, left2, right1, right2, top1, top2, bottom1, bottom2;
 };
 
-struct MapArea {
+struct MapArea
+{
     std::uint8_t x0, y0, x1, y1;
     std::uint8_t rowCut;
     std::uint8_t columnCut;
     std::uint8_t room; // index into MapFloor::rooms
 };
 
-struct MapSplit {
+struct MapSplit
+{
     std::uint8_t x0, y0, x1, y1;
     std::uint8_t first; // area above or left of the line
     std::uint8_t second; // area below or right of it
     std::uint8_t orientation; // 1 row cut, 2 column cut
 };
 
-struct MapFloor {
+struct MapFloor
+{
     std::uint8_t number;
     std::uint8_t bigRoomUsed;
     std::uint8_t width, height;
@@ -85,7 +96,8 @@ struct MapFloor {
 
 // The generated map of one key. Fixed-size; generate() overwrites it in place and
 // allocates nothing. Floors beyond floorCount keep stale contents and are never read.
-struct TreasureMap {
+struct TreasureMap
+{
     std::uint8_t rank;
     std::uint32_t seed;
     std::uint8_t boss;
@@ -120,6 +132,9 @@ struct TreasureMap {
 
     const MapFloor& floor(int number) const { return floors[static_cast<std::size_t>(number - 1)]; }
 };
+
+// The number of leading positions of the floor's enemy-table row that stay on the floor.
+int enemyListCap(const MapFloor& floor);
 
 // Row index (0..161) of the chest item table drawn for chest rank (1..10) by one
 // scaled(100) value v (0..99). Shared by chestContentsAt and the chest timer.

@@ -1,13 +1,12 @@
 #include "platform/WindowLinkSession.h"
 
+#include "platform/TextScan.h"
+
 #include <algorithm>
 #include <utility>
 
 namespace winlink {
 namespace {
-
-    // Lead bytes of the two-byte characters of code page 932.
-    bool isLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 
     Message errorMessage(LinkError error)
     {
@@ -32,7 +31,8 @@ std::size_t cp932PrefixLength(std::string_view cp932, std::size_t maxLength)
         return cp932.size();
     std::size_t i = 0;
     while (i < maxLength) {
-        const std::size_t width = (isLeadByte(static_cast<unsigned char>(cp932[i])) && i + 1 < cp932.size()) ? 2 : 1;
+        const std::size_t width
+            = (textscan::isCp932LeadByte(static_cast<unsigned char>(cp932[i])) && i + 1 < cp932.size()) ? 2 : 1;
         if (i + width > maxLength)
             break;
         i += width;

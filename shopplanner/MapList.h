@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/TextScan.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -27,15 +29,6 @@ inline constexpr int RANK_CLASS_START_COUNT = 11;
 inline constexpr std::uint8_t RankClassStart[RANK_CLASS_START_COUNT]
     = { 0x38, 0x3D, 0x4C, 0x51, 0x65, 0x79, 0x8D, 0xA1, 0xB5, 0xC9, 0xDD };
 
-// Splits one line into comma-separated fields: blanks (bytes 0x01..0x20) end a field and
-// are skipped around commas, a field may be quoted with "" standing for one quote, and a
-// trailing comma gives one empty field. A double-byte character is never split.
-std::vector<std::string> splitCommaText(std::string_view line);
-
-// Multiplies by 16 for every byte and adds the value of hexadecimal digits only (other
-// bytes add nothing but still shift); modulo 2^32. The empty text gives 0.
-std::uint32_t HexToInt(std::string_view text);
-
 // The seeds and labels of the usable lines of a map list, in line order.
 struct MapEntries {
     std::vector<std::uint32_t> MapSeeds;
@@ -47,10 +40,6 @@ struct MapEntries {
 // nickname when the line has one.
 MapEntries buildMapEntries(const std::vector<std::string>& lines, const MapData& mapData);
 MapEntries buildMapEntries(std::string_view mapListText, const MapData& mapData);
-
-// The lines of a map list text as the memo counts them: split at CR LF, LF or CR; a line
-// break at the very end does not start another line, and the empty text has no line.
-std::vector<std::string> splitLines(std::string_view text);
 
 // "全行無効化": a "$" in front of every line, empty and already disabled lines included.
 // Line breaks are kept as they are.

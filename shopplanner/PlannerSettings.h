@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/TextScan.h"
+
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -27,11 +29,7 @@ inline constexpr NumericSetting SETTING_KE { "KEEdit", "～", "6", 3, 6, 1, 6 };
 inline constexpr NumericSetting SETTING_OS { "OSEdit", "", "30", 1, 9999, 100, 30 };
 inline constexpr NumericSetting SETTING_OE { "OEEdit", "～", "63", 1, 9999, 100, 63 };
 
-// A decimal integer (optional blanks around it and an optional sign, within 32 bits), or
-// nullopt when the text is not one.
-std::optional<std::int32_t> parseDecimal(std::string_view text);
-
-// The edit's value: its text as a decimal integer, or the setting's fallback.
+// The edit's value: its text as a decimal integer (blanks around it allowed), or the setting's fallback.
 std::int32_t settingValue(const NumericSetting& setting, std::string_view text);
 
 // Check box captions (UTF-8).

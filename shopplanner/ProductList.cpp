@@ -2,6 +2,7 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/TextCodec.h"
+#include "platform/TextScan.h"
 #include "shopplanner/MapList.h"
 #include "shopplanner/PlannerSettings.h"
 
@@ -13,44 +14,6 @@ namespace shopplanner {
 namespace {
 
     constexpr std::size_t INI_VALUE_MAX_BYTES = 100;
-
-    std::string_view trimControls(std::string_view s)
-    {
-        while (!s.empty() && static_cast<unsigned char>(s.front()) <= 0x20)
-            s.remove_prefix(1);
-        while (!s.empty() && static_cast<unsigned char>(s.back()) <= 0x20)
-            s.remove_suffix(1);
-        return s;
-    }
-
-    bool isLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
-
-    // Folds one character (one or two bytes) for a comparison without regard to letter
-    // case: ASCII letters and the full-width Latin letters; other characters stay.
-    std::uint32_t foldedChar(std::string_view s, std::size_t& pos)
-    {
-        const auto c = static_cast<unsigned char>(s[pos]);
-        if (isLeadByte(c) && pos + 1 < s.size()) {
-            std::uint32_t code = (c << 8) | static_cast<unsigned char>(s[pos + 1]);
-            pos += 2;
-            if (code >= 0x8281 && code <= 0x829A) // full-width a..z
-                code -= 0x21; // full-width A..Z
-            return code;
-        }
-        ++pos;
-        return (c >= 'a' && c <= 'z') ? c - 0x20u : c;
-    }
-
-    bool equalsIgnoringCase(std::string_view a, std::string_view b)
-    {
-        std::size_t i = 0;
-        std::size_t j = 0;
-        while (i < a.size() && j < b.size()) {
-            if (foldedChar(a, i) != foldedChar(b, j))
-                return false;
-        }
-        return i == a.size() && j == b.size();
-    }
 
 }
 
@@ -79,7 +42,7 @@ std::string titledCaption(std::string_view title)
 
 std::string expiredCaption() { return codec::toCp932("商品リスト（期限切れ）"); }
 
-std::int32_t parseExpiry(std::string_view text) { return parseDecimal(text).value_or(LIST_NO_EXPIRY); }
+std::int32_t parseExpiry(std::string_view text) { return textscan::readDecimalTrimmed(text).value_or(LIST_NO_EXPIRY); }
 
 ProductList readProductIni(std::string_view text, std::int64_t now)
 {
@@ -87,7 +50,7 @@ ProductList readProductIni(std::string_view text, std::int64_t now)
     ProductList list;
     std::vector<std::string> wantedNames;
     Section section = Section::None;
-    for (const std::string& line : splitLines(text)) {
+    for (const std::string_view line : textscan::splitLines(text)) {
         if (line == "[list]") {
             section = Section::List;
         } else if (line == "[target]") {
@@ -96,8 +59,8 @@ ProductList readProductIni(std::string_view text, std::int64_t now)
             section = Section::None;
         } else if (const auto eq = line.find('='); eq != std::string::npos) {
             const std::string_view whole(line);
-            const std::string_view key = trimControls(whole.substr(0, eq));
-            const std::string_view value = trimControls(whole.substr(eq + 1, INI_VALUE_MAX_BYTES));
+            const std::string_view key = textscan::trimControls(whole.substr(0, eq));
+            const std::string_view value = textscan::trimControls(whole.substr(eq + 1, INI_VALUE_MAX_BYTES));
             if (section == Section::List) {
                 if (key == "ITEM") {
                     list.ProductNames.emplace_back(value);
@@ -118,7 +81,7 @@ ProductList readProductIni(std::string_view text, std::int64_t now)
     }
     for (std::size_t i = 0; i < list.ProductNames.size(); ++i) {
         for (const std::string& wanted : wantedNames) {
-            if (equalsIgnoringCase(list.ProductNames[i], wanted)) {
+            if (textscan::equalIgnoringLatinCase(list.ProductNames[i], wanted)) {
                 list.checked[i] = true;
                 break;
             }

@@ -298,7 +298,7 @@ void PelmoraForm::Button2Click()
     NameLabel->setText(fromSjis(m_map.name));
     NameLabel->adjustSize();
     if (result == ParseResult::NotAMapReport) {
-        const std::vector<std::string_view> lines = splitLines(m_memo1Text);
+        const std::vector<std::string_view> lines = textscan::splitLines(m_memo1Text);
         QString message = QStringLiteral("受け取ったテキストは地図のレポートではありません。");
         if (!lines.empty() && !lines.front().empty())
             message += QLatin1Char('\n') + fromSjis(lines.front());
@@ -317,14 +317,14 @@ void PelmoraForm::Button2Click()
 // The grid refill for the current floor and second.
 void PelmoraForm::Button3Click()
 {
-    const std::uint32_t seed = hexValue(toSjis(SeedEdit->text()));
+    const std::uint32_t seed = textscan::hexValueShiftingEveryByte(toSjis(SeedEdit->text()));
     const std::string floorText = DepthEdit->text().toStdString();
-    if (!strictInteger(floorText)) {
+    if (!textscan::readDecimalAfterSpaces(floorText)) {
         showConversionError(DepthEdit->text());
         return;
     }
     const int floorIndex = floorIndexFor(floorText, m_map.depth);
-    const std::optional<std::int32_t> shown = strictInteger(SecEdit->text().toStdString());
+    const std::optional<std::int32_t> shown = textscan::readDecimalAfterSpaces(SecEdit->text().toStdString());
     if (!shown) {
         showConversionError(SecEdit->text());
         return;
@@ -406,7 +406,7 @@ void PelmoraForm::LastButtonClick() { stepFloor(FloorStep::Last); }
 
 void PelmoraForm::StartButtonClick()
 {
-    m_clock.start(strictInteger(SecEdit->text().toStdString()).value_or(0));
+    m_clock.start(textscan::readDecimalAfterSpaces(SecEdit->text().toStdString()).value_or(0));
     Timer1->start();
     SpeedButton1->setEnabled(false);
     SpeedButton3->setEnabled(false);
@@ -426,7 +426,7 @@ void PelmoraForm::SpeedButton3Click() { SecEdit->setText(QStringLiteral("-5")); 
 
 void PelmoraForm::Timer1Timer()
 {
-    const std::int32_t shown = strictInteger(SecEdit->text().toStdString()).value_or(0);
+    const std::int32_t shown = textscan::readDecimalAfterSpaces(SecEdit->text().toStdString()).value_or(0);
     const ChestClock::Tick tick = m_clock.tick(shown, m_hook.peekFlag());
     switch (tick.action) {
     case ChestClock::TickAction::ShowSeconds:

@@ -40,7 +40,7 @@ void UpDownControl::step(int direction)
 {
     // The edit's number is the current position when it is one; typed text that is not a
     // number leaves the last position.
-    const std::optional<std::int32_t> typed = chesttimer::strictInteger(m_buddy->text().toStdString());
+    const std::optional<std::int32_t> typed = textscan::readDecimalAfterSpaces(m_buddy->text().toStdString());
     const std::int64_t current = typed ? *typed : m_position;
     const std::int64_t wanted = current + static_cast<std::int64_t>(direction) * m_increment;
     m_position = static_cast<int>(std::clamp<std::int64_t>(wanted, m_minimum, m_maximum));

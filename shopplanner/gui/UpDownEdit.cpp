@@ -47,7 +47,7 @@ UpDownEdit::UpDownEdit(int minimum, int maximum, int step, const QString& text, 
     , m_minimum(minimum)
     , m_maximum(maximum)
     , m_step(step)
-    , m_position(std::clamp(shopplanner::parseDecimal(text.toStdString()).value_or(minimum), minimum, maximum))
+    , m_position(std::clamp(textscan::readDecimalTrimmed(text.toStdString()).value_or(minimum), minimum, maximum))
 {
     m_up->setArrowType(Qt::UpArrow);
     m_down->setArrowType(Qt::DownArrow);
@@ -82,7 +82,7 @@ void UpDownEdit::setText(const QString& text) { m_edit->setText(text); }
 void UpDownEdit::stepBy(int direction)
 {
     // The arrows take up the number the edit holds (kept within their range), else their own.
-    if (const auto typed = shopplanner::parseDecimal(m_edit->text().toStdString()))
+    if (const auto typed = textscan::readDecimalTrimmed(m_edit->text().toStdString()))
         m_position = std::clamp<int>(*typed, m_minimum, m_maximum);
     const long long next = static_cast<long long>(m_position) + static_cast<long long>(direction) * m_step;
     m_position = static_cast<int>(std::clamp<long long>(next, m_minimum, m_maximum));

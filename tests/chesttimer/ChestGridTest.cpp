@@ -24,23 +24,6 @@ struct ParsedKey
 
 }
 
-TEST(ChestGrid, HexValue)
-{
-    struct Case
-    {
-        const char* text;
-        std::uint32_t value;
-    };
-    const Case cases[] = {
-        { "", 0 }, { "3CA2", 0x3CA2 }, { "3ca2", 0x3CA2 }, { "B7", 0xB7 },
-        { "3C-A2", 0x3C0A2 }, // a minus counts as a zero digit
-        { " 12", 0x012 }, { "G", 0 }, { "123456789", 0x23456789 }, // modulo 2^32
-        { "FFFFFFFF", 0xFFFFFFFF }, { "\x82\x60", 0 }, // a full-width letter is two non-digits
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(hexValue(c.text), c.value) << c.text;
-}
-
 // At second t the timer predicts what chestContentsAt gives at time value t - 5, except where
 // its integer scaling of the draw and scaled(100) give different percent values.
 TEST(ChestGrid, PredictionsAgreeWithTheGeneratorWhereTheScalingsAgree)
@@ -153,8 +136,8 @@ TEST(ChestGrid, SeedTextIsReadAsHexValue)
     GameRng rng;
     PredictionGrid upper;
     PredictionGrid lower;
-    refillGrid(upper, rng, k.parsed, hexValue("3CA2"), 7, 7);
-    refillGrid(lower, rng, k.parsed, hexValue("3ca2"), 7, 7);
+    refillGrid(upper, rng, k.parsed, textscan::hexValueShiftingEveryByte("3CA2"), 7, 7);
+    refillGrid(lower, rng, k.parsed, textscan::hexValueShiftingEveryByte("3ca2"), 7, 7);
     for (int r = 0; r < CHEST_TIMER_GRID_ROWS; ++r)
         EXPECT_EQ(upper[r].cells, lower[r].cells);
 }

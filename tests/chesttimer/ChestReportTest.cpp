@@ -30,7 +30,7 @@ std::size_t headingLine(const std::vector<std::string_view>& lines, int n, const
 void expectParsedLikeMap(const GeneratedReport& g, const ParsedMap& parsed, bool positionsShown)
 {
     const TreasureMap& map = *g.map;
-    const std::vector<std::string_view> lines = splitLines(g.report);
+    const std::vector<std::string_view> lines = textscan::splitLines(g.report);
     ASSERT_EQ(parsed.depth, map.floorCount);
     EXPECT_EQ(parsed.name, std::string(map.name));
     for (int fi = 0; fi < MAX_FLOORS; ++fi) {
@@ -198,7 +198,7 @@ TEST(ChestReport, RankMessageChangesOnlyTheName)
     for (const std::string& text : texts) {
         ParsedMap p = before;
         EXPECT_EQ(parseReport(text, p), ParseResult::NotAMapReport);
-        EXPECT_EQ(p.name, std::string(splitLines(text).size() > 1 ? splitLines(text)[1] : ""));
+        EXPECT_EQ(p.name, std::string(textscan::splitLines(text).size() > 1 ? textscan::splitLines(text)[1] : ""));
         EXPECT_EQ(p.depth, before.depth);
         EXPECT_EQ(p.chestRanks, before.chestRanks);
         EXPECT_EQ(p.mapRows, before.mapRows);
@@ -281,21 +281,3 @@ TEST(ChestReport, FloorSteps)
     EXPECT_EQ(steppedFloor(5, 14, FloorStep::Last), 14);
 }
 
-TEST(ChestReport, StrictIntegers)
-{
-    EXPECT_EQ(strictInteger("-5"), -5);
-    EXPECT_EQ(strictInteger("  12"), 12);
-    EXPECT_EQ(strictInteger("+7"), 7);
-    EXPECT_EQ(strictInteger("2147483647"), 2147483647);
-    EXPECT_EQ(strictInteger("-2147483648"), std::numeric_limits<std::int32_t>::min());
-    for (const char* bad : { "", "-", "12 ", "1x", "2147483648", "0x10", " " })
-        EXPECT_FALSE(strictInteger(bad)) << bad;
-}
-
-TEST(ChestReport, LinesEndWithCrLfLfOrCr)
-{
-    const auto lines = splitLines("a\r\nb\nc\rd\r\n\r\ne");
-    EXPECT_EQ(lines, (std::vector<std::string_view> { "a", "b", "c", "d", "", "e" }));
-    EXPECT_TRUE(splitLines("").empty());
-    EXPECT_EQ(splitLines("x\r\n").size(), 1u);
-}

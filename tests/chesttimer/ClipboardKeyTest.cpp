@@ -8,33 +8,6 @@ namespace {
 using Tokens = std::vector<std::string>;
 }
 
-TEST(ClipboardKey, CommaTextTokens)
-{
-    struct Case
-    {
-        std::string text;
-        Tokens tokens;
-    };
-    const Case cases[] = {
-        { "", {} },
-        { "   \t\r\n", {} },
-        { "B7,3CA2", { "B7", "3CA2" } },
-        { "B7 3CA2", { "B7", "3CA2" } },
-        { "B7\t3CA2\tnote\r\n", { "B7", "3CA2", "note" } },
-        { "  B7 ,  3CA2  ", { "B7", "3CA2" } },
-        { "a,,b", { "a", "", "b" } },
-        { "a,", { "a", "" } },
-        { ",a", { "", "a" } },
-        { "\"B7 x\",3CA2", { "B7 x", "3CA2" } },
-        { "\"say \"\"hi\"\"\",x", { "say \"hi\"", "x" } },
-        { "\"open", { "open" } },
-        { "\"ab\"cd,e", { "ab", "cd", "e" } },
-        { std::string("B7\0,3CA2", 8), { "B7" } },
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(commaTextTokens(c.text), c.tokens) << c.text;
-}
-
 TEST(ClipboardKey, PastedKeys)
 {
     struct Case

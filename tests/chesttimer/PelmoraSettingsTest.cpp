@@ -115,12 +115,3 @@ TEST(PelmoraSettings, CellColoursFollowTheListOrder)
         EXPECT_EQ(cellStyleFor(c.text, c.selected, s), c.style) << codec::fromCp932(c.text);
 }
 
-TEST(PelmoraSettings, CaseIsFoldedOnlyForLetters)
-{
-    EXPECT_TRUE(equalIgnoringCase("abc", "ABC"));
-    EXPECT_FALSE(equalIgnoringCase("abc", "abcd"));
-    // ア is 83 41 and ヂ is 83 61: a second byte is no letter.
-    EXPECT_FALSE(equalIgnoringCase(sjis("ア"), sjis("ヂ")));
-    EXPECT_TRUE(equalIgnoringCase(sjis("アa"), sjis("アA")));
-    EXPECT_FALSE(equalIgnoringCase("[", "{"));
-}

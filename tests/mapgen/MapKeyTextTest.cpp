@@ -4,25 +4,10 @@
 
 #include <optional>
 
-TEST(MapKeyText, ScanHexReadsLikeScanf)
-{
-    struct Case {
-        const char* text;
-        std::optional<std::uint32_t> value;
-    };
-    for (const Case& c : { Case { "3CA2", 0x3CA2 }, Case { "  b7", 0xB7 }, Case { "1B7xyz", 0x1B7 },
-             Case { "xyz", std::nullopt }, Case { "", std::nullopt }, Case { "-1", 0xFFFFFFFF },
-             Case { "+10", 0x10 }, Case { "0x1F", 0x1F }, Case { "12345", 0x12345 },
-             Case { "123456789", 0x23456789 } }) {
-        EXPECT_EQ(mapkey::scanHex(c.text), c.value) << c.text;
-    }
-    EXPECT_EQ(mapkey::scanDecimal(" -12x"), -12);
-    EXPECT_EQ(mapkey::scanDecimal("x12"), std::nullopt);
-}
-
 TEST(MapKeyText, ComputeCommandReadsRankAndSeed)
 {
-    struct Case {
+    struct Case
+    {
         const char* rank;
         const char* seed;
         bool valid;

@@ -73,44 +73,6 @@ std::vector<std::uint8_t> fakeImage()
     return image;
 }
 
-struct SplitCase {
-    std::string_view line;
-    std::vector<std::string> fields;
-};
-
-class SplitCommaText : public testing::TestWithParam<SplitCase> { };
-
-TEST_P(SplitCommaText, GivesTheFields) { EXPECT_EQ(splitCommaText(GetParam().line), GetParam().fields); }
-
-INSTANTIATE_TEST_SUITE_P(Lines, SplitCommaText,
-    testing::Values(SplitCase { "a,,b", { "a", "", "b" } }, SplitCase { "a b", { "a", "b" } },
-        SplitCase { "a , b", { "a", "b" } }, SplitCase { "a,", { "a", "" } }, SplitCase { "a, ", { "a" } },
-        SplitCase { "", {} }, SplitCase { "   ", {} }, SplitCase { "  02 ,0032", { "02", "0032" } },
-        SplitCase { "02,0032,\"my map, \"\"two\"\"\"", { "02", "0032", "my map, \"two\"" } },
-        SplitCase { "\"open quote", { "open quote" } }, SplitCase { "a\tb,c", { "a", "b", "c" } },
-        SplitCase { std::string_view("a,b\0c", 5), { "a", "b" } }));
-
-TEST(SplitCommaTextDoubleByte, KeepsCharactersWhole)
-{
-    // "ロッカー" holds trail bytes that are letters ("ロ" is 83 8D, "ッ" 83 62).
-    EXPECT_EQ(splitCommaText(sj("B7,3CA2,ロッカー")), sjLines({ "B7", "3CA2", "ロッカー" }));
-    EXPECT_EQ(splitCommaText(sj("02,0032,ロッカー 2")), sjLines({ "02", "0032", "ロッカー", "2" }));
-}
-
-TEST(HexToInt, ShiftsForEveryByteAndAddsOnlyDigits)
-{
-    EXPECT_EQ(HexToInt(""), 0u);
-    EXPECT_EQ(HexToInt("3CA2"), 0x3CA2u);
-    EXPECT_EQ(HexToInt("3ca2"), 0x3CA2u);
-    EXPECT_EQ(HexToInt("1G"), 0x10u);
-    EXPECT_EQ(HexToInt(";"), 0u);
-    EXPECT_EQ(HexToInt("$A"), 0x0Au);
-    EXPECT_EQ(HexToInt("123456789"), 0x23456789u); // modulo 2^32
-    // The second byte of "ア" (83 41) counts as the digit A.
-    EXPECT_EQ(HexToInt(sj("ア")), 0x0Au);
-    EXPECT_EQ(HexToInt(sj("1ア")), 0x10Au);
-}
-
 struct EntryCase {
     std::string_view lineUtf8;
     bool usable;
@@ -239,7 +201,7 @@ TEST(MapListLines, DisableAndEnableAllLines)
     EXPECT_EQ(enableLines(disabled), text);
     // Twice disabled, once enabled: every line still starts with "$".
     const std::string twice = enableLines(disableAllLines(disabled));
-    for (const std::string& line : splitLines(twice))
+    for (const std::string_view line : textscan::splitLines(twice))
         EXPECT_EQ(line.front(), '$');
     // A final line break starts no line of its own.
     EXPECT_EQ(disableAllLines("a\r\nb\r\n"), "$a\r\n$b\r\n");
@@ -247,13 +209,6 @@ TEST(MapListLines, DisableAndEnableAllLines)
     // Long lines come back whole.
     const std::string longLine(3000, 'x');
     EXPECT_EQ(enableLines(disableAllLines(longLine)), longLine);
-}
-
-TEST(MapListLines, SplitLinesAcceptsEveryLineEnd)
-{
-    EXPECT_EQ(splitLines("a\r\nb\nc\rd"), (std::vector<std::string> { "a", "b", "c", "d" }));
-    EXPECT_EQ(splitLines("a\r\n\r\nb\r\n"), (std::vector<std::string> { "a", "", "b" }));
-    EXPECT_TRUE(splitLines("").empty());
 }
 
 TEST(MapFile, CrLfFileComesBackByteForByte)

@@ -125,14 +125,6 @@ TEST(ProductIni, FileRoundTripAndUncheck)
 
 TEST(PlannerSettings, NumbersAndFallbacks)
 {
-    EXPECT_EQ(parseDecimal("25"), 25);
-    EXPECT_EQ(parseDecimal(" -3 "), -3);
-    EXPECT_EQ(parseDecimal("+7"), 7);
-    EXPECT_FALSE(parseDecimal(""));
-    EXPECT_FALSE(parseDecimal("4a"));
-    EXPECT_FALSE(parseDecimal("1,000"));
-    EXPECT_FALSE(parseDecimal("+-1"));
-    EXPECT_FALSE(parseDecimal("99999999999"));
     EXPECT_EQ(settingValue(SETTING_N, "x"), 1);
     EXPECT_EQ(settingValue(SETTING_Z, ""), 10);
     EXPECT_EQ(settingValue(SETTING_KE, "?"), 6);
