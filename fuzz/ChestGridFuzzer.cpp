@@ -3,6 +3,7 @@
 #include "chesttimer/ChestGrid.h"
 #include "chesttimer/ChestReport.h"
 #include "gamerng/GameRng.h"
+#include "platform/TextScan.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -30,9 +31,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     chesttimer::ParsedMap map;
     chesttimer::parseReport(input, map);
-    const std::uint32_t seed = chesttimer::hexValue(seedText);
+    const std::uint32_t seed = textscan::hexValueShiftingEveryByte(seedText);
     const int floorIndex = chesttimer::floorIndexFor(floorText, map.depth);
-    const std::int32_t t0 = chesttimer::strictInteger(secondText).value_or(0);
+    const std::int32_t t0 = textscan::readDecimalAfterSpaces(secondText).value_or(0);
 
     GameRng rng;
     chesttimer::PredictionGrid grid;

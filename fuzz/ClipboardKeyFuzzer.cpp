@@ -2,6 +2,8 @@
 // tokens as rank and seed.
 #include "chesttimer/ClipboardKey.h"
 
+#include "platform/TextScan.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -10,7 +12,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
-    chesttimer::commaTextTokens(text);
+    textscan::splitCommaTextBytes(text);
     if (const auto key = chesttimer::pastedMapKey(text)) {
         if (key->rank.size() > 2 || key->seed.size() > 4)
             std::abort();

@@ -8,7 +8,6 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
-    shopplanner::parseDecimal(text);
     for (const shopplanner::NumericSetting& setting :
         { shopplanner::SETTING_N, shopplanner::SETTING_M, shopplanner::SETTING_C, shopplanner::SETTING_Z,
             shopplanner::SETTING_KS, shopplanner::SETTING_KE, shopplanner::SETTING_OS, shopplanner::SETTING_OE })
