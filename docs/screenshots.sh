@@ -129,8 +129,18 @@ start()
     pids+=($!)
 }
 
-# The window with this title, once it is shown.
-window() { timeout 20 xdotool search --sync --onlyvisible --name "^$1\$" | head -n1; }
+# The window of a started program, once it is shown.
+window()
+{
+    local id
+    id=$(timeout 20 xdotool search --sync --onlyvisible --name "^$2\$" | head -n1) || true
+    if [ -z "$id" ]; then
+        echo "screenshots: the window of $1 did not open:" >&2
+        cat "$work/$1.log" >&2
+        return 1
+    fi
+    echo "$id"
+}
 
 # Clicks at a point of a window (pixels from its top left corner).
 click() { xdotool mousemove --window "$1" "$2" "$3" click 1; }
@@ -153,7 +163,7 @@ shoot()
 
 # ---- corvane101: a search (seeds 3000-3FFF, 16 floors) and the report of one of its maps ----
 start corvane101
-corvane=$(window Corvane)
+corvane=$(window corvane101 Corvane)
 xdotool windowmove "$corvane" 0 0
 sleep 1
 typeAt "$corvane" 85 63 "3000-3FFF"
@@ -171,7 +181,7 @@ shoot "$corvane" corvane101.png
 
 # ---- pelmora: 生成 for B7 3CA2 (through the corvane101 above), floor 12, the clock running ----
 start pelmora
-pelmora=$(window Pelmora)
+pelmora=$(window pelmora Pelmora)
 xdotool windowmove "$pelmora" 880 0
 sleep 1
 typeAt "$pelmora" 44 32 B7
@@ -186,7 +196,7 @@ shoot "$pelmora" pelmora.png
 
 # ---- vantrel: the sample map list, the example product list with three ticks, one search ----
 start vantrel
-vantrel=$(window Vantrel)
+vantrel=$(window vantrel Vantrel)
 xdotool windowmove "$vantrel" 0 500
 sleep 1
 click "$vantrel" 45 224
