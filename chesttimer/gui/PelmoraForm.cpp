@@ -2,8 +2,8 @@
 
 #include "chesttimer/ClipboardKey.h"
 #include "chesttimer/gui/StringGrid.h"
-#include "chesttimer/gui/UpDownControl.h"
 #include "platform/TextCodec.h"
+#include "platform/gui/UpDownControl.h"
 
 #include <QApplication>
 #include <QButtonGroup>

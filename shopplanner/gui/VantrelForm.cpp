@@ -1,11 +1,11 @@
 #include "shopplanner/gui/VantrelForm.h"
 
 #include "platform/TextCodec.h"
+#include "platform/gui/UpDownControl.h"
 #include "shopplanner/MapList.h"
 #include "shopplanner/PlannerSettings.h"
 #include "shopplanner/ProductPage.h"
 #include "shopplanner/SearchRunner.h"
-#include "shopplanner/gui/UpDownEdit.h"
 #include "shopsearch/ShopSearch.h"
 
 #include <QCheckBox>

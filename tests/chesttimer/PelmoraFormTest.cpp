@@ -3,7 +3,7 @@
 
 #include "chesttimer/gui/PelmoraForm.h"
 #include "chesttimer/gui/StringGrid.h"
-#include "chesttimer/gui/UpDownControl.h"
+#include "platform/gui/UpDownControl.h"
 
 #include <QApplication>
 #include <QClipboard>

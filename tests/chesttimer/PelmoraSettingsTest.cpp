@@ -1,5 +1,6 @@
 #include "chesttimer/PelmoraSettings.h"
 #include "platform/TextCodec.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -57,15 +58,10 @@ TEST(PelmoraSettings, MissingFileGivesNothing)
 
 TEST(PelmoraSettings, LoadsAFile)
 {
-    char name[64];
-    std::snprintf(name, sizeof name, "pelmora-settings-%ld.ini", static_cast<long>(::getpid()));
-    const std::filesystem::path path = std::filesystem::temp_directory_path() / name;
-    {
-        std::ofstream out(path, std::ios::binary);
-        out << "[map]\r\nB7 3CA2\r\n[green]\r\n" << sjis("げんませき") << "\r\n";
-    }
+    const testsupport::TempDir dir("pelmora-settings");
+    const std::filesystem::path path = dir / "pelmora.ini";
+    testsupport::writeFile(path, "[map]\r\nB7 3CA2\r\n[green]\r\n" + sjis("げんませき") + "\r\n");
     const PelmoraSettings s = loadSettings(path);
-    std::filesystem::remove(path);
     EXPECT_EQ(s.maps, Lists { "B7 3CA2" });
     EXPECT_EQ(s.colours[HIGHLIGHT_GREEN], Lists { sjis("げんませき") });
 }

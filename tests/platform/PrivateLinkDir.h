@@ -1,10 +1,11 @@
 #pragma once
 
+#include "tests/support/TempDir.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
-#include <system_error>
 
 namespace linktest {
 
@@ -14,14 +15,12 @@ class PrivateLinkDir
 {
 public:
     PrivateLinkDir()
+        : m_dir("winlink-test")
     {
-        char name[] = "/tmp/winlink-test-XXXXXX";
-        const char* made = ::mkdtemp(name);
-        m_path = made != nullptr ? made : "";
         const char* old = std::getenv("XDG_RUNTIME_DIR");
         if (old != nullptr)
             m_old = old;
-        ::setenv("XDG_RUNTIME_DIR", m_path.c_str(), 1);
+        ::setenv("XDG_RUNTIME_DIR", m_dir.path().c_str(), 1);
     }
     ~PrivateLinkDir()
     {
@@ -29,18 +28,16 @@ public:
             ::setenv("XDG_RUNTIME_DIR", m_old->c_str(), 1);
         else
             ::unsetenv("XDG_RUNTIME_DIR");
-        std::error_code ec;
-        std::filesystem::remove_all(m_path, ec);
     }
     PrivateLinkDir(const PrivateLinkDir&) = delete;
     PrivateLinkDir& operator=(const PrivateLinkDir&) = delete;
 
-    bool ok() const { return !m_path.empty(); }
-    const std::filesystem::path& path() const { return m_path; }
-    std::filesystem::path linkDir() const { return m_path / "corvane-link"; }
+    bool ok() const { return m_dir.ok(); }
+    const std::filesystem::path& path() const { return m_dir.path(); }
+    std::filesystem::path linkDir() const { return m_dir / "corvane-link"; }
 
 private:
-    std::filesystem::path m_path;
+    testsupport::TempDir m_dir;
     std::optional<std::string> m_old;
 };
 

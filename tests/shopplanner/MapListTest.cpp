@@ -2,6 +2,7 @@
 #include "shopplanner/MapList.h"
 
 #include "platform/TextCodec.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -23,37 +24,7 @@ std::vector<std::string> sjLines(std::initializer_list<std::string_view> lines)
     return out;
 }
 
-// A private temporary directory, removed with the fixture.
-class TempDir {
-public:
-    TempDir()
-    {
-        std::random_device rd;
-        m_path = std::filesystem::temp_directory_path() / ("vantrel-test-" + std::to_string(rd()) + std::to_string(rd()));
-        std::filesystem::create_directories(m_path);
-    }
-    ~TempDir()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(m_path, ec);
-    }
-    const std::filesystem::path& path() const { return m_path; }
-
-private:
-    std::filesystem::path m_path;
-};
-
-void writeBytes(const std::filesystem::path& path, std::string_view bytes)
-{
-    std::ofstream out(path, std::ios::binary);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-std::string readBytes(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
-}
+using testsupport::TempDir;
 
 // A database image with a few named records; every other record is zero.
 std::vector<std::uint8_t> fakeImage()
@@ -177,7 +148,7 @@ TEST(MapData, LoadsTheFileOnceAndReportsMissingOrShortFiles)
     EXPECT_EQ(mapDataMessage(MapData::LoadResult::CannotOpen), MAPDATA_CANNOT_OPEN_UTF8);
 
     const std::vector<std::uint8_t> image = fakeImage();
-    writeBytes(path, std::string_view(reinterpret_cast<const char*>(image.data()), image.size() - 1));
+    testsupport::writeFile(path, std::string_view(reinterpret_cast<const char*>(image.data()), image.size() - 1));
     EXPECT_EQ(db.load(path), MapData::LoadResult::TooShort);
     EXPECT_FALSE(db.isLoaded());
     EXPECT_EQ(db.GetMapName(0x02, 0x0032), "0032");
@@ -186,7 +157,7 @@ TEST(MapData, LoadsTheFileOnceAndReportsMissingOrShortFiles)
     // A longer file is read up to the database's size.
     std::string bytes(reinterpret_cast<const char*>(image.data()), image.size());
     bytes += "trailing";
-    writeBytes(path, bytes);
+    testsupport::writeFile(path, bytes);
     EXPECT_EQ(db.load(path), MapData::LoadResult::Loaded);
     EXPECT_TRUE(db.isLoaded());
     EXPECT_EQ(db.GetMapName(0xF8, 0xFFFF), sj("うす暗き空の地図Lv60"));
@@ -216,22 +187,22 @@ TEST(MapFile, CrLfFileComesBackByteForByte)
     TempDir dir;
     const auto path = dir.path() / "maps.txt";
     const std::string original = sj("; rank,seed\r\n02,0032,見本\r\nB7,3CA2,ロッカー\r\n");
-    writeBytes(path, original);
+    testsupport::writeFile(path, original);
     const auto loaded = loadMapFile(path);
     ASSERT_TRUE(loaded);
     EXPECT_EQ(*loaded, original);
     ASSERT_TRUE(saveMapFile(path, *loaded));
-    EXPECT_EQ(readBytes(path), original);
+    EXPECT_EQ(testsupport::readFile(path), original);
 }
 
 TEST(MapFile, OtherLineEndsBecomeCrLfAndNothingIsAdded)
 {
     TempDir dir;
     const auto path = dir.path() / "maps.csv";
-    writeBytes(path, "a\nb\rc\r\nd");
+    testsupport::writeFile(path, "a\nb\rc\r\nd");
     EXPECT_EQ(loadMapFile(path).value_or("?"), "a\r\nb\r\nc\r\nd");
     ASSERT_TRUE(saveMapFile(path, "x\r\ny"));
-    EXPECT_EQ(readBytes(path), "x\r\ny");
+    EXPECT_EQ(testsupport::readFile(path), "x\r\ny");
     EXPECT_FALSE(loadMapFile(dir.path() / "missing.txt"));
     EXPECT_FALSE(loadMapFile(dir.path()));
     // An unwritable target leaves no file and reports the failure.

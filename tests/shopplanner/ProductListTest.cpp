@@ -2,6 +2,7 @@
 #include "shopplanner/ProductList.h"
 
 #include "platform/TextCodec.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -101,9 +102,7 @@ TEST(ProductIni, WantedNamesMatchWithoutRegardToLetterCaseOnly)
 
 TEST(ProductIni, FileRoundTripAndUncheck)
 {
-    std::random_device rd;
-    const auto dir = std::filesystem::temp_directory_path() / ("vantrel-ini-" + std::to_string(rd()) + std::to_string(rd()));
-    std::filesystem::create_directories(dir);
+    const testsupport::TempDir dir("vantrel-ini");
     const auto path = dir / "vantrel.ini";
     EXPECT_TRUE(readProductIniFile(path, NOW).ProductNames.empty()); // missing file: empty list
 
@@ -120,7 +119,6 @@ TEST(ProductIni, FileRoundTripAndUncheck)
     list.uncheckAll();
     EXPECT_TRUE(list.wantedIndexes().empty());
     EXPECT_FALSE(writeProductIniFile(dir / "missing-dir" / "vantrel.ini", list));
-    std::filesystem::remove_all(dir);
 }
 
 TEST(PlannerSettings, NumbersAndFallbacks)

@@ -2,9 +2,10 @@
 
 #include "TestServer.h"
 #include "platform/TextCodec.h"
+#include "platform/gui/UpDownControl.h"
 #include "shopplanner/MapList.h"
-#include "shopplanner/gui/UpDownEdit.h"
 #include "shopsearch/ShopSearch.h"
+#include "tests/support/TempDir.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -33,18 +34,6 @@ namespace {
 
 std::string sj(std::string_view utf8) { return codec::toCp932(utf8); }
 
-std::string readBytes(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
-}
-
-void writeBytes(const std::filesystem::path& path, std::string_view bytes)
-{
-    std::ofstream out(path, std::ios::binary);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
 constexpr std::int64_t NOW = 1700000000;
 
 // Twenty products "P00".."P19": with them the map seed 0032 and no action offers the products
@@ -64,15 +53,8 @@ std::string twentyProductsIni(std::initializer_list<int> wanted)
 class VantrelFormTest : public testing::Test {
 protected:
     VantrelFormTest()
+        : m_dir("vantrel-form")
     {
-        std::random_device rd;
-        m_dir = std::filesystem::temp_directory_path() / ("vantrel-form-" + std::to_string(rd()) + std::to_string(rd()));
-        std::filesystem::create_directories(m_dir);
-    }
-    ~VantrelFormTest() override
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(m_dir, ec);
     }
 
     std::filesystem::path iniPath() const { return m_dir / "vantrel.ini"; }
@@ -101,7 +83,7 @@ protected:
         return event.isAccepted();
     }
 
-    std::filesystem::path m_dir;
+    testsupport::TempDir m_dir;
     QStringList messages;
     QStringList questions;
     bool answer = true;
@@ -162,7 +144,7 @@ TEST_F(VantrelFormTest, StartsWithTheDefaults)
     // Closing at once asks nothing and writes the two section lines.
     EXPECT_TRUE(closeForm(*form));
     EXPECT_TRUE(questions.isEmpty());
-    EXPECT_EQ(readBytes(iniPath()), "[list]\r\n[target]\r\n");
+    EXPECT_EQ(testsupport::readFile(iniPath()), "[list]\r\n[target]\r\n");
 }
 
 TEST_F(VantrelFormTest, MapDatabaseReadOnceAtStart)
@@ -172,14 +154,14 @@ TEST_F(VantrelFormTest, MapDatabaseReadOnceAtStart)
     image[record + 5] = 1;
     image[record + 6] = 13;
     image[record + 8] = 42;
-    writeBytes(mapDataPath(), image.substr(0, image.size() - 17));
+    testsupport::writeFile(mapDataPath(), image.substr(0, image.size() - 17));
     {
         auto shortFile = makeForm();
         ASSERT_EQ(messages.size(), 1);
         EXPECT_EQ(messages.takeFirst(), QStringLiteral("mapdata.bin が読めません。地図名補完は行いません。"));
         EXPECT_FALSE(shortFile->searchInput().mapDataLoaded);
     }
-    writeBytes(mapDataPath(), image);
+    testsupport::writeFile(mapDataPath(), image);
     auto form = makeForm();
     EXPECT_TRUE(messages.isEmpty());
     const shop::SearchInput input = form->searchInput();
@@ -257,16 +239,16 @@ TEST_F(VantrelFormTest, MapListCommandsAndConfirmations)
     const QString file = QString::fromStdString((m_dir / "maps.txt").string());
     ASSERT_TRUE(form->saveMapListTo(file));
     EXPECT_FALSE(form->mapListChanged());
-    const std::string saved = readBytes(m_dir / "maps.txt");
+    const std::string saved = testsupport::readFile(m_dir / "maps.txt");
     EXPECT_EQ(saved,
         sj("; rank,seed, ... ,通称\r\n; 途中に項目があっても無視。最後の項目（通称）は省略可。\r\n"
            "02,0032,見本\r\nBB,0E5C,予備\r\nB7,3CA2,ロッカー"));
-    writeBytes(m_dir / "lf.txt", "A,1234,x\n02,0032\n");
+    testsupport::writeFile(m_dir / "lf.txt", "A,1234,x\n02,0032\n");
     ASSERT_TRUE(form->loadMapListFrom(QString::fromStdString((m_dir / "lf.txt").string())));
     EXPECT_FALSE(form->mapListChanged());
     EXPECT_EQ(form->searchInput().mapSeeds, (std::vector<std::uint32_t> { 0x1234, 0x0032 }));
     ASSERT_TRUE(form->saveMapListTo(file));
-    EXPECT_EQ(readBytes(m_dir / "maps.txt"), "A,1234,x\r\n02,0032\r\n");
+    EXPECT_EQ(testsupport::readFile(m_dir / "maps.txt"), "A,1234,x\r\n02,0032\r\n");
 
     // A file that cannot be read changes nothing.
     form->Memo2->appendPlainText(QStringLiteral("B7,3CA2"));
@@ -295,7 +277,7 @@ TEST_F(VantrelFormTest, MapListCommandsAndConfirmations)
 
 TEST_F(VantrelFormTest, ProductListFromAndToTheIniFile)
 {
-    writeBytes(iniPath(), sj("[list]\r\nTITLE=冬\r\nITEM=abc\r\nITEM=やくそう\r\nITEM=ABC\r\n[target]\r\nITEM=Abc\r\n"));
+    testsupport::writeFile(iniPath(), sj("[list]\r\nTITLE=冬\r\nITEM=abc\r\nITEM=やくそう\r\nITEM=ABC\r\n[target]\r\nITEM=Abc\r\n"));
     auto form = makeForm();
     EXPECT_EQ(form->Label5->text(), QStringLiteral("商品リスト（冬）"));
     ASSERT_EQ(form->CheckListBox1->count(), 3);
@@ -307,7 +289,7 @@ TEST_F(VantrelFormTest, ProductListFromAndToTheIniFile)
 
     form->CheckListBox1->item(1)->setCheckState(Qt::Checked);
     EXPECT_TRUE(closeForm(*form));
-    EXPECT_EQ(readBytes(iniPath()),
+    EXPECT_EQ(testsupport::readFile(iniPath()),
         sj("[list]\r\nTITLE=冬\r\nITEM=abc\r\nITEM=やくそう\r\nITEM=ABC\r\n[target]\r\nITEM=abc\r\nITEM=やくそう\r\nITEM=ABC\r\n"));
 
     auto again = makeForm();
@@ -317,7 +299,7 @@ TEST_F(VantrelFormTest, ProductListFromAndToTheIniFile)
 
 TEST_F(VantrelFormTest, WebFetchReplacesTheListOrLeavesItOnFailure)
 {
-    writeBytes(iniPath(), "[list]\r\nITEM=old\r\n[target]\r\nITEM=old\r\n");
+    testsupport::writeFile(iniPath(), "[list]\r\nITEM=old\r\n[target]\r\nITEM=old\r\n");
     TestHttpServer server;
     auto form = makeForm(server.baseUrl());
 
@@ -340,7 +322,7 @@ TEST_F(VantrelFormTest, WebFetchReplacesTheListOrLeavesItOnFailure)
     EXPECT_EQ(form->productList().ListExpire, 1800000000);
 
     EXPECT_TRUE(closeForm(*form));
-    EXPECT_EQ(readBytes(iniPath()),
+    EXPECT_EQ(testsupport::readFile(iniPath()),
         sj("[list]\r\nTITLE=春のリスト\r\nEXPIRE=1800000000\r\nITEM=やくそう\r\nITEM=せいすい\r\n[target]\r\n"));
 }
 
@@ -409,7 +391,7 @@ std::vector<std::vector<Span>> reportSpans(const std::vector<shop::ReportLine>& 
 
 TEST_F(VantrelFormTest, SearchReportKeepsItsStyledRuns)
 {
-    writeBytes(iniPath(), twentyProductsIni({ 3, 15 }));
+    testsupport::writeFile(iniPath(), twentyProductsIni({ 3, 15 }));
     auto form = makeForm();
     form->Memo2->setPlainText(QStringLiteral("02,0032,x"));
     form->ZEdit->setText(QStringLiteral("2"));

@@ -5,6 +5,7 @@
 #include "mapgen/MapTables.h"
 #include "mapgen/ReportWriter.h"
 #include "mapgen/TreasureMap.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -40,31 +41,7 @@ inline std::string expectedReport(std::uint8_t rank, std::uint32_t seed, ReportT
     return writeMapReport(*map, rng, times);
 }
 
-// A directory of its own for each test, removed at the end.
-class TempDir
-{
-public:
-    TempDir()
-    {
-        char name[] = "/tmp/corvane101-test-XXXXXX";
-        const char* made = ::mkdtemp(name);
-        m_path = made != nullptr ? made : "";
-    }
-    ~TempDir()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(m_path, ec);
-    }
-    const std::filesystem::path& path() const { return m_path; }
-
-private:
-    std::filesystem::path m_path;
-};
-
-inline std::string readFile(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using testsupport::readFile;
+using testsupport::TempDir;
 
 }
