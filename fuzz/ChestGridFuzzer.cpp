@@ -30,7 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view secondText = takeLine(input);
 
     chesttimer::ParsedMap map;
-    chesttimer::parseReport(input, map);
+    if (chesttimer::parseReport(input, map) != chesttimer::ParseResult::Parsed)
+        return 0;
     const std::uint32_t seed = textscan::hexValueShiftingEveryByte(seedText);
     const int floorIndex = chesttimer::floorIndexFor(floorText, map.depth);
     const std::int32_t t0 = textscan::readDecimalAfterSpaces(secondText).value_or(0);

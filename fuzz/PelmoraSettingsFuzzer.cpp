@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 
@@ -11,13 +12,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     const chesttimer::PelmoraSettings settings = chesttimer::parseSettings(text);
-    for (const std::string& entry : settings.maps)
-        chesttimer::mapKeyOfEntry(entry);
-    // Every listed name colours a cell of that text; a cell is also compared with each map.
+    for (const std::string& entry : settings.maps) {
+        const chesttimer::MapKeyTexts key = chesttimer::mapKeyOfEntry(entry);
+        if (key.rank.size() > 2 || key.seed.size() > 4)
+            std::abort();
+        // A selected cell is always drawn in some colour.
+        if (!chesttimer::cellStyleFor(entry, true, settings))
+            std::abort();
+    }
+    // Every listed name colours a cell of that text.
     for (const auto& names : settings.colours)
         for (const std::string& name : names)
-            chesttimer::cellStyleFor(name, false, settings);
-    for (const std::string& entry : settings.maps)
-        chesttimer::cellStyleFor(entry, true, settings);
+            if (!chesttimer::cellStyleFor(name, false, settings))
+                std::abort();
     return 0;
 }
