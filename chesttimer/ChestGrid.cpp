@@ -17,7 +17,7 @@ std::string_view predictChest(
         rng.next();
     // The timer's own reduction of the draw to 0..99; the map window uses scaled(100), which
     // differs for a few draws.
-    std::int32_t e = static_cast<std::int32_t>(rng.next() * 100u / 32768u);
+    std::int32_t e = rng.fractionOf(100);
     int i = maptables::CHEST_GROUP_START[chestRank - 1];
     const int end = maptables::CHEST_GROUP_START[chestRank];
     while (i < end - 1 && e >= maptables::CHEST_ITEMS[i].percent) {

@@ -5,7 +5,8 @@
 
 // The game's linear congruential generator. Every bounded draw is defined on r, the
 // result of exactly one next(), and each is named after the reduction the game uses.
-class GameRng {
+class GameRng
+{
 public:
     static constexpr std::uint32_t MULTIPLIER = 0x41C64E6D;
     static constexpr std::uint32_t INCREMENT = 0x3039;
@@ -26,6 +27,34 @@ public:
     }
 
     constexpr std::uint32_t nextMod(std::uint32_t n) { return mod(next(), n); }
+
+    // r % n with the division done once, for a span that many draws share: a multiply by the
+    // rounded-up reciprocal of n gives the exact quotient for every 15-bit r when n <= 2^15
+    // (the rounding error times r stays below 2^32); a larger n leaves every r as it is.
+    class Divisor
+    {
+    public:
+        constexpr explicit Divisor(std::uint32_t n)
+            : m_n(n)
+            , m_reciprocal(n == 0 || n > 0x8000 ? 0 : ((std::uint64_t { 1 } << 32) + n - 1) / n)
+        {
+        }
+        constexpr std::uint32_t n() const { return m_n; }
+        constexpr std::uint32_t mod(std::uint32_t r) const
+        {
+            const auto q = static_cast<std::uint32_t>((static_cast<std::uint64_t>(r) * m_reciprocal) >> 32);
+            return r - q * m_n;
+        }
+
+    private:
+        std::uint32_t m_n;
+        std::uint64_t m_reciprocal;
+    };
+
+    constexpr std::uint32_t nextMod(const Divisor& divisor) { return divisor.mod(next()); }
+
+    // The low bit of one draw: the game's coin toss.
+    constexpr std::uint32_t lowBit() { return next() & 1; }
 
     // lo when lo == hi, without touching the state.
     constexpr std::int32_t between(std::int32_t lo, std::int32_t hi)
@@ -67,11 +96,23 @@ public:
         return static_cast<std::int32_t>((static_cast<std::int64_t>(n) * (static_cast<std::int64_t>(r) - 1)) / 32767);
     }
 
+    // trunc(n * r / 32768): the draw taken as a fraction of its range 2^15, 0..n-1 for
+    // 1 <= n <= 2^15. For a few draws it differs from scaled(n).
+    constexpr std::int32_t fractionOf(std::int32_t n) { return fractionDraw(n, next()); }
+
+    static constexpr std::int32_t fractionDraw(std::int32_t n, std::uint32_t r)
+    {
+        return static_cast<std::int32_t>((static_cast<std::int64_t>(n) * static_cast<std::int64_t>(r)) / 32768);
+    }
+
     // Multiplier and addend of n steps: state_n = state * multiplier + addend.
-    struct Jump {
+    struct Jump
+    {
         std::uint32_t multiplier = 1;
         std::uint32_t addend = 0;
         constexpr std::uint32_t apply(std::uint32_t state) const { return state * multiplier + addend; }
+        // This jump and one step after it.
+        constexpr Jump followedByStep() const { return { multiplier * MULTIPLIER, addend * MULTIPLIER + INCREMENT }; }
     };
 
     static constexpr Jump jumpFor(std::uint64_t n)

@@ -5,12 +5,14 @@
 #include <cstdint>
 #include <span>
 
-struct PercentEntry {
+struct PercentEntry
+{
     std::int32_t value;
     std::int32_t percent;
 };
 
-struct KeyedRow {
+struct KeyedRow
+{
     std::int32_t lo;
     std::int32_t hi;
     std::int32_t a;
@@ -50,7 +52,7 @@ inline std::int32_t pickWeightedInKeyedRow(
             std::uint32_t total = 0;
             for (std::int32_t k = row.a; k <= row.b; ++k)
                 total += static_cast<std::uint32_t>(weights[static_cast<std::size_t>(k)]);
-            const std::uint32_t a = rng.next() % total;
+            const std::uint32_t a = rng.nextMod(total);
             std::uint32_t sum = 0;
             for (std::int32_t k = row.a; k <= row.b; ++k) {
                 sum += static_cast<std::uint32_t>(weights[static_cast<std::size_t>(k)]);

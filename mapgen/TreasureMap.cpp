@@ -110,7 +110,8 @@ public:
 private:
     CellValue& at(int x, int y) { return m_floor.grid[y][x]; }
 
-    // Procedure A: recursive cut of an area along a row or a column.
+    // Cuts an area in two along a row or a column, then cuts both halves the same way, in an
+    // order a coin toss decides, until 15 areas exist or the pieces are too small.
     void cutArea(int index)
     {
         MapFloor& f = m_floor;
@@ -123,7 +124,7 @@ private:
         else if (area.rowCut)
             alongRow = false;
         else
-            alongRow = (m_rng.next() & 1) == 0;
+            alongRow = m_rng.lowBit() == 0;
 
         const int newIndex = f.areaCount;
         MapArea& added = f.areas[static_cast<std::size_t>(newIndex)];
@@ -155,7 +156,7 @@ private:
         }
         f.areaCount += 1;
         f.splitCount += 1;
-        if (m_rng.next() & 1) {
+        if (m_rng.lowBit() != 0) {
             cutArea(index);
             cutArea(newIndex);
         } else {
@@ -164,7 +165,7 @@ private:
         }
     }
 
-    // Procedure B: a room inside the area, then its door points.
+    // Places a room of drawn size and position inside the area, then its door points.
     void placeRoom(int index)
     {
         MapFloor& f = m_floor;
@@ -235,7 +236,7 @@ private:
         }
     }
 
-    // Procedure C: every edge cell of the room either grows outward or shrinks inward.
+    // Roughens the room: every edge cell of the room either grows outward or shrinks inward.
     // Each edge is walked along its cells; (dx, dy) points outward, (ix, iy) along the edge.
     void roughenRoom(int areaIndex)
     {
@@ -311,7 +312,8 @@ private:
         }
     }
 
-    // Procedure D.
+    // Joins the rooms on both sides of a cut: a corridor from each of the two facing door
+    // points of the first room to each of the second room's, each with a 1 in 8 chance of a spur.
     void connectRooms(const MapSplit& s)
     {
         const MapFloor& f = m_floor;
@@ -424,7 +426,9 @@ private:
         return m_floor.rooms[static_cast<std::size_t>(index)];
     }
 
-    // Procedure E.
+    // Places the up stairs on a drawn cell of a drawn room (rejecting, for the first 100
+    // tries, blocked corners and rejected wall patterns), then the down stairs on another cell,
+    // preferably in another room; a down-stairs cell on a blocked corner starts over.
     void placeStairs()
     {
         MapFloor& f = m_floor;
@@ -466,7 +470,8 @@ private:
         }
     }
 
-    // Procedure F.
+    // Places one to three chests on drawn cells of drawn rooms, never on stairs or on another
+    // chest; floor 3 rejects its first 100 candidates.
     void placeChests()
     {
         MapFloor& f = m_floor;

@@ -53,7 +53,7 @@ std::vector<JumpPair> buildJumpPairs(std::span<const ActionEntry> entries)
     JumpPair pair = GameRng::jumpFor(SHOP_BASE_ADVANCE);
     for (std::size_t o = 0; o < table.size(); ++o) {
         table[o] = pair;
-        pair = { pair.multiplier * GameRng::MULTIPLIER, pair.addend * GameRng::MULTIPLIER + GameRng::INCREMENT };
+        pair = pair.followedByStep();
     }
     for (std::size_t i = 0; i < entries.size(); ++i)
         pairs[i] = table[static_cast<std::size_t>(entries[i].offset)];
@@ -61,13 +61,10 @@ std::vector<JumpPair> buildJumpPairs(std::span<const ActionEntry> entries)
 }
 
 OfferDrawer::OfferDrawer(std::uint32_t productCount)
-    : m_n(productCount)
+    : m_divisor(productCount)
 {
     if (productCount < SHOP_OFFER_SIZE)
         throw std::invalid_argument("the shop needs at least six products");
-    // ceil(2^32 / n) makes (r * magic) >> 32 equal r / n for every r below 2^15 when n <= 2^15
-    // (the rounding error times r stays below 2^32). Above 2^15 every output is already below n.
-    m_magic = productCount > 0x8000 ? 0 : ((std::uint64_t { 1 } << 32) + productCount - 1) / productCount;
 }
 
 ShopOffer drawOfferStepwise(std::uint32_t state, std::uint32_t productCount)

@@ -55,22 +55,22 @@ struct ShopOffer
     std::array<std::uint32_t, SHOP_OFFER_SIZE> products {};
 };
 
-// Draws offers for a product list of n >= 6 products. The game reduces every 15-bit output
-// modulo n; the division is replaced by an exact multiply-shift, since the output is below 2^15.
+// Draws offers for a product list of n >= 6 products. The game reduces every draw modulo n;
+// the divisor is prepared once, so that each draw takes a multiply-shift instead of a division.
 class OfferDrawer
 {
 public:
     explicit OfferDrawer(std::uint32_t productCount);
 
-    std::uint32_t productCount() const { return m_n; }
+    std::uint32_t productCount() const { return m_divisor.n(); }
 
     ShopOffer draw(std::uint32_t state) const
     {
+        GameRng rng(state);
         ShopOffer offer;
         int held = 0;
         while (held < SHOP_OFFER_SIZE) {
-            state = state * GameRng::MULTIPLIER + GameRng::INCREMENT;
-            const std::uint32_t v = reduce((state >> 16) & 0x7FFF);
+            const std::uint32_t v = rng.nextMod(m_divisor);
             bool seen = false;
             for (int i = 0; i < held; ++i)
                 seen |= offer.products[i] == v;
@@ -80,16 +80,8 @@ public:
         return offer;
     }
 
-    // r modulo n for r < 2^15.
-    std::uint32_t reduce(std::uint32_t r) const
-    {
-        const auto q = static_cast<std::uint32_t>((static_cast<std::uint64_t>(r) * m_magic) >> 32);
-        return r - q * m_n;
-    }
-
 private:
-    std::uint32_t m_n;
-    std::uint64_t m_magic;
+    GameRng::Divisor m_divisor;
 };
 
 // The offer drawn step by step with GameRng::nextMod, as the game does it.

@@ -9,11 +9,13 @@
 
 TEST(GameRng, SequencesFromKnownStates)
 {
-    struct Case {
+    struct Case
+    {
         std::uint32_t seed;
         std::array<std::uint32_t, 5> results;
     };
-    for (const Case& c : { Case { 0, { 0, 21468, 9988, 22117, 3498 } }, Case { 0x3CA2, { 6623, 6898, 28367, 31817, 30376 } } }) {
+    for (const Case& c :
+        { Case { 0, { 0, 21468, 9988, 22117, 3498 } }, Case { 0x3CA2, { 6623, 6898, 28367, 31817, 30376 } } }) {
         GameRng rng(c.seed);
         for (std::uint32_t expected : c.results)
             EXPECT_EQ(rng.next(), expected) << "seed " << c.seed;
@@ -42,7 +44,8 @@ TEST(GameRng, BetweenAndInRangeDifferOnlyWhenBoundsMeet)
 
 TEST(GameRng, ScalingSubtractsOneAndDividesBy32767)
 {
-    struct Case {
+    struct Case
+    {
         std::uint32_t r;
         std::int32_t scaled100;
         std::int32_t range1to10;
@@ -102,5 +105,73 @@ TEST(GameRng, FastModuloIsExactForEveryDrawAndSpan)
     for (std::uint32_t n = 1; n <= 300; ++n) {
         for (std::uint32_t r = 0; r < 0x8000; ++r)
             ASSERT_EQ(GameRng::mod(r, n), r % n) << r << " mod " << n;
+    }
+}
+
+// The named draws do exactly what the raw arithmetic of the generator does.
+TEST(GameRng, NamedDrawsEqualTheRawArithmetic)
+{
+    for (std::uint32_t seed : { 0u, 1u, 0x3CA2u, 0xC2FEu, 0x7FFFFFFFu, 0xFFFFFFFFu }) {
+        std::uint32_t raw = seed;
+        auto rawNext = [&raw] {
+            raw = raw * 0x41C64E6Du + 0x3039u;
+            return (raw >> 16) & 0x7FFFu;
+        };
+        GameRng rng(seed);
+        const GameRng::Divisor by20(20);
+        for (int i = 0; i < 2000; ++i) {
+            switch (i % 5) {
+            case 0:
+                ASSERT_EQ(rng.lowBit(), rawNext() & 1u) << seed;
+                break;
+            case 1:
+                ASSERT_EQ(rng.fractionOf(100), static_cast<std::int32_t>(rawNext() * 100u / 32768u)) << seed;
+                break;
+            case 2:
+                ASSERT_EQ(rng.nextMod(by20), rawNext() % 20u) << seed;
+                break;
+            case 3:
+                ASSERT_EQ(rng.nextMod(7u), rawNext() % 7u) << seed;
+                break;
+            default:
+                ASSERT_EQ(rng.next(), rawNext()) << seed;
+            }
+            ASSERT_EQ(rng.state(), raw);
+        }
+    }
+}
+
+TEST(GameRng, FractionOfStaysBelowN)
+{
+    EXPECT_EQ(GameRng::fractionDraw(100, 0), 0);
+    EXPECT_EQ(GameRng::fractionDraw(100, 327), 0);
+    EXPECT_EQ(GameRng::fractionDraw(100, 328), 1);
+    EXPECT_EQ(GameRng::fractionDraw(100, 32767), 99);
+    EXPECT_EQ(GameRng::fractionDraw(32768, 32767), 32767);
+}
+
+TEST(GameRng, DivisorIsExactForEveryDraw)
+{
+    std::vector<std::uint32_t> counts;
+    for (std::uint32_t n = 1; n <= 600; ++n)
+        counts.push_back(n);
+    for (std::uint32_t n : { 1000u, 4093u, 9999u, 16384u, 32767u, 32768u, 32769u, 65536u, 100000u })
+        counts.push_back(n);
+    for (std::uint32_t n : counts) {
+        const GameRng::Divisor divisor(n);
+        EXPECT_EQ(divisor.n(), n);
+        for (std::uint32_t r = 0; r < 0x8000; ++r) {
+            if (divisor.mod(r) != r % n)
+                FAIL() << "n=" << n << " r=" << r;
+        }
+    }
+}
+
+TEST(GameRng, JumpFollowedByStepEqualsOneMoreStep)
+{
+    for (std::uint64_t n : { 0ull, 1ull, 153ull, 4097ull }) {
+        const GameRng::Jump next = GameRng::jumpFor(n).followedByStep();
+        EXPECT_EQ(next.multiplier, GameRng::jumpFor(n + 1).multiplier) << n;
+        EXPECT_EQ(next.addend, GameRng::jumpFor(n + 1).addend) << n;
     }
 }

@@ -51,22 +51,6 @@ TEST(ShopModel, JumpPairsEqualSteppingFromTheSeed)
     EXPECT_EQ(farPairs[1].apply(7), GameRng::jumpFor(SHOP_BASE_ADVANCE + 9'000'000).apply(7));
 }
 
-TEST(ShopModel, FastReductionIsExactForEveryOutput)
-{
-    std::vector<std::uint32_t> counts;
-    for (std::uint32_t n = 6; n <= 600; ++n)
-        counts.push_back(n);
-    for (std::uint32_t n : { 1000u, 4093u, 9999u, 16384u, 32767u, 32768u, 32769u, 65536u, 100000u })
-        counts.push_back(n);
-    for (std::uint32_t n : counts) {
-        const OfferDrawer drawer(n);
-        for (std::uint32_t r = 0; r < 0x8000; ++r) {
-            if (drawer.reduce(r) != r % n)
-                FAIL() << "n=" << n << " r=" << r;
-        }
-    }
-}
-
 TEST(ShopModel, OfferMatchesTheStepwiseDrawAndRedrawsDuplicates)
 {
     std::uint32_t state = 12345;
