@@ -3,6 +3,7 @@
 #include "mapdb/gui/MapWindowLink.h"
 #include "platform/FileLocations.h"
 #include "platform/MapWindowName.h"
+#include "platform/gui/Translations.h"
 #include "platform/gui/WindowLinkServer.h"
 
 #include <QApplication>
@@ -17,6 +18,7 @@ int main(int, char** argv)
     int qtArgc = 1;
     char* qtArgv[] = { argv[0], nullptr };
     QApplication app(qtArgc, qtArgv);
+    translations::installQtJapanese(app);
 
     // The database lives next to the program, or in the user's data folder when the program is
     // installed. Beside the program a missing file is silent (the search says so); an installed
