@@ -7,7 +7,7 @@
 #include "chesttimer/ChestReport.h"
 #include "mapgen/MapKeyText.h"
 #include "mapgen/ReportWriter.h"
-include "platform/TextCodec.h"
+#include "platform/TextCodec.h"
 #include "platform/TextScan.h"
 
 #include <charconv>

@@ -99,9 +99,9 @@ std::optional<std::string> loadMapFile(const std::filesystem::path& path)
     return text;
 }
 
-bool saveMapFile(const std::filesystem::path& path, std::string_view text)
+fileutil::SaveResult saveMapFile(const std::filesystem::path& path, std::string_view text)
 {
-    return fileutil::writeFileAtomically(path, text);
+    return fileutil::saveFile(path, text);
 }
 
 }

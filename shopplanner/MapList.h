@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/AtomicFile.h"
 #include "platform/TextScan.h"
 
 #include <cstdint>
@@ -52,7 +53,8 @@ std::string enableLines(std::string_view text);
 [[nodiscard]] std::optional<std::string> loadMapFile(const std::filesystem::path& path);
 
 // Writes the map list text exactly as given (no line end added), replacing the file
-// atomically. False when it cannot be written; the old file is then untouched.
-[[nodiscard]] bool saveMapFile(const std::filesystem::path& path, std::string_view text);
+// atomically (see fileutil::saveFile). On failure the old file is untouched and the result
+// carries the system's reason.
+[[nodiscard]] fileutil::SaveResult saveMapFile(const std::filesystem::path& path, std::string_view text);
 
 }

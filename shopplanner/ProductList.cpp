@@ -218,9 +218,9 @@ std::string writeProductIni(const ProductList& list)
     return out;
 }
 
-bool writeProductIniFile(const std::filesystem::path& path, const ProductList& list)
+fileutil::SaveResult writeProductIniFile(const std::filesystem::path& path, const ProductList& list)
 {
-    return fileutil::writeFileAtomically(path, writeProductIni(list));
+    return fileutil::saveFile(path, writeProductIni(list));
 }
 
 }

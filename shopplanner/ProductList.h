@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/AtomicFile.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -80,7 +82,8 @@ std::string writeProductIni(const ProductList& list);
 // The "[list]" section alone (title, expiry, products), each line followed by lineEnd.
 std::string writeListSection(const ProductList& list, std::string_view lineEnd = "\r\n");
 
-// Replaces the INI file atomically; false on failure (the caller logs it at close).
-[[nodiscard]] bool writeProductIniFile(const std::filesystem::path& path, const ProductList& list);
+// Replaces the INI file atomically (see fileutil::saveFile); on failure the result carries the
+// system's reason.
+[[nodiscard]] fileutil::SaveResult writeProductIniFile(const std::filesystem::path& path, const ProductList& list);
 
 }

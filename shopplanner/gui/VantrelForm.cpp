@@ -485,9 +485,16 @@ bool TForm1::FormCloseQuery()
 void TForm1::FormClose()
 {
     syncChecks();
-    // A failure (a directory without write permission) is only logged; the program ends anyway.
-    if (!shopplanner::writeProductIniFile(m_options.iniPath, m_products))
-        qCWarning(lcVantrel) << "the product list was not written to" << m_options.iniPath.c_str();
+    // The program ends anyway; the user is told which file kept its old contents and why.
+    const fileutil::SaveResult saved = shopplanner::writeProductIniFile(m_options.iniPath, m_products);
+    if (!saved) {
+        qCWarning(lcVantrel) << "the product list was not written to" << m_options.iniPath.c_str() << ":"
+                             << saved.reason().c_str();
+        m_options.showMessage(QStringLiteral("ファイル %1 に書き込めません。\n%2")
+                                  .arg(QString::fromStdString(m_options.iniPath.string()),
+                                      QString::fromLocal8Bit(saved.reason().c_str())),
+            QStringLiteral("Vantrel"));
+    }
 }
 
 void TForm1::closeEvent(QCloseEvent* event)
@@ -552,9 +559,11 @@ void TForm1::Button4Click()
 bool TForm1::saveMapListTo(const QString& fileName)
 {
     const std::string text = mapListText();
-    if (!shopplanner::saveMapFile(fileName.toStdString(), text)) {
-        m_options.showMessage(
-            QStringLiteral("ファイル %1 に書き込めません。").arg(fileName), QStringLiteral("Vantrel"));
+    const fileutil::SaveResult saved = shopplanner::saveMapFile(fileName.toStdString(), text);
+    if (!saved) {
+        m_options.showMessage(QStringLiteral("ファイル %1 に書き込めません。\n%2")
+                                  .arg(fileName, QString::fromLocal8Bit(saved.reason().c_str())),
+            QStringLiteral("Vantrel"));
         return false;
     }
     m_mapFileLines.keep(text);

@@ -29,6 +29,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -321,6 +324,18 @@ TEST_F(VantrelFormTest, ProductListFromAndToTheIniFile)
     auto again = makeForm();
     again->Button3Click();
     EXPECT_TRUE(again->searchInput().wanted.empty());
+}
+
+TEST_F(VantrelFormTest, AnIniFileThatCannotBeWrittenAtCloseIsNamedWithTheReason)
+{
+    // A directory in the INI file's place: it reads as no file at start and cannot be replaced.
+    std::filesystem::create_directory(iniPath());
+    auto form = makeForm();
+    messages.clear();
+    EXPECT_TRUE(closeForm(*form));
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains(QString::fromStdString(iniPath().string()))) << messages[0].toStdString();
+    EXPECT_TRUE(messages[0].contains(QString::fromLocal8Bit(std::strerror(EISDIR)))) << messages[0].toStdString();
 }
 
 TEST_F(VantrelFormTest, WebFetchReplacesTheListOrLeavesItOnFailure)
