@@ -80,10 +80,10 @@ struct HexScan
 [[nodiscard]] std::optional<HexScan> scanHexPrefixAt(std::string_view text, std::size_t pos);
 
 // Compares two CP932 texts with the ASCII and the full-width Latin letters folded to upper case.
-bool equalIgnoringLatinCase(std::string_view a, std::string_view b);
+[[nodiscard]] bool equalIgnoringLatinCase(std::string_view a, std::string_view b);
 // The text with those letters folded: two texts compare equal by equalIgnoringLatinCase
 // exactly when their keys are equal, so a hash set of keys matches many texts at once.
-std::string latinCaseFoldedKey(std::string_view text);
+[[nodiscard]] std::string latinCaseFoldedKey(std::string_view text);
 void appendLatinCaseFoldedKey(std::string_view text, std::string& key);
 
 }

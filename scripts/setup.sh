@@ -13,6 +13,7 @@ packages=(
     clang libclang-rt-14-dev
     qt6-translations-l10n
     xdotool imagemagick
+    clang-format-14 libtsan2
 )
 
 missing=()
