@@ -100,7 +100,8 @@ ParseResult parseReport(std::string_view report, ParsedMap& map)
     while (!line(i).empty() && line(i).front() != 'B')
         ++i;
     for (; !line(i).empty(); ++i) {
-        const std::optional<std::int32_t> n = textscan::readDecimalAfterSpaces(textscan::trimControls(copyBytes(line(i), 2, 2)));
+        const std::optional<std::int32_t> n
+            = textscan::readDecimalAfterSpaces(textscan::trimControls(copyBytes(line(i), 2, 2)));
         if (!n || *n < 1 || *n > map.depth)
             continue;
         auto& ranks = map.chestRanks[static_cast<std::size_t>(*n - 1)];

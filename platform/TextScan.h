@@ -80,6 +80,6 @@ struct HexScan
 [[nodiscard]] std::optional<HexScan> scanHexPrefixAt(std::string_view text, std::size_t pos);
 
 // Compares two CP932 texts with the ASCII and the full-width Latin letters folded to upper case.
-bool equalIgnoringLatinCase(std::string_view a, std::string_view b);
+[[nodiscard]] bool equalIgnoringLatinCase(std::string_view a, std::string_view b);
 
 }

@@ -23,11 +23,11 @@ public:
     // Every descendant in window order.
     virtual std::vector<WindowId> children() = 0;
     // false for an id that names no descendant.
-    virtual bool setText(WindowId window, std::string_view cp932) = 0;
+    [[nodiscard]] virtual bool setText(WindowId window, std::string_view cp932) = 0;
     // Returns after the click has been handled completely. false for an unknown id.
-    virtual bool click(WindowId window) = 0;
+    [[nodiscard]] virtual bool click(WindowId window) = 0;
     // The whole text of the descendant (CP932); nullopt for an unknown id.
-    virtual std::optional<std::string> text(WindowId window) = 0;
+    [[nodiscard]] virtual std::optional<std::string> text(WindowId window) = 0;
     virtual void minimize() = 0;
 };
 

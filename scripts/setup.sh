@@ -9,6 +9,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     qt6-base-dev qt6-base-dev-tools libgl-dev
     xvfb xauth fonts-ipafont-gothic
+    clang-format-14 libtsan2
     clang libclang-rt-14-dev
     qt6-translations-l10n
     xdotool imagemagick

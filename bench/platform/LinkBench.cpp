@@ -95,10 +95,9 @@ void BM_LinkComputeReport16Floors(benchmark::State& state)
     }
     std::size_t bytes = 0;
     for (auto _ : state) {
-        client.setText((*windows)[1], rank);
-        client.setText((*windows)[2], seed);
-        client.click((*windows)[4]);
-        const auto report = client.getText((*windows)[3], 0xFFFD);
+        const bool sent
+            = client.setText((*windows)[1], rank) && client.setText((*windows)[2], seed) && client.click((*windows)[4]);
+        const auto report = sent ? client.getText((*windows)[3], 0xFFFD) : std::nullopt;
         if (!report) {
             state.SkipWithError("exchange failed");
             return;

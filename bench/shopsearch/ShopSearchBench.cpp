@@ -26,7 +26,8 @@ std::vector<std::uint32_t> someSeeds(int count)
 void BM_CandidateLoop(benchmark::State& state)
 {
     std::vector<ActionEntry> actions;
-    buildActionList(SearchSettings {}, actions);
+    if (!buildActionList(SearchSettings {}, actions))
+        state.SkipWithError("the action list does not fit");
     const auto jumps = buildJumpPairs(actions);
     const auto seeds = someSeeds(2000);
     const std::vector<std::uint32_t> wanted { 0, 5, 11, 17, 23, 31 };
@@ -69,8 +70,7 @@ void BM_JumpPairsOfTheLargestList(benchmark::State& state)
     s.guestRoom = true;
     s.sameOffsets = true;
     std::vector<ActionEntry> actions;
-    buildActionList(s, actions);
-    if (actions.size() != 200'061)
+    if (!buildActionList(s, actions) || actions.size() != 200'061)
         state.SkipWithError("unexpected action list size");
     for (auto _ : state) {
         auto pairs = buildJumpPairs(actions);
@@ -89,7 +89,8 @@ void BM_ActionListOfTheLargestList(benchmark::State& state)
     s.sameOffsets = true;
     for (auto _ : state) {
         std::vector<ActionEntry> actions;
-        buildActionList(s, actions);
+        const bool fits = buildActionList(s, actions);
+        benchmark::DoNotOptimize(fits);
         benchmark::DoNotOptimize(actions.data());
     }
 }

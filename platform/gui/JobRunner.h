@@ -31,8 +31,7 @@ public:
     // Starts work(std::stop_token, Progress&) on a worker thread; done(result) runs on this
     // object's thread once the work has returned (done() without an argument for work that
     // returns nothing). false, and nothing started, while another job runs.
-    template <class Work, class Done>
-    bool start(Work work, Done done);
+    template <class Work, class Done> [[nodiscard]] bool start(Work work, Done done);
 
     bool isRunning() const { return m_running; }
     // Asks the running job to stop; its done still runs when the work returns.
@@ -65,8 +64,7 @@ private:
     QTimer m_poll;
 };
 
-template <class Work, class Done>
-bool JobRunner::start(Work work, Done done)
+template <class Work, class Done> bool JobRunner::start(Work work, Done done)
 {
     if (m_running)
         return false;

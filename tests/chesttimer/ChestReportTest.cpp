@@ -280,4 +280,3 @@ TEST(ChestReport, FloorSteps)
     EXPECT_EQ(steppedFloor(5, 14, FloorStep::First), 1);
     EXPECT_EQ(steppedFloor(5, 14, FloorStep::Last), 14);
 }
-

@@ -110,4 +110,3 @@ TEST(PelmoraSettings, CellColoursFollowTheListOrder)
     for (const Case& c : cases)
         EXPECT_EQ(cellStyleFor(c.text, c.selected, s), c.style) << codec::fromCp932(c.text);
 }
-
