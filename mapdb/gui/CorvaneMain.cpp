@@ -1,5 +1,5 @@
-#include "mapdb/gui/MainWindow.h"
 #include "mapdb/MapDatabase.h"
+#include "mapdb/gui/MainWindow.h"
 #include "platform/AtomicFile.h"
 #include "platform/gui/Translations.h"
 #include "platform/gui/WindowLinkServer.h"
