@@ -8,7 +8,8 @@
 namespace maptables {
 namespace {
 
-    struct Cp932Tables {
+    struct Cp932Tables
+    {
         std::string bosses[13];
         std::string mapTypes[6];
         std::string word1[17];
@@ -46,8 +47,7 @@ namespace {
         return instance;
     }
 
-    template <typename Array>
-    std::string_view at(const Array& array, int index, int size)
+    template <typename Array> std::string_view at(const Array& array, int index, int size)
     {
         if (index < 0 || index >= size)
             return {};

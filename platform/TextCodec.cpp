@@ -17,7 +17,8 @@ namespace {
         return n;
     }
 
-    class Converter {
+    class Converter
+    {
     public:
         Converter(const char* to, const char* from, bool utf8Input)
             : m_cd(iconv_open(to, from))
@@ -68,7 +69,6 @@ namespace {
         bool m_utf8Input;
         std::mutex m_mutex;
     };
-
 
 }
 

@@ -64,7 +64,8 @@ TEST(FloorLayout, Floor3Of8D_C2FE)
     EXPECT_EQ(f.openEdges, 60);
 }
 
-struct EnemyCase {
+struct EnemyCase
+{
     int rank;
     std::uint32_t seed;
     int floor;
@@ -75,7 +76,9 @@ struct EnemyCase {
     int mapFlagBit;
 };
 
-class EnemyListExamples : public testing::TestWithParam<EnemyCase> { };
+class EnemyListExamples : public testing::TestWithParam<EnemyCase>
+{
+};
 
 TEST_P(EnemyListExamples, MatchTheGame)
 {
@@ -106,7 +109,8 @@ TEST(ChestContents, FollowTheSecondsFromTheFloorSeed)
     f.chestRank[0] = 9; // the example assumes an A chest
     GameRng rng;
     const char* items[MAX_CHESTS];
-    const char* expected[] = { "グビアナきんか", "げんませき", "しにがみの首かざり", "げんませき", "しにがみの首かざり" };
+    const char* expected[]
+        = { "グビアナきんか", "げんませき", "しにがみの首かざり", "げんませき", "しにがみの首かざり" };
     for (int t = 0; t < 5; ++t) {
         ASSERT_EQ(map->chestContentsAt(rng, 2, t, items), f.chestCount);
         EXPECT_EQ(codec::fromCp932(items[0]), expected[t]) << "t=" << t;
@@ -153,7 +157,9 @@ TEST(FloorLayout, InvariantsOverManyKeys)
                     ASSERT_TRUE(f.chestCount >= 1 && f.chestCount <= 3);
                 const maptables::ChestRankRange range = maptables::CHEST_RANK_TABLE[f.floorRank];
                 for (int j = 0; j < f.chestCount; ++j) {
-                    ASSERT_EQ(f.cell(f.chestPos[static_cast<std::size_t>(j)].x, f.chestPos[static_cast<std::size_t>(j)].y), CELL_CHEST);
+                    ASSERT_EQ(
+                        f.cell(f.chestPos[static_cast<std::size_t>(j)].x, f.chestPos[static_cast<std::size_t>(j)].y),
+                        CELL_CHEST);
                     ASSERT_GE(f.chestRank[static_cast<std::size_t>(j)], range.lowest);
                     ASSERT_LE(f.chestRank[static_cast<std::size_t>(j)], range.highest);
                 }
@@ -189,7 +195,9 @@ bool sameFloor(const MapFloor& a, const MapFloor& b)
     auto points = [](const MapFloor& f) {
         std::vector<int> v;
         for (int j = 0; j < f.chestCount; ++j)
-            v.insert(v.end(), { f.chestPos[static_cast<std::size_t>(j)].x, f.chestPos[static_cast<std::size_t>(j)].y, f.chestRank[static_cast<std::size_t>(j)] });
+            v.insert(v.end(),
+                { f.chestPos[static_cast<std::size_t>(j)].x, f.chestPos[static_cast<std::size_t>(j)].y,
+                    f.chestRank[static_cast<std::size_t>(j)] });
         return v;
     };
     return std::memcmp(a.grid, b.grid, sizeof a.grid) == 0 && a.number == b.number && a.width == b.width

@@ -12,14 +12,17 @@
 
 namespace {
 
-struct HeaderCase {
+struct HeaderCase
+{
     int rank;
     std::uint32_t seed;
     const char* name;
     int boss, floorCount, enemyRank, mapType;
 };
 
-class MapHeaderExamples : public testing::TestWithParam<HeaderCase> { };
+class MapHeaderExamples : public testing::TestWithParam<HeaderCase>
+{
+};
 
 TEST_P(MapHeaderExamples, MatchTheGame)
 {

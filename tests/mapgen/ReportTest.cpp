@@ -88,7 +88,8 @@ TEST(MapReport, TimeTableRowsAndSwitches)
     EXPECT_EQ(countStarting(countZero, header), 13);
     EXPECT_EQ(countStarting(countZero, "5     "), 0);
 
-    for (ReportTimeTable off : { ReportTimeTable { 2, 1, false }, ReportTimeTable { -1, 1, true }, ReportTimeTable { 2, -1, true } })
+    for (ReportTimeTable off :
+        { ReportTimeTable { 2, 1, false }, ReportTimeTable { -1, 1, true }, ReportTimeTable { 2, -1, true } })
         EXPECT_EQ(countStarting(lines(reportOf(0x8D, 0xC2FE, off)), header), 0);
 
     // Columns are 21 bytes wide; item names never exceed 18 bytes.
@@ -164,7 +165,8 @@ TEST(MapReport, FloorBlocksHaveTheirFixedShape)
             std::snprintf(heading, sizeof heading, "B%d %dx%d", n, f.width, f.height);
             EXPECT_EQ(got[i + 1], heading);
             EXPECT_EQ(got[i + 2].rfind("ElistOfs=", 0), 0u);
-            const maptables::EnemyRow& row = maptables::ENEMY_TABLE[maptables::TERRAIN_GROUP[map->mapType]][f.floorRank - 1];
+            const maptables::EnemyRow& row
+                = maptables::ENEMY_TABLE[maptables::TERRAIN_GROUP[map->mapType]][f.floorRank - 1];
             std::size_t monsters = 0;
             for (int k = 0; k < row.count; ++k)
                 monsters += row.ids[k] < 38 || row.ids[k] > 40;

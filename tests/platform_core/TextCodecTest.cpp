@@ -4,7 +4,8 @@
 
 TEST(TextCodec, ConvertsTheSuitesTexts)
 {
-    struct Case {
+    struct Case
+    {
         const char* utf8;
         const char* cp932;
     };
@@ -18,6 +19,8 @@ TEST(TextCodec, ConvertsTheSuitesTexts)
 TEST(TextCodec, ReplacesWhatDoesNotConvert)
 {
     EXPECT_EQ(codec::toCp932("a😀b"), "a?b"); // no Shift_JIS form
-    EXPECT_EQ(codec::toCp932("a\xFF" "b"), "a?b"); // broken UTF-8
+    EXPECT_EQ(codec::toCp932("a\xFF"
+                             "b"),
+        "a?b"); // broken UTF-8
     EXPECT_EQ(codec::fromCp932("a\x81"), "a\xEF\xBF\xBD"); // lead byte without its trail
 }
