@@ -4,6 +4,7 @@
 #include "mapdb/DatabaseBuilder.h"
 #include "mapdb/MapDatabase.h"
 #include "mapdb/Utf8Csv.h"
+#include "tests/support/WholeDatabase.h"
 
 #include <benchmark/benchmark.h>
 
@@ -15,28 +16,6 @@ using namespace mapdb;
 
 namespace {
 
-const MapDatabase& fullDatabase()
-{
-    static const std::unique_ptr<MapDatabase> db = [] {
-        auto built = std::make_unique<MapDatabase>();
-        DatabaseBuilder(0).build(*built, {});
-        built->setLoaded(true);
-        return built;
-    }();
-    return *db;
-}
-
-std::vector<std::uint32_t> everyKey()
-{
-    std::vector<std::uint32_t> keys;
-    keys.reserve(MAPDB_KEY_COUNT);
-    for (int c = 0; c < MAPDB_CLASS_COUNT; ++c) {
-        for (std::uint32_t s = 0; s < MAPDB_SEED_COUNT; ++s)
-            keys.push_back(makeResultKey(c, s));
-    }
-    return keys;
-}
-
 constexpr std::size_t CHUNK_ROWS = 4096; // the rows `corvane search` formats at a time
 
 }
@@ -45,8 +24,8 @@ constexpr std::size_t CHUNK_ROWS = 4096; // the rows `corvane search` formats at
 // each piece of rows through the C library's converter.
 static void BM_Utf8CsvOfEveryRecordByConverter(benchmark::State& state)
 {
-    const MapDatabase& db = fullDatabase();
-    const std::vector<std::uint32_t> keys = everyKey();
+    const MapDatabase& db = testsupport::wholeDatabase();
+    const std::vector<std::uint32_t> keys = testsupport::everyResultKey();
     std::string chunk;
     for (auto _ : state) {
         std::size_t bytes = 0;
@@ -63,8 +42,8 @@ BENCHMARK(BM_Utf8CsvOfEveryRecordByConverter)->Unit(benchmark::kMillisecond);
 // The same text from the table of converted cells, as `corvane search` writes it now.
 static void BM_Utf8CsvOfEveryRecordByTable(benchmark::State& state)
 {
-    const MapDatabase& db = fullDatabase();
-    const std::vector<std::uint32_t> keys = everyKey();
+    const MapDatabase& db = testsupport::wholeDatabase();
+    const std::vector<std::uint32_t> keys = testsupport::everyResultKey();
     std::string chunk;
     for (auto _ : state) {
         Utf8CsvWriter writer;

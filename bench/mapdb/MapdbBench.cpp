@@ -3,6 +3,7 @@
 #include "mapdb/DatabaseBuilder.h"
 #include "mapdb/MapDatabase.h"
 #include "mapdb/MapSearch.h"
+#include "tests/support/WholeDatabase.h"
 
 #include <benchmark/benchmark.h>
 
@@ -10,33 +11,6 @@
 #include <numeric>
 
 using namespace mapdb;
-
-namespace {
-
-// The whole database, built once for the search and sort figures.
-const MapDatabase& fullDatabase()
-{
-    static const std::unique_ptr<MapDatabase> db = [] {
-        auto built = std::make_unique<MapDatabase>();
-        [[maybe_unused]] const bool complete = DatabaseBuilder(0).build(*built, {});
-        built->setLoaded(true);
-        return built;
-    }();
-    return *db;
-}
-
-std::vector<std::uint32_t> allKeys()
-{
-    std::vector<std::uint32_t> keys;
-    keys.reserve(MAPDB_KEY_COUNT);
-    for (int rankClass = 0; rankClass < MAPDB_CLASS_COUNT; ++rankClass) {
-        for (std::uint32_t seed = 0; seed < MAPDB_SEED_COUNT; ++seed)
-            keys.push_back(makeResultKey(rankClass, seed));
-    }
-    return keys;
-}
-
-}
 
 // The rebuild of all 786,432 maps on 1 and 2 worker threads (wall time).
 static void BM_FullRebuild(benchmark::State& state)
@@ -65,7 +39,7 @@ static void runSearch(benchmark::State& state, const MapDatabase& db, const Sear
 // A search over all records with several criteria: depth 16, boss 9, two S chests.
 static void BM_SearchSeveralCriteria(benchmark::State& state)
 {
-    const MapDatabase& db = fullDatabase();
+    const MapDatabase& db = testsupport::wholeDatabase();
     SearchCriteria criteria;
     criteria.selection[CRITERION_DEPTH] = findCriterionEntry(CRITERION_DEPTH, "16");
     criteria.selection[CRITERION_BOSS] = findCriterionEntry(CRITERION_BOSS, "9");
@@ -82,7 +56,7 @@ BENCHMARK(BM_SearchSeveralCriteria)->Unit(benchmark::kMillisecond);
 // two I chests); each several-valued criterion is a table lookup per record.
 static void BM_SearchSixRanges(benchmark::State& state)
 {
-    const MapDatabase& db = fullDatabase();
+    const MapDatabase& db = testsupport::wholeDatabase();
     SearchCriteria criteria;
     const std::pair<SearchCriterion, const char*> typed[]
         = { { CRITERION_LEVEL, "50-" }, { CRITERION_DEPTH, "10-" }, { CRITERION_ENEMY_RANK, "5-" },
@@ -99,7 +73,7 @@ BENCHMARK(BM_SearchSixRanges)->Unit(benchmark::kMillisecond);
 // result list).
 static void BM_SearchEverything(benchmark::State& state)
 {
-    const MapDatabase& db = fullDatabase();
+    const MapDatabase& db = testsupport::wholeDatabase();
     SearchCriteria criteria;
     criteria.seedRangeText = "0000-FFFF";
     runSearch(state, db, criteria);
@@ -110,8 +84,8 @@ BENCHMARK(BM_SearchEverything)->Unit(benchmark::kMillisecond);
 // name, 10 level, 25 the single monster).
 static void BM_SortAllHits(benchmark::State& state)
 {
-    const MapDatabase& db = fullDatabase();
-    const std::vector<std::uint32_t> keys = allKeys();
+    const MapDatabase& db = testsupport::wholeDatabase();
+    const std::vector<std::uint32_t> keys = testsupport::everyResultKey();
     const int column = static_cast<int>(state.range(0));
     std::vector<std::uint32_t> work;
     for (auto _ : state) {
@@ -128,7 +102,7 @@ BENCHMARK(BM_SortAllHits)->Arg(1)->Arg(2)->Arg(10)->Arg(25)->Unit(benchmark::kMi
 // Cell texts of one screenful (40 rows) of the list.
 static void BM_CellTextsOfAScreen(benchmark::State& state)
 {
-    const MapDatabase& db = fullDatabase();
+    const MapDatabase& db = testsupport::wholeDatabase();
     for (auto _ : state) {
         std::size_t bytes = 0;
         for (std::uint32_t row = 0; row < 40; ++row) {
@@ -143,8 +117,8 @@ BENCHMARK(BM_CellTextsOfAScreen)->Unit(benchmark::kMicrosecond);
 // The CSV text of 10,000 rows.
 static void BM_CsvOf10000Rows(benchmark::State& state)
 {
-    const MapDatabase& db = fullDatabase();
-    std::vector<std::uint32_t> keys = allKeys();
+    const MapDatabase& db = testsupport::wholeDatabase();
+    std::vector<std::uint32_t> keys = testsupport::everyResultKey();
     keys.resize(10000);
     for (auto _ : state) {
         const std::string text = csvText(db, keys);

@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 
 #include "mapdb/CriterionText.h"
+#include "tests/support/WholeDatabase.h"
 
 using namespace mapdb;
 
@@ -120,21 +121,10 @@ TEST(CriterionText, TheErrorLineNamesTheItemAndTheList)
 // the order of the scan.
 namespace {
 
-const MapDatabase& builtDatabase()
-{
-    static const std::unique_ptr<MapDatabase> db = [] {
-        auto built = std::make_unique<MapDatabase>();
-        [[maybe_unused]] const bool complete = DatabaseBuilder(0).build(*built, {});
-        built->setLoaded(true);
-        return built;
-    }();
-    return *db;
-}
-
 std::vector<std::uint32_t> search(const SearchCriteria& criteria)
 {
     std::vector<std::uint32_t> hits;
-    const SearchOutcome outcome = searchDatabase(builtDatabase(), criteria, hits);
+    const SearchOutcome outcome = searchDatabase(testsupport::wholeDatabase(), criteria, hits);
     EXPECT_TRUE(outcome.databaseLoaded);
     return hits;
 }
@@ -204,7 +194,7 @@ TEST(CriterionText, ARangeSearchIsTheUnionOfItsSingleValueSearchesInScanOrder)
         EXPECT_EQ(hits, expected);
         EXPECT_FALSE(hits.empty());
         for (const std::uint32_t key : hits)
-            EXPECT_TRUE(recordMatches(builtDatabase(), key, criteria));
+            EXPECT_TRUE(recordMatches(testsupport::wholeDatabase(), key, criteria));
     }
 }
 
@@ -220,7 +210,7 @@ TEST(CriterionText, SeveralRangesTogetherNarrowLikeTheirSingleValues)
     const std::vector<std::uint32_t> hits = search(criteria);
     std::vector<std::uint32_t> expected;
     for (const std::uint32_t key : search(everywhere())) {
-        const MapRecord& r = *builtDatabase().recordOfKey(key);
+        const MapRecord& r = *testsupport::wholeDatabase().recordOfKey(key);
         if (r.level >= 30 && r.floorCount >= 7 && r.enemyRank >= 3 && r.chestCount(CHEST_RANK_S) <= 1
             && r.chestCount(CHEST_RANK_S - 1) >= 1 && r.chestCount(CHEST_RANK_I) <= 3)
             expected.push_back(key);
