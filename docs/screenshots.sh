@@ -100,7 +100,7 @@ ITEM=ゴールドバー
 EOF
 
 # ---- The virtual display ----
-Xvfb -displayfd 3 -screen 0 1800x1100x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+Xvfb -displayfd 3 -screen 0 1820x1100x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
 pids+=($!)
 for _ in $(seq 50); do
     [ -s "$work/display" ] && break
@@ -182,7 +182,7 @@ shoot "$corvane" corvane101.png
 # ---- pelmora: 生成 for B7 3CA2 (through the corvane101 above), floor 12, the clock running ----
 start pelmora
 pelmora=$(window pelmora Pelmora)
-xdotool windowmove "$pelmora" 880 0
+xdotool windowmove "$pelmora" 600 0
 sleep 1
 typeAt "$pelmora" 44 32 B7
 typeAt "$pelmora" 112 32 3CA2
@@ -199,6 +199,6 @@ start vantrel
 vantrel=$(window vantrel Vantrel)
 xdotool windowmove "$vantrel" 0 500
 sleep 1
-click "$vantrel" 45 224
+click "$vantrel" 45 255
 sleep 4
 shoot "$vantrel" vantrel.png
