@@ -1,6 +1,6 @@
 #include "mapdb/gui/ReportBox.h"
 
-#include "platform/TextCodec.h"
+#include "platform/gui/QtText.h"
 
 ReportBox::ReportBox(QWidget* parent)
     : QPlainTextEdit(parent)
@@ -28,7 +28,7 @@ QFont ReportBox::reportFont()
 void ReportBox::setCp932Text(std::string_view cp932)
 {
     m_text = std::string(cp932);
-    QString shown = QString::fromStdString(codec::fromCp932(cp932));
+    QString shown = codec::toQString(cp932);
     // The document starts a new line at every CR and every LF; a CR LF pair is one line end.
     shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
@@ -44,5 +44,5 @@ std::string ReportBox::cp932Text() const
         return m_text;
     QString text = toPlainText();
     text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
-    return codec::toCp932(text.toStdString());
+    return codec::toCp932(text);
 }

@@ -1,7 +1,7 @@
 #include "mapdb/gui/ResultsModel.h"
 
 #include "mapdb/MapDatabase.h"
-#include "platform/TextCodec.h"
+#include "platform/gui/QtText.h"
 
 #include <unordered_map>
 #include <utility>
@@ -32,7 +32,7 @@ QVariant ResultsModel::data(const QModelIndex& index, int role) const
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
     if (role == Qt::DisplayRole)
-        return QString::fromStdString(codec::fromCp932(cellText(index.row(), index.column())));
+        return codec::toQString(cellText(index.row(), index.column()));
     if (role == Qt::TextAlignmentRole)
         return QVariant::fromValue(Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
     return {};
