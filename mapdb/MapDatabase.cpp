@@ -2,6 +2,7 @@
 
 #include "mapgen/TreasureMap.h"
 #include "platform/AtomicFile.h"
+#include "platform/RegularFile.h"
 
 #include <cstdio>
 #include <string_view>
@@ -63,7 +64,9 @@ MapDatabase::MapDatabase()
 
 bool MapDatabase::Load(const std::filesystem::path& path)
 {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
+    // Only a regular file is a database: a directory or a FIFO of that name is missing (and is
+    // never waited on).
+    std::FILE* f = fileutil::openRegularFileStream(path);
     if (!f)
         return false;
     // The blocks lie one after the other in memory as in the file, so reading up to a

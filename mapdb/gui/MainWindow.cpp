@@ -137,10 +137,26 @@ void MainWindow::refreshStatusLine()
 void MainWindow::generateAndReport(std::uint8_t rank, std::uint32_t seed)
 {
     m_map->generate(m_rng, rank, seed);
-    const ReportTimeTable times = ReportTimeTable::fromTexts(codec::toCp932(m_dialog->startBox()->text()),
+    ReportTimeTable times = ReportTimeTable::fromTexts(codec::toCp932(m_dialog->startBox()->text()),
         codec::toCp932(m_dialog->lengthBox()->text()), m_dialog->timeTableBox()->isChecked());
+    // Every floor repeats the time table, so a huge length would take the window minutes and
+    // gigabytes: the box keeps its text, the report stops at the cap and the status line says so
+    // (the report text itself is what pelmora reads, so nothing is added to it).
+    const std::int32_t asked = times.count;
+    const bool cut = times.shown() && asked > TIME_TABLE_ROWS_MAX;
+    if (cut)
+        times.count = TIME_TABLE_ROWS_MAX;
     writeMapReport(m_report, *m_map, m_rng, times);
     m_dialog->reportBox()->setCp932Text(m_report);
+    if (cut) {
+        m_timeTableCutNote = QStringLiteral("長さ %1 は大きすぎるため、時刻表は %2 行で打ち切りました。")
+                                 .arg(asked)
+                                 .arg(TIME_TABLE_ROWS_MAX);
+        showNote(m_timeTableCutNote);
+    } else if (!m_timeTableCutNote.isEmpty() && m_note == m_timeTableCutNote) {
+        m_timeTableCutNote.clear();
+        showNote(QString());
+    }
 }
 
 void MainWindow::computeCommand()

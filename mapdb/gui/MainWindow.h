@@ -34,6 +34,9 @@ class MainWindow : public QMainWindow
     Q_OBJECT
 
 public:
+    // The most rows of the report's time table the window builds, whatever the length box says.
+    static constexpr std::int32_t TIME_TABLE_ROWS_MAX = 1000;
+
     // The scan a search runs on its worker thread; mapdb::searchDatabase unless a test holds
     // the search open with a scan of its own.
     using SearchScan = std::function<mapdb::SearchOutcome(
@@ -118,6 +121,8 @@ private:
     QShortcut* m_cancelSearch;
     QLabel* m_statusLine;
     QString m_note;
+    // The note of the last report whose time table was cut, while it is shown.
+    QString m_timeTableCutNote;
     bool m_noteIsCriteriaProblem = false;
     QString m_linkProblem;
     JobRunner* m_jobs;

@@ -1,8 +1,10 @@
 #include "TestSupport.h"
 
+#include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 using namespace mapdb;
 using mapdbtest::TempDir;
@@ -238,6 +240,21 @@ TEST(MapDatabase, MissingFileLeavesTheLoadedFlag)
     db.setLoaded(true);
     EXPECT_FALSE(db.Load(dir / "absent.bin"));
     EXPECT_TRUE(db.isLoaded());
+}
+
+TEST(MapDatabase, ADirectoryOrAFifoNamedLikeTheFileIsNoDatabase)
+{
+    TempDir dir;
+    std::filesystem::create_directory(dir / "mapdata.bin");
+    MapDatabase db;
+    EXPECT_FALSE(db.Load(dir / "mapdata.bin"));
+    EXPECT_FALSE(db.isLoaded());
+
+    // A FIFO without a writer would block an ordinary open for ever.
+    const std::filesystem::path fifo = dir / "fifo.bin";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0) << std::strerror(errno);
+    EXPECT_FALSE(db.Load(fifo));
+    EXPECT_FALSE(db.isLoaded());
 }
 
 TEST(MapDatabase, SaveIntoAMissingDirectoryFails)

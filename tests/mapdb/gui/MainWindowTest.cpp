@@ -212,6 +212,23 @@ TEST_F(MainWindowTest, ComputeWritesTheReportOfTheKey)
     EXPECT_EQ(report(), expectedReport(0xB7, 0x3CA2, { 10, 3, false }));
 }
 
+TEST_F(MainWindowTest, AHugeLengthIsCutToTheCapAndTheStatusLineSaysSo)
+{
+    dialog()->lengthBox()->setText(QStringLiteral("300000"));
+    QTest::mouseClick(dialog()->computeButton(), Qt::LeftButton);
+    // The box keeps its text; the report holds the capped table, exactly as for the cap itself.
+    EXPECT_EQ(dialog()->lengthBox()->text(), QStringLiteral("300000"));
+    EXPECT_EQ(report(), expectedReport(0xB7, 0x3CA2, { 2, MainWindow::TIME_TABLE_ROWS_MAX, true }));
+    EXPECT_TRUE(window.statusText().contains(QStringLiteral("300000"))) << window.statusText().toStdString();
+    EXPECT_TRUE(window.statusText().contains(QString::number(MainWindow::TIME_TABLE_ROWS_MAX)));
+
+    // A length within the cap builds what it asks and takes the note away.
+    dialog()->lengthBox()->setText(QStringLiteral("3"));
+    QTest::mouseClick(dialog()->computeButton(), Qt::LeftButton);
+    EXPECT_EQ(report(), expectedReport(0xB7, 0x3CA2, { 2, 3, true }));
+    EXPECT_TRUE(window.statusText().isEmpty()) << window.statusText().toStdString();
+}
+
 TEST_F(MainWindowTest, RankAndSeedAreReadAsTheDialogReadsThem)
 {
     const std::string rankMessage = codec::toCp932(mapkey::RANK_MESSAGE);
