@@ -27,6 +27,4 @@ void writeBytes(std::FILE* stream, std::string_view bytes);
 // UTF-8 is read as Shift_JIS.
 std::string argumentText(std::string_view argument, bool sjis);
 
-bool isValidUtf8(std::string_view text);
-
 }

@@ -11,4 +11,8 @@ namespace codec {
 std::string toCp932(std::string_view utf8);
 std::string fromCp932(std::string_view cp932);
 
+// Whether text is well-formed UTF-8: no stray continuation byte, no truncated sequence, no
+// overlong form, no surrogate, nothing above U+10FFFF.
+bool isValidUtf8(std::string_view text);
+
 }

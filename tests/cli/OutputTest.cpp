@@ -81,7 +81,7 @@ TEST(Output, ValidUtf8)
         { "\x93\xB4\x8C\x41", false }, // 洞窟 in Shift_JIS
     };
     for (const Case& c : cases)
-        EXPECT_EQ(cli::isValidUtf8(c.text), c.valid) << c.text;
+        EXPECT_EQ(codec::isValidUtf8(c.text), c.valid) << c.text;
 }
 
 }
