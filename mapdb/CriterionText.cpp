@@ -1,5 +1,7 @@
 #include "mapdb/CriterionText.h"
 
+#include "platform/TextScan.h"
+
 #include <algorithm>
 #include <charconv>
 #include <optional>
@@ -28,14 +30,6 @@ namespace {
         for (const char c : text)
             value = std::min<long long>(value * 10 + (c - '0'), 1'000'000);
         return static_cast<int>(value);
-    }
-
-    bool equalsIgnoringCase(std::string_view a, std::string_view b)
-    {
-        return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-            auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
-            return lower(x) == lower(y);
-        });
     }
 
     bool isFlag(SearchCriterion criterion)
@@ -83,8 +77,9 @@ namespace {
             }
             return any ? CriterionTextError::None : CriterionTextError::EmptyRange;
         }
-        if (isFlag(criterion) && (equalsIgnoringCase(item, "no") || equalsIgnoringCase(item, "yes"))) {
-            set.add(equalsIgnoringCase(item, "no") ? 1 : 2);
+        if (isFlag(criterion)
+            && (textscan::equalIgnoringLatinCase(item, "no") || textscan::equalIgnoringLatinCase(item, "yes"))) {
+            set.add(textscan::equalIgnoringLatinCase(item, "no") ? 1 : 2);
             return CriterionTextError::None;
         }
         const int entry = findCriterionEntry(criterion, item);
