@@ -26,8 +26,9 @@
 // xValue()) for bindings without optionals.
 //
 // How a front end drives it:
-//   1. Create it (with the clock to use), then loadReport(report text) with a map report; on
-//      Parsed show floor 1: setFloor(1) (or enterFloorText("1") where the floor is a typed text).
+//   1. Create it (with the clock to use), setSeedText(seed text) of the map key, then
+//      loadReport(report text) with the map's report; on Parsed show floor 1: setFloor(1) (or
+//      enterFloorText("1") where the floor is a typed text).
 //   2. Floor choice: setFloor(n) / enterFloorText(text); draw floorLines(), cellText(c, 0) for the
 //      headings and chestTip(c) for their tips. The second on view: setShownSecond(t) /
 //      enterSecondText(text). Both refill the grid: draw cellText(column, row) for rows
