@@ -14,6 +14,7 @@ namespace {
     struct Phrases
     {
         std::string floors = codec::toCp932("階層");
+        std::string notAReport = codec::toCp932("受け取ったテキストは地図のレポートではありません。");
         std::string chestOfColumn = codec::toCp932("列の宝箱 ");
         std::string position = codec::toCp932(": 位置 (");
         std::string stopped = codec::toCp932("（停止中）");
@@ -94,6 +95,13 @@ std::uint32_t ChestSession::readTime() const { return m_manualMs ? *m_manualMs :
 ParseResult ChestSession::loadReport(std::string_view reportCp932)
 {
     const ParseResult result = parseReport(reportCp932, m_map);
+    m_loadMessage.clear();
+    if (result == ParseResult::NotAMapReport) {
+        m_loadMessage = phrases().notAReport;
+        const std::vector<std::string_view> lines = textscan::splitLines(reportCp932);
+        if (!lines.empty() && !lines.front().empty())
+            m_loadMessage += '\n' + std::string(lines.front());
+    }
     if (result == ParseResult::Parsed) {
         // A target of the previous map means nothing on this one.
         clearTarget();

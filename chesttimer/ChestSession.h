@@ -145,6 +145,9 @@ public:
     // Parses a map report. Parsed: the map is new, the target is cleared, the front end then
     // shows floor 1. NotAMapReport: only the map name changed.
     [[nodiscard]] ParseResult loadReport(std::string_view reportCp932);
+    // After NotAMapReport: what to tell the player (the text's first line, which for the map
+    // window's rank message says what is wrong); empty after a parsed report.
+    const std::string& loadMessage() const { return m_loadMessage; }
     const ParsedMap& map() const { return m_map; }
     int depth() const { return m_map.depth; }
     const std::string& mapName() const { return m_map.name; }
@@ -306,6 +309,7 @@ private:
     ChestClock m_clock;
     mutable GameRng m_rng;
     ParsedMap m_map;
+    std::string m_loadMessage;
     std::uint32_t m_seed = 0;
     std::string m_floorText = "1";
     bool m_floorIsNumber = true;
