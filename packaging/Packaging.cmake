@@ -59,7 +59,8 @@ add_custom_target(corvane_package_docs ALL DEPENDS ${CORVANE_MAN_PAGES} ${CORVAN
 install(FILES ${CORVANE_MAN_PAGES} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${CORVANE_CHANGELOG} DESTINATION ${CORVANE_DOC_DIR})
 
-# Who answers for the package, in the control file, the changelog and the copyright file.
+# Who answers for the package, in the control file and the copyright file; packaging/changelog
+# signs its entries with the same (the package check compares them).
 set(CORVANE_MAINTAINER "Corvane Suite Developers <corvane-suite@example.org>")
 
 # The copyright file in Debian's machine-readable format, its licence text taken from LICENSE:
