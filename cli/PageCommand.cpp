@@ -2,29 +2,21 @@
 #include "cli/Commands.h"
 #include "cli/Output.h"
 
-#include "platform/RegularFile.h"
 #include "shopplanner/ProductPage.h"
 
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
-#include <optional>
 #include <string>
-#include <unistd.h>
 
 namespace cli {
 
 namespace {
 
-    // Why a page file could not be read: the reason its regular-file open fails.
-    std::string unreadableReason(const std::filesystem::path& path)
+    std::string unreadableReason(const shopplanner::PageFileRead& read)
     {
-        const int fd = fileutil::openRegularFile(path);
-        if (fd >= 0) {
-            ::close(fd);
-            return "read error";
-        }
-        return errno == EINVAL ? "not a regular file" : std::strerror(errno);
+        if (read.error == shopplanner::PageFileRead::Error::TooLarge)
+            return "larger than " + shopplanner::pageMaxBytesText();
+        return read.systemError == EINVAL ? "not a regular file" : std::strerror(read.systemError);
     }
 
 }
@@ -39,15 +31,22 @@ int runPage(const Command& command, Args args)
     if (const auto status = line.parse(args))
         return *status;
 
-    // Regular files only: a FIFO of that name is refused instead of waited on.
-    const std::optional<std::string> page = fileutil::readRegularFile(file);
-    if (!page) {
-        printMessage(stderr, "corvane page: cannot read " + file + ": " + unreadableReason(file) + "\n", sjis);
+    // Read as the window reads a saved page: regular files only (a FIFO of that name is refused
+    // instead of waited on), up to the same size.
+    const shopplanner::PageFileRead page = shopplanner::readPageFile(file);
+    if (page.error != shopplanner::PageFileRead::Error::None) {
+        printMessage(stderr, "corvane page: cannot read " + file + ": " + unreadableReason(page) + "\n", sjis);
+        return 2;
+    }
+    if (shopplanner::parseProductPage(page.bytes).tooManyProducts) {
+        printMessage(stderr,
+            "corvane page: " + file + ": more than " + std::to_string(shopplanner::PRODUCT_LIST_MAX) + " products\n",
+            sjis);
         return 2;
     }
     writeBytes(stdout,
         shopplanner::pageListSection(
-            *page, sjis ? shopplanner::SectionText::Cp932CrLf : shopplanner::SectionText::Utf8Lf));
+            page.bytes, sjis ? shopplanner::SectionText::Cp932CrLf : shopplanner::SectionText::Utf8Lf));
     return 0;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shopplanner/ProductList.h"
+
 #include <atomic>
 #include <chrono>
 #include <cstddef>
@@ -20,7 +22,7 @@ struct FetchLimits
     // Time without a received byte once connected (the request included).
     std::chrono::milliseconds stallTimeout { 15'000 };
     std::chrono::milliseconds totalTimeout { 60'000 };
-    std::size_t maxBodyBytes = 4 * 1024 * 1024;
+    std::size_t maxBodyBytes = PAGE_MAX_BYTES;
 };
 
 enum class FetchError

@@ -56,6 +56,8 @@ std::string withoutDanglingLeadByte(std::string_view cp932)
     return out;
 }
 
+std::string pageMaxBytesText() { return std::to_string(PAGE_MAX_BYTES / (1024 * 1024)) + " MiB"; }
+
 std::string ProductList::defaultCaption() { return codec::toCp932("商品リスト"); }
 
 std::vector<int> ProductList::wantedIndexes() const
@@ -77,7 +79,7 @@ void ProductList::uncheckAll()
 bool ProductList::add(std::string_view name)
 {
     std::string clean = cleanListText(name);
-    if (clean.empty())
+    if (clean.empty() || ProductNames.size() >= PRODUCT_LIST_MAX)
         return false;
     ProductNames.push_back(std::move(clean));
     checked.push_back(false);
@@ -148,6 +150,8 @@ ProductList readProductIni(std::string_view text, std::int64_t now)
             const std::string_view value = textscan::trimControls(whole.substr(eq + 1, INI_VALUE_MAX_BYTES));
             if (section == Section::List) {
                 if (key == "ITEM") {
+                    if (list.ProductNames.size() >= PRODUCT_LIST_MAX)
+                        continue;
                     list.ProductNames.emplace_back(value);
                     list.checked.push_back(false);
                 } else if (key == "TITLE") {
@@ -159,7 +163,7 @@ ProductList readProductIni(std::string_view text, std::int64_t now)
                     if (isExpiredAtStart(list.ListExpire, now))
                         list.caption = expiredCaption();
                 }
-            } else if (section == Section::Target && key == "ITEM") {
+            } else if (section == Section::Target && key == "ITEM" && wantedNames.size() < PRODUCT_LIST_MAX) {
                 wantedNames.emplace_back(value);
             }
         }
@@ -183,7 +187,7 @@ ProductList readProductIni(std::string_view text, std::int64_t now)
 ProductList readProductIniFile(const std::filesystem::path& path, std::int64_t now)
 {
     // Only a regular file is read; anything else (a directory, a FIFO) counts as missing.
-    const std::optional<std::string> bytes = fileutil::readRegularFile(path);
+    const std::optional<std::string> bytes = fileutil::readRegularFile(path, PAGE_MAX_BYTES);
     if (!bytes)
         return {};
     return readProductIni(*bytes, now);

@@ -15,6 +15,15 @@ namespace shopplanner {
 inline constexpr std::int32_t LIST_NO_EXPIRY = 2147483647;
 inline constexpr std::string_view INI_FILE_NAME = "vantrel.ini";
 
+// Bounds on what a product list is read from, far above any real shop's list: a product page
+// (fetched or saved) and the INI file are read up to PAGE_MAX_BYTES, and a list holds at most
+// PRODUCT_LIST_MAX products. They keep a damaged or hostile file from holding the window.
+inline constexpr std::size_t PAGE_MAX_BYTES = 4 * 1024 * 1024;
+inline constexpr std::size_t PRODUCT_LIST_MAX = 10'000;
+
+// "4 MiB", for messages that name the byte bound (UTF-8).
+std::string pageMaxBytesText();
+
 struct ProductList
 {
     // ProductNames: a product's number is its position from 0.
@@ -36,8 +45,8 @@ struct ProductList
     void uncheckAll();
 
     // Editing by hand. A name is cleaned as a page's names are (cleanListText); an empty
-    // name is refused. Check marks stay with their products. false when refused or when the
-    // position is outside the list.
+    // name is refused, and so is a product beyond PRODUCT_LIST_MAX. Check marks stay with their products. false when
+    // refused or when the position is outside the list.
     [[nodiscard]] bool add(std::string_view name);
     [[nodiscard]] bool rename(std::size_t index, std::string_view name);
     [[nodiscard]] bool remove(std::size_t index);
@@ -69,10 +78,12 @@ constexpr bool isExpiredAfterFetch(std::int32_t expire, std::int64_t now) { retu
 std::int32_t parseExpiry(std::string_view text);
 
 // Reads the INI text line by line ("[list]" TITLE/EXPIRE/ITEM, "[target]" ITEM); now is
-// the current time in seconds since 1970-01-01 UTC, for the expiry caption.
+// the current time in seconds since 1970-01-01 UTC, for the expiry caption. Products and
+// wanted names beyond the first PRODUCT_LIST_MAX of each are left out.
 ProductList readProductIni(std::string_view text, std::int64_t now);
 
-// Reads the INI file; a missing or unreadable file gives the empty list, silently.
+// Reads the INI file, its first PAGE_MAX_BYTES at most; a missing or unreadable file gives
+// the empty list, silently.
 ProductList readProductIniFile(const std::filesystem::path& path, std::int64_t now);
 
 // The INI text in the program's layout, every line ending CR LF. A line break that reaches

@@ -4,17 +4,64 @@
 #include "platform/TextCodec.h"
 
 #include <cerrno>
-#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace shopplanner {
 
-std::optional<std::string> readPageFile(const std::filesystem::path& path, std::string& why)
+namespace {
+
+    PageFileRead pageFileError(PageFileRead::Error error, int systemError = 0)
+    {
+        PageFileRead read;
+        read.error = error;
+        read.systemError = systemError;
+        return read;
+    }
+
+    // Closes the descriptor when the read ends, whichever way.
+    struct FileDescriptor
+    {
+        int fd;
+        ~FileDescriptor() { ::close(fd); }
+    };
+
+}
+
+PageFileRead readPageFile(const std::filesystem::path& path, std::stop_token stop)
 {
-    // Only a regular file is read, so that a FIFO cannot hold the window.
-    std::optional<std::string> bytes = fileutil::readRegularFile(path);
-    if (!bytes)
-        why = std::strerror(errno);
-    return bytes;
+    const FileDescriptor file { fileutil::openRegularFile(path) };
+    if (file.fd < 0)
+        return pageFileError(PageFileRead::Error::CannotRead, errno);
+    struct stat st = {};
+    if (::fstat(file.fd, &st) == 0 && static_cast<std::uintmax_t>(st.st_size) > PAGE_MAX_BYTES)
+        return pageFileError(PageFileRead::Error::TooLarge);
+    PageFileRead read;
+    read.bytes.reserve(static_cast<std::size_t>(st.st_size));
+    char buffer[65536];
+    while (true) {
+        if (stop.stop_requested())
+            return pageFileError(PageFileRead::Error::Cancelled);
+        const ssize_t n = ::read(file.fd, buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return pageFileError(PageFileRead::Error::CannotRead, errno);
+        }
+        if (n == 0)
+            break;
+        // A file that grows while it is read is held to the bound as well.
+        if (static_cast<std::size_t>(n) > PAGE_MAX_BYTES - read.bytes.size())
+            return pageFileError(PageFileRead::Error::TooLarge);
+        read.bytes.append(buffer, static_cast<std::size_t>(n));
+    }
+    return read;
+}
+
+std::string tooManyProductsText(std::string_view subject)
+{
+    return std::string(subject) + "の商品が " + std::to_string(PRODUCT_LIST_MAX)
+        + " 件を超えています。商品リストはそのままです";
 }
 
 ProductPage parseProductPage(std::string_view page)
@@ -51,6 +98,10 @@ ProductPage parseProductPage(std::string_view page)
         if (cell == std::string_view::npos)
             break;
         rest.remove_prefix(cell + SECOND_CELL.size());
+        if (result.products.size() == PRODUCT_LIST_MAX) {
+            result.tooManyProducts = true;
+            break;
+        }
         const auto tag = rest.find('<');
         result.products.push_back(tag == std::string_view::npos ? std::string() : cleanListText(rest.substr(0, tag)));
     }
@@ -59,6 +110,8 @@ ProductPage parseProductPage(std::string_view page)
 
 std::string applyProductPage(ProductList& list, const ProductPage& page, std::int64_t now)
 {
+    if (page.tooManyProducts)
+        return codec::toCp932(tooManyProductsText("受信したページ"));
     std::string status = codec::toCp932(FETCH_RECEIVED_UTF8);
     list.ProductNames.clear();
     list.checked.clear();

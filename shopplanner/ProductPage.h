@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,15 +28,35 @@ inline constexpr std::string_view FETCH_CANCELLED_UTF8 = "web取得を中止し�
 // A saved page opened from a file ("ページを開く", or dropped on the window).
 inline constexpr std::string_view PAGE_FILE_READ_SUFFIX_UTF8 = "を読み込みました";
 
-// The bytes of a saved page. nullopt when the file cannot be read (or is no regular file),
-// with the reason in why.
-[[nodiscard]] std::optional<std::string> readPageFile(const std::filesystem::path& path, std::string& why);
+inline constexpr std::string_view PAGE_FILE_CANCELLED_UTF8 = "ページの読み込みを中止しました";
+
+struct PageFileRead
+{
+    enum class Error
+    {
+        None,
+        CannotRead, // missing, no regular file, a read error
+        TooLarge, // more than PAGE_MAX_BYTES
+        Cancelled, // the stop token was triggered
+    };
+    Error error = Error::None;
+    std::string bytes; // the page, byte for byte (only without an error)
+    int systemError = 0; // errno for CannotRead; EINVAL: the file is not a regular file
+};
+
+// Reads a saved page, at most PAGE_MAX_BYTES of it: a larger file is refused whole. Only a
+// regular file is read, so that a FIFO cannot hold the reader; a stop request ends the read
+// between two blocks.
+[[nodiscard]] PageFileRead readPageFile(const std::filesystem::path& path, std::stop_token stop = {});
 
 struct ProductPage
 {
     std::optional<std::string> title; // set when the page holds "<h3>"
     std::optional<std::int32_t> expire; // set when the page holds "time = "
     std::vector<std::string> products; // second cells of the table rows, in page order
+    // More rows than PRODUCT_LIST_MAX: products holds the first of them only, and the page
+    // gives no product list.
+    bool tooManyProducts = false;
 };
 
 // Reads a page. The title and each product name are cleaned as the INI file keeps them
@@ -43,8 +64,13 @@ struct ProductPage
 ProductPage parseProductPage(std::string_view page);
 
 // Replaces the product list with a fetched page (all entries unchecked) and returns the
-// status text (CP932): "受信しました", or the title followed by "を受信しました".
+// status text (CP932): "受信しました", or the title followed by "を受信しました". A page with
+// too many products changes nothing and the status says so.
 std::string applyProductPage(ProductList& list, const ProductPage& page, std::int64_t now);
+
+// The status for a page refused for holding too many products (UTF-8); subject names the
+// page, e.g. "saved.html " or "受信したページ".
+std::string tooManyProductsText(std::string_view subject);
 
 // The "[list]" section the INI file would hold after reading the page: "[list]", "TITLE="
 // when the title is not empty, "EXPIRE=" when the page gives an expiry other than

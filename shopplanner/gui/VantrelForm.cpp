@@ -632,8 +632,9 @@ int TForm1::selectedProduct() const
 
 bool TForm1::editProducts(const std::function<bool(shopplanner::ProductList&, int)>& edit, int newRow)
 {
-    // The product list is replaced as a whole by a fetch; it is not edited while one runs.
-    if (m_job == Job::Fetch)
+    // The product list is replaced as a whole by a fetch or a page file; it is not edited
+    // while one is read.
+    if (replacingList())
         return false;
     syncChecks();
     if (!edit(m_products, selectedProduct()))
@@ -695,26 +696,58 @@ void TForm1::OpenPageButtonClick()
     (void)openPageFile(fileName);
 }
 
+struct TForm1::PageFileOutcome
+{
+    shopplanner::PageFileRead read;
+    shopplanner::ProductPage page; // read on the worker, when the file was read
+};
+
 bool TForm1::openPageFile(const QString& fileName)
 {
-    if (m_job == Job::Fetch)
+    if (m_jobs.isRunning())
         return false;
-    const QFileInfo info(fileName);
-    std::string why;
-    const std::optional<std::string> page = shopplanner::readPageFile(fileName.toStdString(), why);
-    if (!page) {
-        setStatus(
-            QStringLiteral("%1 を読み込めません（%2）").arg(info.fileName(), QString::fromLocal8Bit(why.c_str())));
-        return false;
+    const std::filesystem::path path = fileName.toStdString();
+    m_pageFileName = QFileInfo(fileName).fileName();
+    const bool started = m_jobs.start(
+        [path](std::stop_token stop, JobRunner::Progress&) {
+            PageFileOutcome outcome;
+            outcome.read = shopplanner::readPageFile(path, stop);
+            if (outcome.read.error == shopplanner::PageFileRead::Error::None)
+                outcome.page = shopplanner::parseProductPage(outcome.read.bytes);
+            return outcome;
+        },
+        [this](const PageFileOutcome& outcome) { pageFileDone(outcome); });
+    if (started) {
+        setStatus(m_pageFileName + QStringLiteral(" を読み込み中"));
+        setJob(Job::PageFile);
     }
-    const shopplanner::ProductPage parsed = shopplanner::parseProductPage(*page);
-    (void)shopplanner::applyProductPage(m_products, parsed, m_options.clock());
-    fillProductList();
-    const QString source = m_products.ListTitle.empty()
-        ? info.fileName()
-        : codec::toQString(shopplanner::withoutDanglingLeadByte(m_products.ListTitle));
-    setStatus(source + fromUtf8(shopplanner::PAGE_FILE_READ_SUFFIX_UTF8));
-    return true;
+    return started;
+}
+
+void TForm1::pageFileDone(const PageFileOutcome& outcome)
+{
+    using Error = shopplanner::PageFileRead::Error;
+    setJob(Job::None);
+    const shopplanner::PageFileRead& read = outcome.read;
+    if (read.error == Error::Cancelled) {
+        setStatus(fromUtf8(shopplanner::PAGE_FILE_CANCELLED_UTF8));
+    } else if (read.error != Error::None) {
+        const QString why = read.error == Error::TooLarge
+            ? fromUtf8(shopplanner::pageMaxBytesText()) + QStringLiteral(" を超えています")
+            : read.systemError == EINVAL ? QStringLiteral("通常のファイルではありません")
+                                         : QString::fromLocal8Bit(std::strerror(read.systemError));
+        setStatus(QStringLiteral("%1 を読み込めません（%2）").arg(m_pageFileName, why));
+    } else if (outcome.page.tooManyProducts) {
+        setStatus(fromUtf8(shopplanner::tooManyProductsText((m_pageFileName + QLatin1Char(' ')).toStdString())));
+    } else {
+        (void)shopplanner::applyProductPage(m_products, outcome.page, m_options.clock());
+        fillProductList();
+        const QString source = m_products.ListTitle.empty()
+            ? m_pageFileName
+            : codec::toQString(shopplanner::withoutDanglingLeadByte(m_products.ListTitle));
+        setStatus(source + fromUtf8(shopplanner::PAGE_FILE_READ_SUFFIX_UTF8));
+    }
+    emit jobFinished();
 }
 
 namespace {
@@ -730,14 +763,14 @@ QString droppedFile(const QMimeData* data)
 
 void TForm1::dragEnterEvent(QDragEnterEvent* event)
 {
-    if (m_job != Job::Fetch && !droppedFile(event->mimeData()).isEmpty())
+    if (!m_jobs.isRunning() && !droppedFile(event->mimeData()).isEmpty())
         event->acceptProposedAction();
 }
 
 void TForm1::dropEvent(QDropEvent* event)
 {
     const QString file = droppedFile(event->mimeData());
-    if (m_job == Job::Fetch || file.isEmpty())
+    if (m_jobs.isRunning() || file.isEmpty())
         return;
     event->acceptProposedAction();
     (void)openPageFile(file);
@@ -751,7 +784,7 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
         if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) {
             auto* drag = static_cast<QDragMoveEvent*>(event);
             if (!droppedFile(drag->mimeData()).isEmpty()) {
-                if (m_job != Job::Fetch)
+                if (!m_jobs.isRunning())
                     drag->acceptProposedAction();
                 else
                     drag->ignore();
@@ -841,11 +874,11 @@ void TForm1::setJob(Job job)
 void TForm1::updateCommands()
 {
     const bool busy = m_job != Job::None;
-    const bool fetching = m_job == Job::Fetch;
+    const bool fetching = replacingList();
     Button2->setEnabled(!busy);
     GetButton->setEnabled(!busy);
     StopButton->setEnabled(busy);
-    OpenPageButton->setEnabled(!fetching);
+    OpenPageButton->setEnabled(!busy);
     const bool named = !shopplanner::cleanListText(codec::toCp932(ProductNameEdit->text())).empty();
     const int row = selectedProduct();
     const int count = CheckListBox1->count();

@@ -82,8 +82,9 @@ public:
     void SpeedButton2Click(); // scrolls the result to its end
     void N1Click(); // copies the selected result text
 
-    // The product list from a saved page, read as a fetched one; false (and nothing changed
-    // but the status, which says why) when the file cannot be read.
+    // Starts reading the product list from a saved page on the job runner, as a fetched one;
+    // false while another job runs. A file that cannot be read changes nothing but the
+    // status, which says why. jobFinished follows once the page has been read.
     [[nodiscard]] bool openPageFile(const QString& fileName);
     void OpenPageButtonClick(); // shows the open dialog, then openPageFile
     // Editing the product list by hand: the name is ProductNameEdit's text, the product the
@@ -162,9 +163,11 @@ private:
     {
         None,
         Fetch,
+        PageFile,
         Search
     };
     struct FetchOutcome;
+    struct PageFileOutcome;
 
     void buildUpperBand(QWidget* band);
     void buildListBand(QWidget* band);
@@ -184,6 +187,9 @@ private:
     void updateCommands();
     void showFetchElapsed();
     void fetchDone(FetchOutcome outcome);
+    void pageFileDone(const PageFileOutcome& outcome);
+    // A fetch or a page file is about to replace the product list.
+    bool replacingList() const { return m_job == Job::Fetch || m_job == Job::PageFile; }
     void drainSearch();
     void searchDone(const std::optional<shop::SearchResult>& result, const std::string& error);
     int selectedProduct() const;
@@ -196,6 +202,7 @@ private:
     bool MapListChanged = false;
     QString m_lastOpenedFile;
     QString m_lastPageFile;
+    QString m_pageFileName; // the page file being read, as the status names it
     bool m_sizedToFrame = false;
     int m_resultLines = 0;
     JobRunner m_jobs;

@@ -73,6 +73,18 @@ TEST_F(PageCommand, AFileThatCannotBeReadIsStatusTwo)
         EXPECT_EQ(runTool(CORVANE_PROGRAM, { "page", locked }).status, 2);
     }
     EXPECT_EQ(runTool(CORVANE_PROGRAM, { "page" }).status, 2);
+
+    // A page beyond the window's bounds is refused as the window refuses it.
+    ToolRun r = runTool(CORVANE_PROGRAM, { "page", write("huge.html", std::string(4 * 1024 * 1024 + 1, ' ')) });
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("larger than 4 MiB"), std::string::npos) << r.err;
+    std::string rows;
+    for (int i = 0; i <= 10'000; ++i)
+        rows += "<tr><td>" + std::to_string(i) + "</td><td>P</td></tr>";
+    r = runTool(CORVANE_PROGRAM, { "page", write("rows.html", rows) });
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find("more than 10000 products"), std::string::npos) << r.err;
 }
 
 }

@@ -64,6 +64,38 @@ TEST(ProductIni, ValuesAreCutToTheirFirstHundredBytes)
     EXPECT_EQ(list.ProductNames[1], std::string(98, 'y')); // the cut comes before the trim
 }
 
+// A damaged INI file of many megabytes or a million lines cannot hold the start: the reader
+// takes its first 4 MiB and at most 10,000 products and as many wanted names.
+TEST(ProductIni, TheReaderStopsAtTheListBounds)
+{
+    std::string ini = "[list]\r\n";
+    for (int i = 0; i < 10'001; ++i)
+        ini += "ITEM=P" + std::to_string(i) + "\r\n";
+    ini += "[target]\r\n";
+    for (int i = 0; i < 10'001; ++i)
+        ini += "ITEM=P10000\r\nITEM=p" + std::to_string(i) + "\r\n";
+    const ProductList list = readProductIni(ini, NOW);
+    ASSERT_EQ(list.ProductNames.size(), 10'000u);
+    EXPECT_EQ(list.ProductNames.back(), "P9999");
+    // The first 10,000 wanted names are the pairs up to p4999.
+    EXPECT_EQ(list.wantedIndexes().size(), 5'000u);
+    EXPECT_TRUE(list.checked[4999]);
+    EXPECT_FALSE(list.checked[5000]);
+
+    // Bytes past 4 MiB are not read: the product behind them is not in the list.
+    const testsupport::TempDir dir("vantrel-ini-bound");
+    const std::string head = "[list]\r\nITEM=first\r\n;";
+    testsupport::writeFile(
+        dir / "vantrel.ini", head + std::string(4 * 1024 * 1024 - head.size(), 'x') + "\r\nITEM=late\r\n");
+    EXPECT_EQ(readProductIniFile(dir / "vantrel.ini", NOW).ProductNames, (std::vector<std::string> { "first" }));
+
+    // Editing by hand stops at the same bound.
+    ProductList full = list;
+    EXPECT_FALSE(full.add("one more"));
+    ASSERT_TRUE(full.remove(0));
+    EXPECT_TRUE(full.add("one more"));
+}
+
 TEST(ProductIni, ExpiryAndCaption)
 {
     struct Case

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <stop_token>
 #include <sys/stat.h>
 
 using namespace shopplanner;
@@ -137,20 +139,66 @@ TEST(ProductPage, ListSectionOfAPage)
     EXPECT_EQ(pageListSection("", SectionText::Cp932CrLf), "[list]\r\n");
 }
 
-TEST(ProductPage, PageFilesAreReadWhenRegular)
+TEST(ProductPage, PageFilesAreReadWhenRegularAndWithinTheBound)
 {
+    using Error = PageFileRead::Error;
     const testsupport::TempDir dir("vantrel-page");
     testsupport::writeFile(dir / "page.html", "<h3>T</h3>\x82");
-    std::string why;
-    EXPECT_EQ(readPageFile(dir / "page.html", why).value_or("?"), "<h3>T</h3>\x82");
-    EXPECT_FALSE(readPageFile(dir / "missing.html", why));
-    EXPECT_FALSE(why.empty());
-    why.clear();
-    EXPECT_FALSE(readPageFile(dir.path(), why));
-    EXPECT_FALSE(why.empty());
+    PageFileRead read = readPageFile(dir / "page.html");
+    EXPECT_EQ(read.error, Error::None);
+    EXPECT_EQ(read.bytes, "<h3>T</h3>\x82");
+    read = readPageFile(dir / "missing.html");
+    EXPECT_EQ(read.error, Error::CannotRead);
+    EXPECT_EQ(read.systemError, ENOENT);
+    EXPECT_EQ(readPageFile(dir.path()).error, Error::CannotRead);
     // A FIFO is no page and does not block the reader.
     ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
-    EXPECT_FALSE(readPageFile(dir / "fifo", why));
+    read = readPageFile(dir / "fifo");
+    EXPECT_EQ(read.error, Error::CannotRead);
+    EXPECT_EQ(read.systemError, EINVAL);
+
+    // 4 MiB is read; one byte more is refused whole.
+    const std::string bound(4 * 1024 * 1024, 'x');
+    testsupport::writeFile(dir / "bound.html", bound);
+    EXPECT_EQ(readPageFile(dir / "bound.html").bytes.size(), bound.size());
+    testsupport::writeFile(dir / "over.html", bound + "x");
+    read = readPageFile(dir / "over.html");
+    EXPECT_EQ(read.error, Error::TooLarge);
+    EXPECT_TRUE(read.bytes.empty());
+    EXPECT_EQ(pageMaxBytesText(), "4 MiB");
+
+    // A stop request ends the read.
+    std::stop_source stop;
+    stop.request_stop();
+    EXPECT_EQ(readPageFile(dir / "bound.html", stop.get_token()).error, Error::Cancelled);
+}
+
+// A page of more rows than any shop lists gives no product list: the list before stays.
+TEST(ProductPage, APageOfTooManyProductsLeavesTheListAsItWas)
+{
+    auto rows = [](int count) {
+        std::string page = "<h3>big</h3>time = 1800000000 ";
+        for (int i = 0; i < count; ++i)
+            page += "<tr><td>" + std::to_string(i) + "</td><td>P" + std::to_string(i) + "</td></tr>";
+        return page;
+    };
+    ProductPage parsed = parseProductPage(rows(10'000));
+    EXPECT_FALSE(parsed.tooManyProducts);
+    EXPECT_EQ(parsed.products.size(), 10'000u);
+
+    parsed = parseProductPage(rows(10'001));
+    EXPECT_TRUE(parsed.tooManyProducts);
+    ProductList list;
+    list.ProductNames = { "old" };
+    list.checked = { true };
+    list.ListTitle = "T";
+    list.ListExpire = 1600000000;
+    const std::string status = applyProductPage(list, parsed, NOW);
+    EXPECT_EQ(status, sj("受信したページの商品が 10000 件を超えています。商品リストはそのままです"));
+    EXPECT_EQ(list.ProductNames, (std::vector<std::string> { "old" }));
+    EXPECT_EQ(list.checked, (std::vector<bool> { true }));
+    EXPECT_EQ(list.ListTitle, "T");
+    EXPECT_EQ(list.ListExpire, 1600000000);
 }
 
 }

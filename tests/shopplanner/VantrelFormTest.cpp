@@ -98,6 +98,15 @@ protected:
         ASSERT_FALSE(form.isBusy());
     }
     static void search(TForm1& form) { runJob(form, &TForm1::Button6Click); }
+    // Reads a page file as ページを開く does and waits for the result.
+    static void openPage(TForm1& form, const std::filesystem::path& file)
+    {
+        QSignalSpy finished(&form, &TForm1::jobFinished);
+        ASSERT_TRUE(form.openPageFile(QString::fromStdString(file.string())));
+        ASSERT_TRUE(form.isBusy());
+        ASSERT_TRUE(finished.wait(120000));
+        ASSERT_FALSE(form.isBusy());
+    }
     static void fetch(TForm1& form) { runJob(form, &TForm1::GetButtonClick); }
 
     static bool closeForm(TForm1& form)
@@ -575,7 +584,7 @@ protected:
             fetch(*form);
         } else if (source == Source::File) {
             form = makeForm();
-            ASSERT_TRUE(form->openPageFile(QString::fromStdString(file.string())));
+            openPage(*form, file);
         } else {
             form = makeForm();
             QMimeData data;
@@ -586,7 +595,9 @@ protected:
             QApplication::sendEvent(target, &enter);
             ASSERT_TRUE(enter.isAccepted());
             QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QSignalSpy finished(form.get(), &TForm1::jobFinished);
             QApplication::sendEvent(target, &drop);
+            ASSERT_TRUE(finished.wait(120000));
             EXPECT_EQ(form->Memo2->toPlainText(), memo);
         }
     }
@@ -628,13 +639,59 @@ TEST_F(VantrelFormTest, APageFileThatCannotBeReadChangesNothingAndSaysWhy)
 {
     testsupport::writeFile(iniPath(), sj("[list]\r\nTITLE=冬\r\nITEM=old\r\n[target]\r\nITEM=old\r\n"));
     auto form = makeForm();
-    EXPECT_FALSE(form->openPageFile(QString::fromStdString((m_dir / "missing.html").string())));
-    EXPECT_TRUE(form->statusText().startsWith(QStringLiteral("missing.html を読み込めません（")))
-        << form->statusText().toStdString();
-    EXPECT_FALSE(form->openPageFile(QString::fromStdString(m_dir.path().string())));
+    openPage(*form, m_dir / "missing.html");
+    EXPECT_EQ(form->statusText(),
+        QStringLiteral("missing.html を読み込めません（%1）").arg(QString::fromLocal8Bit(std::strerror(ENOENT))));
+    openPage(*form, m_dir.path());
     ASSERT_EQ(form->CheckListBox1->count(), 1);
     EXPECT_EQ(form->CheckListBox1->item(0)->checkState(), Qt::Checked);
     EXPECT_EQ(form->Label5->text(), QStringLiteral("商品リスト（冬）"));
+}
+
+// A page file beyond 4 MiB or beyond 10,000 products is refused with the bound named, and
+// the list, its ticks, title and expiry stay. The file is read on the job runner: the window
+// stays live and 中止 stops the read.
+TEST_F(VantrelFormTest, APageFileBeyondTheBoundsIsRefusedOnTheJobRunner)
+{
+    testsupport::writeFile(
+        iniPath(), sj("[list]\r\nTITLE=冬\r\nEXPIRE=1600000000\r\nITEM=old\r\n[target]\r\nITEM=old\r\n"));
+    auto form = makeForm();
+    form->show();
+    std::string rows = "<h3>big</h3>time = 1800000000 ";
+    for (int i = 0; i <= 10'000; ++i)
+        rows += "<tr><td>" + std::to_string(i) + "</td><td>P" + std::to_string(i) + "</td></tr>";
+    testsupport::writeFile(m_dir / "rows.html", rows);
+    testsupport::writeFile(m_dir / "huge.html", std::string(4 * 1024 * 1024 + 1, ' '));
+
+    openPage(*form, m_dir / "huge.html");
+    EXPECT_EQ(form->statusText(), QStringLiteral("huge.html を読み込めません（4 MiB を超えています）"));
+    openPage(*form, m_dir / "rows.html");
+    EXPECT_EQ(
+        form->statusText(), QStringLiteral("rows.html の商品が 10000 件を超えています。商品リストはそのままです"));
+    const shopplanner::ProductList& list = form->productList();
+    EXPECT_EQ(list.ProductNames, (std::vector<std::string> { "old" }));
+    EXPECT_EQ(list.checked, (std::vector<bool> { true }));
+    EXPECT_EQ(list.ListTitle, sj("冬"));
+    EXPECT_EQ(list.ListExpire, 1600000000);
+    EXPECT_EQ(form->Label5->text(), QStringLiteral("商品リスト（期限切れ）"));
+
+    // While the read runs, what would conflict with it waits and 中止 is offered; stopping it
+    // leaves the list.
+    QSignalSpy finished(form.get(), &TForm1::jobFinished);
+    ASSERT_TRUE(form->openPageFile(QString::fromStdString((m_dir / "rows.html").string())));
+    EXPECT_EQ(form->statusText(), QStringLiteral("rows.html を読み込み中"));
+    for (QWidget* w : std::initializer_list<QWidget*> { form->Button2, form->GetButton, form->OpenPageButton })
+        EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
+    EXPECT_TRUE(form->StopButton->isEnabled());
+    EXPECT_FALSE(form->openPageFile(QString::fromStdString((m_dir / "rows.html").string())));
+    form->StopButton->click();
+    ASSERT_TRUE(finished.wait(10000));
+    // The read ends either way: stopped, or done before the stop arrived.
+    EXPECT_TRUE(form->statusText() == QStringLiteral("ページの読み込みを中止しました")
+        || form->statusText().contains(QStringLiteral("10000")))
+        << form->statusText().toStdString();
+    EXPECT_EQ(form->productList().ProductNames, (std::vector<std::string> { "old" }));
+    EXPECT_TRUE(form->OpenPageButton->isEnabled());
 }
 
 TEST_F(VantrelFormTest, EditingTheProductListByHandReachesTheIniFile)
