@@ -184,6 +184,8 @@ corvane chests RANK SEED --floor F --find ITEM [--from T] [--rows N] [--sjis]
     cleaned as the INI file keeps them (no line break inside a value).
     --sjis       print raw Shift_JIS (CP932) bytes with CR LF; without it
                  UTF-8 with LF
+    Exit status 1 when the page gives no product list (empty, compressed, no
+    product rows, more than 10000 products): the planner would keep its list.
     Exit status 2 when FILE cannot be read.
 )";
 

@@ -19,6 +19,23 @@ namespace {
         return read.systemError == EINVAL ? "not a regular file" : std::strerror(read.systemError);
     }
 
+    std::string problemText(shopplanner::PageProblem problem)
+    {
+        using shopplanner::PageProblem;
+        switch (problem) {
+        case PageProblem::Empty:
+            return "the page is empty";
+        case PageProblem::Compressed:
+            return "the page is compressed";
+        case PageProblem::TooManyProducts:
+            return "more than " + std::to_string(shopplanner::PRODUCT_LIST_MAX) + " products";
+        case PageProblem::NoProductList:
+        case PageProblem::None:
+            break;
+        }
+        return "no product list in the page";
+    }
+
 }
 
 int runPage(const Command& command, Args args)
@@ -38,11 +55,12 @@ int runPage(const Command& command, Args args)
         printMessage(stderr, "corvane page: cannot read " + file + ": " + unreadableReason(page) + "\n", sjis);
         return 2;
     }
-    if (shopplanner::parseProductPage(page.bytes).tooManyProducts) {
-        printMessage(stderr,
-            "corvane page: " + file + ": more than " + std::to_string(shopplanner::PRODUCT_LIST_MAX) + " products\n",
-            sjis);
-        return 2;
+    // A page that gives no product list would leave the planner's list as it was: there is
+    // no [list] section to print.
+    if (const shopplanner::PageProblem problem = shopplanner::parseProductPage(page.bytes).problem;
+        problem != shopplanner::PageProblem::None) {
+        printMessage(stderr, "corvane page: " + file + ": " + problemText(problem) + "\n", sjis);
+        return 1;
     }
     writeBytes(stdout,
         shopplanner::pageListSection(

@@ -40,9 +40,14 @@ struct FetchResult
     FetchError error = FetchError::None;
     long status = 0; // the response's status code, 0 when none was read
     std::string body; // the page, byte for byte (only on success)
+    // The response's Content-Type and Content-Encoding headers, empty when absent.
+    std::string contentType;
+    std::string contentEncoding;
     std::string message; // why it failed, for the log
 
     [[nodiscard]] bool ok() const { return error == FetchError::None; }
+    // The body is in a content coding (gzip, deflate, ...) the request never asked for.
+    [[nodiscard]] bool encoded() const;
 };
 
 // "http://host/wifilist.cgi", with ":port" only when the port is not 80.

@@ -58,11 +58,29 @@ PageFileRead readPageFile(const std::filesystem::path& path, std::stop_token sto
     return read;
 }
 
-std::string tooManyProductsText(std::string_view subject)
+std::string pageProblemText(PageProblem problem, std::string_view subject)
 {
-    return std::string(subject) + "の商品が " + std::to_string(PRODUCT_LIST_MAX)
-        + " 件を超えています。商品リストはそのままです";
+    std::string text(subject);
+    switch (problem) {
+    case PageProblem::None:
+        return {};
+    case PageProblem::Empty:
+        text += "は空です";
+        break;
+    case PageProblem::Compressed:
+        text += "は圧縮されていて読めません";
+        break;
+    case PageProblem::NoProductList:
+        text += "に商品リストがありません";
+        break;
+    case PageProblem::TooManyProducts:
+        text += "の商品が " + std::to_string(PRODUCT_LIST_MAX) + " 件を超えています";
+        break;
+    }
+    return text + "。商品リストはそのままです";
 }
+
+bool looksCompressed(std::string_view page) { return page.starts_with("\x1F\x8B"); }
 
 ProductPage parseProductPage(std::string_view page)
 {
@@ -99,19 +117,25 @@ ProductPage parseProductPage(std::string_view page)
             break;
         rest.remove_prefix(cell + SECOND_CELL.size());
         if (result.products.size() == PRODUCT_LIST_MAX) {
-            result.tooManyProducts = true;
+            result.problem = PageProblem::TooManyProducts;
             break;
         }
         const auto tag = rest.find('<');
         result.products.push_back(tag == std::string_view::npos ? std::string() : cleanListText(rest.substr(0, tag)));
     }
+    if (page.empty())
+        result.problem = PageProblem::Empty;
+    else if (looksCompressed(page))
+        result.problem = PageProblem::Compressed;
+    else if (result.products.empty() && result.problem == PageProblem::None)
+        result.problem = PageProblem::NoProductList;
     return result;
 }
 
-std::string applyProductPage(ProductList& list, const ProductPage& page, std::int64_t now)
+std::string applyProductPage(ProductList& list, const ProductPage& page, std::int64_t now, std::string_view subject)
 {
-    if (page.tooManyProducts)
-        return codec::toCp932(tooManyProductsText("受信したページ"));
+    if (page.problem != PageProblem::None)
+        return codec::toCp932(pageProblemText(page.problem, subject));
     std::string status = codec::toCp932(FETCH_RECEIVED_UTF8);
     list.ProductNames.clear();
     list.checked.clear();

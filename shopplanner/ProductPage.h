@@ -49,28 +49,42 @@ struct PageFileRead
 // between two blocks.
 [[nodiscard]] PageFileRead readPageFile(const std::filesystem::path& path, std::stop_token stop = {});
 
+// Why a page gives no product list. Such a page changes nothing: the list, its ticks, title
+// and expiry stay as they were, and the status says what came.
+enum class PageProblem
+{
+    None,
+    Empty, // no bytes at all (a 204, an empty 200, an empty file)
+    Compressed, // gzip or another content coding that was never asked for
+    NoProductList, // no table row with a product
+    TooManyProducts, // more rows than PRODUCT_LIST_MAX
+};
+
 struct ProductPage
 {
     std::optional<std::string> title; // set when the page holds "<h3>"
     std::optional<std::int32_t> expire; // set when the page holds "time = "
     std::vector<std::string> products; // second cells of the table rows, in page order
-    // More rows than PRODUCT_LIST_MAX: products holds the first of them only, and the page
-    // gives no product list.
-    bool tooManyProducts = false;
+    // Set when the page gives no product list; products then holds nothing to use.
+    PageProblem problem = PageProblem::None;
 };
+
+// The status for a page that gives no product list (UTF-8). subject names the page, e.g.
+// "saved.html " or "受信したページ（HTTP 200）".
+std::string pageProblemText(PageProblem problem, std::string_view subject);
+
+// The bytes of a page with a gzip stream's magic number at their start.
+bool looksCompressed(std::string_view page);
 
 // Reads a page. The title and each product name are cleaned as the INI file keeps them
 // (cleanListText), so that the list shown is the list that comes back from the INI file.
 ProductPage parseProductPage(std::string_view page);
 
 // Replaces the product list with a fetched page (all entries unchecked) and returns the
-// status text (CP932): "受信しました", or the title followed by "を受信しました". A page with
-// too many products changes nothing and the status says so.
-std::string applyProductPage(ProductList& list, const ProductPage& page, std::int64_t now);
-
-// The status for a page refused for holding too many products (UTF-8); subject names the
-// page, e.g. "saved.html " or "受信したページ".
-std::string tooManyProductsText(std::string_view subject);
+// status text (CP932): "受信しました", or the title followed by "を受信しました". A page that
+// gives no product list changes nothing; the status is then its problem's text for subject.
+std::string applyProductPage(
+    ProductList& list, const ProductPage& page, std::int64_t now, std::string_view subject = "受信したページ");
 
 // The "[list]" section the INI file would hold after reading the page: "[list]", "TITLE="
 // when the title is not empty, "EXPIRE=" when the page gives an expiry other than

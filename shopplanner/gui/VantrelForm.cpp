@@ -737,8 +737,9 @@ void TForm1::pageFileDone(const PageFileOutcome& outcome)
             : read.systemError == EINVAL ? QStringLiteral("通常のファイルではありません")
                                          : QString::fromLocal8Bit(std::strerror(read.systemError));
         setStatus(QStringLiteral("%1 を読み込めません（%2）").arg(m_pageFileName, why));
-    } else if (outcome.page.tooManyProducts) {
-        setStatus(fromUtf8(shopplanner::tooManyProductsText((m_pageFileName + QLatin1Char(' ')).toStdString())));
+    } else if (outcome.page.problem != shopplanner::PageProblem::None) {
+        setStatus(fromUtf8(
+            shopplanner::pageProblemText(outcome.page.problem, (m_pageFileName + QLatin1Char(' ')).toStdString())));
     } else {
         (void)shopplanner::applyProductPage(m_products, outcome.page, m_options.clock());
         fillProductList();
@@ -821,8 +822,12 @@ void TForm1::GetButtonClick()
         [url, limits](std::stop_token stop, JobRunner::Progress& progress) {
             FetchOutcome outcome;
             outcome.fetch = shopplanner::fetchPage(url, limits, stop, &progress);
-            if (outcome.fetch.ok())
+            if (outcome.fetch.ok()) {
                 outcome.page = shopplanner::parseProductPage(outcome.fetch.body);
+                // Bytes in a content coding never asked for are no page to read.
+                if (outcome.fetch.encoded() && !outcome.fetch.body.empty())
+                    outcome.page.problem = shopplanner::PageProblem::Compressed;
+            }
             return outcome;
         },
         [this](FetchOutcome outcome) { fetchDone(std::move(outcome)); });
@@ -852,8 +857,11 @@ void TForm1::fetchDone(FetchOutcome outcome)
         setStatus(fromUtf8(shopplanner::FETCH_FAILED_UTF8));
     } else {
         setStatus(fromUtf8(shopplanner::FETCH_RECEIVED_UTF8));
-        const std::string status = shopplanner::applyProductPage(m_products, outcome.page, m_options.clock());
-        fillProductList();
+        // An answer without a product list changes nothing; the status says what came.
+        const std::string subject = "受信したページ（HTTP " + std::to_string(fetch.status) + "）";
+        const std::string status = shopplanner::applyProductPage(m_products, outcome.page, m_options.clock(), subject);
+        if (outcome.page.problem == shopplanner::PageProblem::None)
+            fillProductList();
         setStatus(codec::toQString(status));
     }
     emit jobFinished();

@@ -50,10 +50,19 @@ TEST_F(PageCommand, PrintsTheListSectionThePlannerWouldWrite)
         codec::toCp932("[list]\r\nTITLE=冬の品\r\nEXPIRE=1800000000\r\nITEM=やくそう\r\nITEM=せいすい\r\n"
                        "ITEM=まほうの  [target]  ITEM=せいすい\r\n"));
 
-    // No title, the expiry that means none, no rows.
-    r = runTool(CORVANE_PROGRAM, { "page", write("empty.html", "<h3></h3>time = 2147483647 ") });
+    // No title, the expiry that means none.
+    r = runTool(
+        CORVANE_PROGRAM, { "page", write("bare.html", "<h3></h3>time = 2147483647 <tr><td>1</td><td>x</td></tr>") });
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, "[list]\n");
+    EXPECT_EQ(r.out, "[list]\nITEM=x\n");
+    // A page without a product list leaves the planner's list as it was: nothing to print.
+    r = runTool(CORVANE_PROGRAM, { "page", write("norows.html", "<h3>T</h3>time = 1800000000 ") });
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find("no product list"), std::string::npos) << r.err;
+    r = runTool(CORVANE_PROGRAM, { "page", write("empty.html", "") });
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("empty"), std::string::npos) << r.err;
 }
 
 TEST_F(PageCommand, AFileThatCannotBeReadIsStatusTwo)
@@ -82,7 +91,7 @@ TEST_F(PageCommand, AFileThatCannotBeReadIsStatusTwo)
     for (int i = 0; i <= 10'000; ++i)
         rows += "<tr><td>" + std::to_string(i) + "</td><td>P</td></tr>";
     r = runTool(CORVANE_PROGRAM, { "page", write("rows.html", rows) });
-    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
     EXPECT_NE(r.err.find("more than 10000 products"), std::string::npos) << r.err;
 }

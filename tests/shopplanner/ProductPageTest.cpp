@@ -54,6 +54,7 @@ TEST(ProductPage, MissingPieces)
     EXPECT_FALSE(bare.title);
     EXPECT_FALSE(bare.expire);
     EXPECT_TRUE(bare.products.empty());
+    EXPECT_EQ(bare.problem, PageProblem::NoProductList);
 
     // The only "</h3>" before the first "<h3>": an empty title.
     EXPECT_EQ(parseProductPage("</h3> x <h3>title").title.value_or("?"), "");
@@ -80,13 +81,14 @@ TEST(ProductPage, ApplyKeepsExpiryWhenThePageHasNone)
     EXPECT_EQ(list.ProductNames, (std::vector<std::string> { "x" }));
 
     // A page with an expiry but no title: a valid list shows the plain caption.
-    applyProductPage(list, parseProductPage("time = 1800000000 "), NOW);
+    const std::string row = "<tr><td>1</td><td>x</td></tr>";
+    applyProductPage(list, parseProductPage("time = 1800000000 " + row), NOW);
     EXPECT_EQ(list.caption, sj("商品リスト"));
     // Reaching the expiry second counts as expired after a fetch.
-    applyProductPage(list, parseProductPage("<h3>T</h3>time = 1700000000 "), NOW);
+    applyProductPage(list, parseProductPage("<h3>T</h3>time = 1700000000 " + row), NOW);
     EXPECT_EQ(list.caption, sj("商品リスト（期限切れ）"));
     // A non-numeric expiry gives a valid list.
-    applyProductPage(list, parseProductPage("<h3>T</h3>time = abc "), NOW);
+    applyProductPage(list, parseProductPage("<h3>T</h3>time = abc " + row), NOW);
     EXPECT_EQ(list.ListExpire, LIST_NO_EXPIRY);
     EXPECT_EQ(list.caption, sj("商品リスト（T）"));
 }
@@ -115,7 +117,8 @@ TEST(ProductPage, LineBreaksInNamesAndTitleNeverReachTheIniFileAsLines)
 TEST(ProductPage, ATitleEndingInALoneLeadByteNeverJoinsTheTextAfterIt)
 {
     ProductList list;
-    const std::string status = applyProductPage(list, parseProductPage("<h3>T\x81</h3>time = 1800000000 "), NOW);
+    const std::string status = applyProductPage(
+        list, parseProductPage("<h3>T\x81</h3>time = 1800000000 <tr><td>1</td><td>x</td></tr>"), NOW);
     EXPECT_EQ(list.ListTitle, "T\x81");
     EXPECT_EQ(list.caption, sj("商品リスト（T?）"));
     EXPECT_EQ(status, "T?" + sj("を受信しました"));
@@ -183,11 +186,11 @@ TEST(ProductPage, APageOfTooManyProductsLeavesTheListAsItWas)
         return page;
     };
     ProductPage parsed = parseProductPage(rows(10'000));
-    EXPECT_FALSE(parsed.tooManyProducts);
+    EXPECT_EQ(parsed.problem, PageProblem::None);
     EXPECT_EQ(parsed.products.size(), 10'000u);
 
     parsed = parseProductPage(rows(10'001));
-    EXPECT_TRUE(parsed.tooManyProducts);
+    EXPECT_EQ(parsed.problem, PageProblem::TooManyProducts);
     ProductList list;
     list.ProductNames = { "old" };
     list.checked = { true };
@@ -199,6 +202,45 @@ TEST(ProductPage, APageOfTooManyProductsLeavesTheListAsItWas)
     EXPECT_EQ(list.checked, (std::vector<bool> { true }));
     EXPECT_EQ(list.ListTitle, "T");
     EXPECT_EQ(list.ListExpire, 1600000000);
+}
+
+// An empty answer, a compressed one or a page without a product table gives no product list:
+// the list, its ticks, title, expiry and caption stay, and the status says what came.
+TEST(ProductPage, APageWithoutAProductListChangesNothing)
+{
+    struct Case
+    {
+        const char* name;
+        std::string page;
+        PageProblem problem;
+        const char* status;
+    };
+    const Case cases[] = {
+        { "empty", "", PageProblem::Empty, "saved.html は空です。商品リストはそのままです" },
+        { "gzip", std::string("\x1F\x8B\x08\x00\x00\x00\x00\x00\x00\x03<tr></td><td>x<", 20), PageProblem::Compressed,
+            "saved.html は圧縮されていて読めません。商品リストはそのままです" },
+        { "no table", "<html><h3>T</h3>time = 1800000000 <p>maintenance</p></html>", PageProblem::NoProductList,
+            "saved.html に商品リストがありません。商品リストはそのままです" },
+        { "rows without a second cell", "<table><tr><td>1</td></tr></table>", PageProblem::NoProductList,
+            "saved.html に商品リストがありません。商品リストはそのままです" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ProductPage parsed = parseProductPage(c.page);
+        EXPECT_EQ(parsed.problem, c.problem);
+        ProductList list;
+        list.ProductNames = { "old" };
+        list.checked = { true };
+        list.ListTitle = "T";
+        list.ListExpire = 1600000000;
+        list.caption = sj("商品リスト（期限切れ）");
+        EXPECT_EQ(applyProductPage(list, parsed, NOW, "saved.html "), sj(c.status));
+        EXPECT_EQ(list.ProductNames, (std::vector<std::string> { "old" }));
+        EXPECT_EQ(list.checked, (std::vector<bool> { true }));
+        EXPECT_EQ(list.ListTitle, "T");
+        EXPECT_EQ(list.ListExpire, 1600000000);
+        EXPECT_EQ(list.caption, sj("商品リスト（期限切れ）"));
+    }
 }
 
 }

@@ -375,6 +375,66 @@ TEST_F(VantrelFormTest, WebFetchReplacesTheListOrLeavesItOnFailure)
         sj("[list]\r\nTITLE=春のリスト\r\nEXPIRE=1800000000\r\nITEM=やくそう\r\nITEM=せいすい\r\n[target]\r\n"));
 }
 
+// An answer that gives no product list changes nothing (list, ticks, title, expiry), says
+// what came, and the old list is what the INI file keeps at close.
+TEST_F(VantrelFormTest, AnAnswerWithoutAProductListLeavesTheList)
+{
+    const std::string ini = sj("[list]\r\nTITLE=冬\r\nEXPIRE=1600000000\r\nITEM=old\r\n[target]\r\nITEM=old\r\n");
+    const std::string gzip("\x1F\x8B\x08\x00\x00\x00\x00\x00\x00\x03\x01\x00\x00\xFF\xFF", 15);
+    const std::string noTable = "<html><h3>T</h3>time = 1800000000 <p>maintenance</p></html>";
+    struct Case
+    {
+        const char* name;
+        std::string response;
+        QString status;
+    };
+    const Case cases[] = {
+        { "204", "HTTP/1.1 204 No Content\r\n\r\n",
+            QStringLiteral("受信したページ（HTTP 204）は空です。商品リストはそのままです") },
+        { "empty 200", "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n",
+            QStringLiteral("受信したページ（HTTP 200）は空です。商品リストはそのままです") },
+        { "no table", "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(noTable.size()) + "\r\n\r\n" + noTable,
+            QStringLiteral("受信したページ（HTTP 200）に商品リストがありません。商品リストはそのままです") },
+        { "gzip",
+            "HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\nContent-Length: " + std::to_string(gzip.size()) + "\r\n\r\n"
+                + gzip,
+            QStringLiteral("受信したページ（HTTP 200）は圧縮されていて読めません。商品リストはそのままです") },
+        { "deflate header, plain-looking bytes",
+            "HTTP/1.1 200 OK\r\ncontent-encoding: Deflate\r\nContent-Length: 3\r\n\r\nx\x9C\x03",
+            QStringLiteral("受信したページ（HTTP 200）は圧縮されていて読めません。商品リストはそのままです") },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::writeFile(iniPath(), ini);
+        HttpTestServer server(HttpTestServer::Mode::Respond, c.response);
+        auto form = makeForm(QString::fromStdString(server.baseUrl()));
+        fetch(*form);
+        EXPECT_EQ(form->statusText(), c.status);
+        const shopplanner::ProductList& list = form->productList();
+        EXPECT_EQ(list.ProductNames, (std::vector<std::string> { "old" }));
+        EXPECT_EQ(list.checked, (std::vector<bool> { true }));
+        EXPECT_EQ(list.ListTitle, sj("冬"));
+        EXPECT_EQ(list.ListExpire, 1600000000);
+        EXPECT_EQ(form->Label5->text(), QStringLiteral("商品リスト（期限切れ）"));
+        ASSERT_TRUE(closeForm(*form));
+        EXPECT_EQ(testsupport::readFile(iniPath()), ini);
+    }
+
+    // The same for a page file, opened or dropped.
+    testsupport::writeFile(iniPath(), ini);
+    auto form = makeForm();
+    testsupport::writeFile(m_dir / "empty.html", "");
+    testsupport::writeFile(m_dir / "plain.html", noTable);
+    openPage(*form, m_dir / "empty.html");
+    EXPECT_EQ(form->statusText(), QStringLiteral("empty.html は空です。商品リストはそのままです"));
+    openPage(*form, m_dir / "plain.html");
+    EXPECT_EQ(form->statusText(), QStringLiteral("plain.html に商品リストがありません。商品リストはそのままです"));
+    EXPECT_EQ(form->productList().ProductNames, (std::vector<std::string> { "old" }));
+    EXPECT_EQ(form->productList().checked, (std::vector<bool> { true }));
+    ASSERT_TRUE(closeForm(*form));
+    EXPECT_EQ(testsupport::readFile(iniPath()), ini);
+}
+
 TEST_F(VantrelFormTest, ClosingDuringAFetchStopsItAndCloses)
 {
     HttpTestServer server(HttpTestServer::Mode::Silent);
@@ -556,8 +616,8 @@ std::vector<PageCase> pageCases()
             { sj("せいすい"), "b" }, QStringLiteral("商品リスト（期限切れ）"), 1600000000, QStringLiteral("冬") },
         { "untitled", "<tr><td>1</td><td>x</td></tr>", { "x" }, QStringLiteral("商品リスト"),
             shopplanner::LIST_NO_EXPIRY, QString() },
-        { "lone lead byte", "<h3>T\x81</h3>time = 1800000000 ", {}, QStringLiteral("商品リスト（T?）"), 1800000000,
-            QStringLiteral("T?") },
+        { "lone lead byte", "<h3>T\x81</h3>time = 1800000000 <tr><td>1</td><td>y</td></tr>", { "y" },
+            QStringLiteral("商品リスト（T?）"), 1800000000, QStringLiteral("T?") },
     };
 }
 
