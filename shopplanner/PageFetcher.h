@@ -53,7 +53,7 @@ struct FetchResult
 // "http://host/wifilist.cgi", with ":port" only when the port is not 80.
 std::string productPageUrl(std::string_view host, int port);
 
-// Fetches url (http only). receivedBytes, when given, counts the bytes received so far.
+// Fetches url (http or https). receivedBytes, when given, counts the bytes received so far.
 // Cancelling through stop ends the request within a fraction of a second.
 [[nodiscard]] FetchResult fetchPage(const std::string& url, const FetchLimits& limits, std::stop_token stop = {},
     std::atomic<std::uint64_t>* receivedBytes = nullptr);

@@ -132,7 +132,8 @@ ProductList readProductIni(std::string_view text, std::int64_t now)
     {
         None,
         List,
-        Target
+        Target,
+        Web
     };
     ProductList list;
     std::vector<std::string> wantedNames;
@@ -142,6 +143,8 @@ ProductList readProductIni(std::string_view text, std::int64_t now)
             section = Section::List;
         } else if (line == "[target]") {
             section = Section::Target;
+        } else if (line == "[web]") {
+            section = Section::Web;
         } else if (!line.empty() && line.front() == '[') {
             section = Section::None;
         } else if (const auto eq = line.find('='); eq != std::string::npos) {
@@ -165,6 +168,8 @@ ProductList readProductIni(std::string_view text, std::int64_t now)
                 }
             } else if (section == Section::Target && key == "ITEM" && wantedNames.size() < PRODUCT_LIST_MAX) {
                 wantedNames.emplace_back(value);
+            } else if (section == Section::Web && key == "URL") {
+                list.pageUrl = value;
             }
         }
     }
@@ -219,6 +224,8 @@ std::string writeProductIni(const ProductList& list)
         if (list.checked[i])
             out += "ITEM=" + iniValue(list.ProductNames[i]) + "\r\n";
     }
+    if (!list.pageUrl.empty())
+        out += "[web]\r\nURL=" + iniValue(list.pageUrl) + "\r\n";
     return out;
 }
 

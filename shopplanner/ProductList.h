@@ -34,6 +34,9 @@ struct ProductList
     std::int32_t ListExpire = LIST_NO_EXPIRY;
     // The caption above the check list (Label5), CP932.
     std::string caption = defaultCaption();
+    // The address web取得 fetches, as the player set it (kept under "[web]" as "URL=");
+    // empty: the program's built-in address.
+    std::string pageUrl;
 
     static std::string defaultCaption(); // "商品リスト"
 
@@ -77,7 +80,8 @@ constexpr bool isExpiredAfterFetch(std::int32_t expire, std::int64_t now) { retu
 // text is not one.
 std::int32_t parseExpiry(std::string_view text);
 
-// Reads the INI text line by line ("[list]" TITLE/EXPIRE/ITEM, "[target]" ITEM); now is
+// Reads the INI text line by line ("[list]" TITLE/EXPIRE/ITEM, "[target]" ITEM, "[web]"
+// URL); now is
 // the current time in seconds since 1970-01-01 UTC, for the expiry caption. Products and
 // wanted names beyond the first PRODUCT_LIST_MAX of each are left out.
 ProductList readProductIni(std::string_view text, std::int64_t now);
@@ -86,8 +90,9 @@ ProductList readProductIni(std::string_view text, std::int64_t now);
 // the empty list, silently.
 ProductList readProductIniFile(const std::filesystem::path& path, std::int64_t now);
 
-// The INI text in the program's layout, every line ending CR LF. A line break that reaches
-// a value is written as a blank.
+// The INI text in the program's layout, every line ending CR LF: "[list]", "[target]", then
+// "[web]" with "URL=" only when an address is set. A line break that reaches a value is
+// written as a blank.
 std::string writeProductIni(const ProductList& list);
 
 // The "[list]" section alone (title, expiry, products), each line followed by lineEnd.

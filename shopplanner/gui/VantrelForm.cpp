@@ -3,6 +3,7 @@
 #include "platform/gui/QtText.h"
 #include "platform/gui/UpDownControl.h"
 #include "shopplanner/MapList.h"
+#include "shopplanner/PageAddress.h"
 #include "shopplanner/PlannerSettings.h"
 #include "shopplanner/ProductPage.h"
 #include "shopplanner/SearchRunner.h"
@@ -142,7 +143,7 @@ TForm1::TForm1(Options options, QWidget* parent)
 
     auto* ListPanel = new QWidget(central);
     ListPanel->setObjectName(QStringLiteral("ListPanel"));
-    ListPanel->setFixedHeight(31);
+    ListPanel->setFixedHeight(62);
     buildListBand(ListPanel);
     column->addWidget(ListPanel);
 
@@ -298,38 +299,61 @@ void TForm1::buildUpperBand(QWidget* band)
 
 void TForm1::buildListBand(QWidget* band)
 {
-    auto* row = new QHBoxLayout(band);
-    row->setContentsMargins(4, 3, 7, 3);
-    row->setSpacing(4);
-    auto makeButton = [&](const char* name, const QString& caption, int width) {
+    // Two rows: where the product list comes from (a saved page, the fetch's address), and
+    // the editing of the list by hand.
+    auto* rows = new QVBoxLayout(band);
+    rows->setContentsMargins(4, 3, 7, 3);
+    rows->setSpacing(4);
+    auto* sourceRow = new QHBoxLayout;
+    sourceRow->setSpacing(4);
+    auto* editRow = new QHBoxLayout;
+    editRow->setSpacing(4);
+    rows->addLayout(sourceRow);
+    rows->addLayout(editRow);
+    auto makeButton = [&](QHBoxLayout* row, const char* name, const QString& caption, int width) {
         auto* b = new QPushButton(caption, band);
         b->setObjectName(QString::fromLatin1(name));
         b->setFixedSize(width, 25);
         row->addWidget(b);
         return b;
     };
-    OpenPageButton = makeButton("OpenPageButton", QStringLiteral("ページを開く"), 88);
+    OpenPageButton = makeButton(sourceRow, "OpenPageButton", QStringLiteral("ページを開く"), 88);
     OpenPageButton->setToolTip(
         QStringLiteral("ブラウザで保存した商品ページから商品リストを読み込みます（ファイルのドロップも可）"));
-    StopButton = makeButton("StopButton", QStringLiteral("中止"), 60);
-    StopButton->setToolTip(QStringLiteral("実行中のweb取得または検索を中止します（Esc）"));
-    row->addStretch(1);
+    StopButton = makeButton(sourceRow, "StopButton", QStringLiteral("中止"), 60);
+    StopButton->setToolTip(QStringLiteral("実行中のweb取得、ページの読み込みまたは検索を中止します（Esc）"));
+    sourceRow->addSpacing(8);
+    auto* urlLabel = new QLabel(fromUtf8(shopplanner::PAGE_URL_LABEL_UTF8), band);
+    urlLabel->setObjectName(QStringLiteral("PageUrlLabel"));
+    sourceRow->addWidget(urlLabel);
+    PageUrlEdit = new QLineEdit(band);
+    PageUrlEdit->setObjectName(QStringLiteral("PageUrlEdit"));
+    PageUrlEdit->setMaxLength(static_cast<int>(shopplanner::PAGE_URL_MAX_BYTES));
+    PageUrlEdit->setToolTip(
+        QStringLiteral("web取得で読む商品ページの URL（http:// または https://）。空欄なら既定の URL"));
+    urlLabel->setBuddy(PageUrlEdit);
+    sourceRow->addWidget(PageUrlEdit, 1);
+
     auto* nameLabel = new QLabel(QStringLiteral("商品名"), band);
     nameLabel->setObjectName(QStringLiteral("ProductNameLabel"));
-    row->addWidget(nameLabel);
+    editRow->addWidget(nameLabel);
     ProductNameEdit = new QLineEdit(band);
     ProductNameEdit->setObjectName(QStringLiteral("ProductNameEdit"));
-    ProductNameEdit->setFixedWidth(150);
+    ProductNameEdit->setMinimumWidth(150);
     nameLabel->setBuddy(ProductNameEdit);
-    row->addWidget(ProductNameEdit);
-    AddButton = makeButton("AddButton", QStringLiteral("追加"), 48);
-    RenameButton = makeButton("RenameButton", QStringLiteral("名前変更"), 64);
-    DeleteButton = makeButton("DeleteButton", QStringLiteral("削除"), 48);
-    UpButton = makeButton("UpButton", QStringLiteral("上へ"), 48);
-    DownButton = makeButton("DownButton", QStringLiteral("下へ"), 48);
+    editRow->addWidget(ProductNameEdit, 1);
+    AddButton = makeButton(editRow, "AddButton", QStringLiteral("追加"), 48);
+    RenameButton = makeButton(editRow, "RenameButton", QStringLiteral("名前変更"), 64);
+    DeleteButton = makeButton(editRow, "DeleteButton", QStringLiteral("削除"), 48);
+    UpButton = makeButton(editRow, "UpButton", QStringLiteral("上へ"), 48);
+    DownButton = makeButton(editRow, "DownButton", QStringLiteral("下へ"), 48);
 
     connect(OpenPageButton, &QPushButton::clicked, this, &TForm1::OpenPageButtonClick);
     connect(StopButton, &QPushButton::clicked, this, &TForm1::StopButtonClick);
+    connect(PageUrlEdit, &QLineEdit::editingFinished, this, [this] {
+        if (PageUrlEdit->isModified())
+            (void)applyPageUrl();
+    });
     connect(ProductNameEdit, &QLineEdit::textChanged, this, [this] { updateCommands(); });
     connect(ProductNameEdit, &QLineEdit::returnPressed, this, [this] { (void)addProduct(); });
     connect(AddButton, &QPushButton::clicked, this, [this] { (void)addProduct(); });
@@ -458,6 +482,15 @@ void TForm1::FormCreate()
         m_options.showMessage(fromUtf8(shopplanner::mapDataMessage(loaded)), QStringLiteral("Vantrel"));
     m_products = shopplanner::readProductIniFile(m_options.iniPath, m_options.clock());
     fillProductList();
+    const QString host = m_options.shopBaseUrl.host(QUrl::FullyEncoded);
+    if (!host.isEmpty())
+        m_builtInPageUrl = shopplanner::productPageUrl(host.toStdString(), m_options.shopBaseUrl.port(80));
+    PageUrlEdit->setPlaceholderText(QString::fromStdString(m_builtInPageUrl));
+    // An address the INI file holds that is no usable one stands for none.
+    std::string why;
+    if (!m_products.pageUrl.empty() && !shopplanner::checkPageUrl(m_products.pageUrl, why))
+        m_products.pageUrl.clear();
+    PageUrlEdit->setText(QString::fromStdString(m_products.pageUrl));
     MapListChanged = false;
 }
 
@@ -812,8 +845,14 @@ void TForm1::GetButtonClick()
 {
     if (m_jobs.isRunning())
         return;
-    const std::string url = shopplanner::productPageUrl(
-        m_options.shopBaseUrl.host(QUrl::FullyEncoded).toStdString(), m_options.shopBaseUrl.port(80));
+    // An address typed but not yet taken counts: the fetch goes where the edit says, or not at all.
+    if (PageUrlEdit->isModified() && !applyPageUrl())
+        return;
+    const std::string url = pageUrl().toStdString();
+    if (url.empty()) {
+        setStatus(fromUtf8(shopplanner::PAGE_URL_UNSET_UTF8));
+        return;
+    }
     m_fetchUrl = QString::fromStdString(url);
     m_fetchStart = m_options.monotonicClock();
     setStatus(m_fetchUrl + fromUtf8(shopplanner::FETCH_CONNECTING_SUFFIX_UTF8));
@@ -854,7 +893,7 @@ void TForm1::fetchDone(FetchOutcome outcome)
     } else if (!fetch.ok()) {
         // The user sees the specified failure text; why it failed goes to the log.
         qCInfo(lcVantrel) << "fetch of" << m_fetchUrl << "failed:" << fetch.message.c_str();
-        setStatus(fromUtf8(shopplanner::FETCH_FAILED_UTF8));
+        setStatus(fromUtf8(shopplanner::fetchFailedText(m_fetchUrl.toStdString())));
     } else {
         setStatus(fromUtf8(shopplanner::FETCH_RECEIVED_UTF8));
         // An answer without a product list changes nothing; the status says what came.
@@ -868,6 +907,28 @@ void TForm1::fetchDone(FetchOutcome outcome)
 }
 
 void TForm1::StopButtonClick() { m_jobs.requestStop(); }
+
+bool TForm1::applyPageUrl()
+{
+    const std::string text = PageUrlEdit->text().trimmed().toStdString();
+    std::string why;
+    std::optional<std::string> url
+        = text.empty() ? std::optional<std::string>(std::string()) : shopplanner::checkPageUrl(text, why);
+    if (!url) {
+        setStatus(fromUtf8(shopplanner::pageUrlRefusedText(why)));
+        return false;
+    }
+    m_products.pageUrl = std::move(*url);
+    PageUrlEdit->setText(QString::fromStdString(m_products.pageUrl));
+    PageUrlEdit->setModified(false);
+    setStatus(fromUtf8(shopplanner::pageUrlSetText(m_products.pageUrl, m_builtInPageUrl)));
+    return true;
+}
+
+QString TForm1::pageUrl() const
+{
+    return QString::fromStdString(m_products.pageUrl.empty() ? m_builtInPageUrl : m_products.pageUrl);
+}
 
 void TForm1::setJob(Job job)
 {

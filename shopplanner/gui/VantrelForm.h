@@ -50,7 +50,10 @@ public:
     {
         std::filesystem::path mapDataPath; // "mapdata.bin" next to the program
         std::filesystem::path iniPath; // the program's path with the extension ".ini"
-        QUrl shopBaseUrl; // the web server of the product-list page
+        // The web server of the product-list page built into the program: web取得 fetches
+        // "/wifilist.cgi" from it unless the player has set an address of its own. An empty
+        // host means none is built in.
+        QUrl shopBaseUrl;
         shopplanner::FetchLimits fetchLimits;
         std::function<std::int64_t()> clock; // seconds since 1970-01-01 UTC
         // The time since a fetch started, for the seconds shown while it runs.
@@ -96,6 +99,11 @@ public:
     [[nodiscard]] bool moveProductDown();
     // Stops the running fetch or search (button "中止", or Escape).
     void StopButtonClick();
+    // Takes the address typed into PageUrlEdit as the page address (empty: the built-in one);
+    // false, with the reason in the status, when it is no usable address.
+    [[nodiscard]] bool applyPageUrl();
+    // The address web取得 fetches now; empty when none is set or built in.
+    QString pageUrl() const;
 
     [[nodiscard]] bool isBusy() const { return m_jobs.isRunning(); }
     [[nodiscard]] bool isFetching() const { return m_job == Job::Fetch; }
@@ -136,6 +144,7 @@ public:
     QToolButton* SpeedButton2; // "最後"
     QPushButton* OpenPageButton; // "ページを開く"
     QPushButton* StopButton; // "中止"
+    QLineEdit* PageUrlEdit; // "取得先"
     QLineEdit* ProductNameEdit;
     QPushButton* AddButton; // "追加"
     QPushButton* RenameButton; // "名前変更"
@@ -209,6 +218,7 @@ private:
     Job m_job = Job::None;
     std::shared_ptr<SearchRunner> m_search;
     QString m_fetchUrl;
+    std::string m_builtInPageUrl;
     std::chrono::steady_clock::time_point m_fetchStart;
     QTimer m_fetchClock;
 };

@@ -198,11 +198,19 @@ TEST(PageFetcher, NoServerOrNoUrlFails)
     EXPECT_FALSE(fetchPage("", testLimits()).ok());
 }
 
-TEST(PageFetcher, PageUrlLeavesOutTheDefaultPort)
+// https is a protocol the fetch speaks: against a server that never answers, the fetch
+// connects and waits for the TLS handshake until the connect time-out (the handshake is part
+// of connecting), where an unknown protocol would fail at once.
+TEST(PageFetcher, HttpsIsSpoken)
 {
-    EXPECT_EQ(shopplanner::productPageUrl("example.invalid", 80), "http://example.invalid/wifilist.cgi");
-    EXPECT_EQ(shopplanner::productPageUrl("example.invalid", 8080), "http://example.invalid:8080/wifilist.cgi");
-    EXPECT_EQ(shopplanner::productPageUrl("::1", 80), "http://[::1]/wifilist.cgi");
+    HttpTestServer server(HttpTestServer::Mode::Silent);
+    FetchLimits limits = testLimits();
+    limits.connectTimeout = 300ms;
+    const FetchResult result
+        = fetchPage("https://127.0.0.1:" + std::to_string(server.port()) + "/wifilist.cgi", limits);
+    EXPECT_EQ(result.error, FetchError::TimedOut) << result.message;
+    EXPECT_EQ(
+        fetchPage("gopher://127.0.0.1:" + std::to_string(server.port()) + "/x", limits).error, FetchError::Transfer);
 }
 
 }

@@ -1,4 +1,5 @@
 #include "shopplanner/ProductList.h"
+#include "shopplanner/PageAddress.h"
 #include "shopplanner/PlannerSettings.h"
 
 #include "platform/TextCodec.h"
@@ -94,6 +95,66 @@ TEST(ProductIni, TheReaderStopsAtTheListBounds)
     EXPECT_FALSE(full.add("one more"));
     ASSERT_TRUE(full.remove(0));
     EXPECT_TRUE(full.add("one more"));
+}
+
+// The page address has a section of its own after the two of the list; a file without it
+// reads and writes as before.
+TEST(ProductIni, ThePageAddressKeepsASectionOfItsOwn)
+{
+    const std::string text
+        = "[list]\r\nITEM=a\r\n[target]\r\nITEM=a\r\n[web]\r\nURL=https://shop.example.jp/list.cgi\r\n";
+    ProductList list = readProductIni(text, NOW);
+    EXPECT_EQ(list.pageUrl, "https://shop.example.jp/list.cgi");
+    EXPECT_EQ(list.ProductNames, (std::vector<std::string> { "a" }));
+    EXPECT_EQ(list.wantedIndexes(), (std::vector<int> { 0 }));
+    EXPECT_EQ(writeProductIni(list), text);
+    list.pageUrl.clear();
+    EXPECT_EQ(writeProductIni(list), "[list]\r\nITEM=a\r\n[target]\r\nITEM=a\r\n");
+    // An ITEM under [web] is no product, a URL under [list] no address.
+    list = readProductIni("[web]\r\nITEM=x\r\n[list]\r\nURL=http://a/b\r\n", NOW);
+    EXPECT_TRUE(list.ProductNames.empty());
+    EXPECT_TRUE(list.pageUrl.empty());
+}
+
+TEST(PageAddress, OnlyHttpOrHttpsWithAHostAndAPath)
+{
+    struct Case
+    {
+        std::string text;
+        const char* expected; // nullptr: refused
+    };
+    const Case cases[] = {
+        { "http://shop.example.jp/wifilist.cgi", "http://shop.example.jp/wifilist.cgi" },
+        { "HTTPS://Shop.example.jp:8443/a/list.cgi?x=1", "https://Shop.example.jp:8443/a/list.cgi?x=1" },
+        { "http://192.0.2.1/wifilist.cgi", "http://192.0.2.1/wifilist.cgi" },
+        { "http://[2001:db8::1]:8080/wifilist.cgi", "http://[2001:db8::1]:8080/wifilist.cgi" },
+        { "ftp://shop.example.jp/wifilist.cgi", nullptr }, { "shop.example.jp/wifilist.cgi", nullptr },
+        { "http:///wifilist.cgi", nullptr }, { "http://shop.example.jp", nullptr },
+        { "http://shop.example.jp/", nullptr }, { "http://shop..jp/wifilist.cgi", nullptr },
+        { "http://user:pw@shop.example.jp/wifilist.cgi", nullptr },
+        { "http://shop.example.jp:0/wifilist.cgi", nullptr }, { "http://shop.example.jp:65536/wifilist.cgi", nullptr },
+        { "http://shop.example.jp:/wifilist.cgi", nullptr }, { "http://shop example.jp/wifilist.cgi", nullptr },
+        { "http://shop.example.jp/wifi list.cgi", nullptr }, { "http://shop.example.jp/wifilist.cgi#top", nullptr },
+        { "http://\xe5\xba\x97.jp/wifilist.cgi", nullptr },
+        { "http://shop.example.jp/" + std::string(78, 'a'), nullptr }, // 101 bytes
+        { "http://shop.example.jp/" + std::string(77, 'a'), "" }, // 100 bytes: kept whole
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::string why;
+        const std::optional<std::string> url = checkPageUrl(c.text, why);
+        if (!c.expected) {
+            EXPECT_FALSE(url);
+            EXPECT_FALSE(why.empty());
+        } else {
+            ASSERT_TRUE(url) << why;
+            EXPECT_EQ(*url, *c.expected ? std::string(c.expected) : c.text);
+            // The INI file keeps it whole.
+            ProductList list;
+            list.pageUrl = *url;
+            EXPECT_EQ(readProductIni(writeProductIni(list), NOW).pageUrl, *url);
+        }
+    }
 }
 
 TEST(ProductIni, ExpiryAndCaption)

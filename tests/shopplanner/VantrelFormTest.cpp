@@ -354,7 +354,8 @@ TEST_F(VantrelFormTest, WebFetchReplacesTheListOrLeavesItOnFailure)
     auto form = makeForm(QString::fromStdString(server.baseUrl()));
 
     fetch(*form);
-    EXPECT_EQ(form->statusText(), QStringLiteral("接続に失敗しました"));
+    EXPECT_TRUE(form->statusText().startsWith(QStringLiteral("接続に失敗しました（")))
+        << form->statusText().toStdString();
     ASSERT_EQ(form->CheckListBox1->count(), 1);
     EXPECT_EQ(form->CheckListBox1->item(0)->checkState(), Qt::Checked);
 
@@ -433,6 +434,65 @@ TEST_F(VantrelFormTest, AnAnswerWithoutAProductListLeavesTheList)
     EXPECT_EQ(form->productList().checked, (std::vector<bool> { true }));
     ASSERT_TRUE(closeForm(*form));
     EXPECT_EQ(testsupport::readFile(iniPath()), ini);
+}
+
+// The page address is the player's: typed into 取得先, checked, used by web取得, kept in the
+// INI file's own section and read back at the next start. A failed fetch names the address.
+TEST_F(VantrelFormTest, ThePageAddressIsASettingOfItsOwn)
+{
+    const std::string page = "<tr><td>1</td><td>new</td></tr>";
+    HttpTestServer server(HttpTestServer::Mode::Respond,
+        "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(page.size()) + "\r\n\r\n" + page);
+    testsupport::writeFile(iniPath(), "[list]\r\nITEM=old\r\n[target]\r\nITEM=old\r\n");
+    auto form = makeForm(QStringLiteral("http://127.0.0.1:9"));
+    EXPECT_EQ(form->PageUrlEdit->text(), QString());
+    EXPECT_EQ(form->PageUrlEdit->placeholderText(), QStringLiteral("http://127.0.0.1:9/wifilist.cgi"));
+    EXPECT_EQ(form->pageUrl(), QStringLiteral("http://127.0.0.1:9/wifilist.cgi"));
+
+    // The built-in address is unreachable: the status names it and says where to change it.
+    fetch(*form);
+    EXPECT_EQ(form->statusText(),
+        QStringLiteral("接続に失敗しました（http://127.0.0.1:9/wifilist.cgi）。取得先は「取得先」欄で変えられます"));
+
+    // A refused address starts no fetch and changes nothing.
+    form->PageUrlEdit->setText(QStringLiteral("ftp://127.0.0.1/list.cgi"));
+    form->PageUrlEdit->setModified(true);
+    form->GetButtonClick();
+    EXPECT_FALSE(form->isBusy());
+    EXPECT_TRUE(form->statusText().startsWith(QStringLiteral("取得先の URL が正しくありません: ")))
+        << form->statusText().toStdString();
+    EXPECT_EQ(form->pageUrl(), QStringLiteral("http://127.0.0.1:9/wifilist.cgi"));
+
+    // A typed address is taken when the fetch starts.
+    const QString url = QString::fromStdString(server.baseUrl()) + QStringLiteral("/shop/list.cgi");
+    form->PageUrlEdit->setText(url);
+    form->PageUrlEdit->setModified(true);
+    fetch(*form);
+    EXPECT_EQ(form->statusText(), QStringLiteral("受信しました"));
+    ASSERT_EQ(server.requests().size(), 1u);
+    EXPECT_TRUE(server.requests()[0].starts_with("GET /shop/list.cgi HTTP/1.1\r\n")) << server.requests()[0];
+    EXPECT_EQ(form->productList().ProductNames, (std::vector<std::string> { "new" }));
+    ASSERT_TRUE(closeForm(*form));
+    EXPECT_EQ(testsupport::readFile(iniPath()),
+        "[list]\r\nITEM=new\r\n[target]\r\n[web]\r\nURL=" + url.toStdString() + "\r\n");
+
+    // The next start fetches from it; emptying the edit goes back to the built-in address.
+    auto again = makeForm(QStringLiteral("http://127.0.0.1:9"));
+    EXPECT_EQ(again->PageUrlEdit->text(), url);
+    EXPECT_EQ(again->pageUrl(), url);
+    again->PageUrlEdit->setText(QString());
+    ASSERT_TRUE(again->applyPageUrl());
+    EXPECT_EQ(again->pageUrl(), QStringLiteral("http://127.0.0.1:9/wifilist.cgi"));
+    ASSERT_TRUE(closeForm(*again));
+    EXPECT_EQ(testsupport::readFile(iniPath()), "[list]\r\nITEM=new\r\n[target]\r\n");
+
+    // Without a built-in address and none set, web取得 says how to set one.
+    auto bare = makeForm(QString());
+    EXPECT_EQ(bare->pageUrl(), QString());
+    bare->GetButtonClick();
+    EXPECT_FALSE(bare->isBusy());
+    EXPECT_TRUE(bare->statusText().startsWith(QStringLiteral("取得先の URL が設定されていません。「取得先」欄に")))
+        << bare->statusText().toStdString();
 }
 
 TEST_F(VantrelFormTest, ClosingDuringAFetchStopsItAndCloses)
@@ -859,7 +919,8 @@ TEST_F(VantrelFormTest, AFetchRunsIntoItsTimeOutsAndFails)
         auto form = makeForm(QString::fromStdString(server.baseUrl()),
             shopplanner::FetchLimits { std::chrono::milliseconds(10000), stall, total, 4 * 1024 * 1024 });
         fetch(*form);
-        EXPECT_EQ(form->statusText(), QStringLiteral("接続に失敗しました"));
+        EXPECT_TRUE(form->statusText().startsWith(QStringLiteral("接続に失敗しました（")))
+            << form->statusText().toStdString();
         ASSERT_EQ(form->CheckListBox1->count(), 1);
         EXPECT_EQ(form->CheckListBox1->item(0)->checkState(), Qt::Checked);
     }
@@ -871,7 +932,8 @@ TEST_F(VantrelFormTest, AHostilePageOverTheBoundIsAFailedFetch)
     testsupport::writeFile(iniPath(), "[list]\r\nITEM=old\r\n[target]\r\nITEM=old\r\n");
     auto form = makeForm(QString::fromStdString(server.baseUrl()));
     fetch(*form);
-    EXPECT_EQ(form->statusText(), QStringLiteral("接続に失敗しました"));
+    EXPECT_TRUE(form->statusText().startsWith(QStringLiteral("接続に失敗しました（")))
+        << form->statusText().toStdString();
     ASSERT_EQ(form->CheckListBox1->count(), 1);
     EXPECT_EQ(form->CheckListBox1->item(0)->text(), QStringLiteral("old"));
 }
