@@ -19,10 +19,12 @@ namespace {
         return read.systemError == EINVAL ? "not a regular file" : std::strerror(read.systemError);
     }
 
-    std::string problemText(shopplanner::PageProblem problem)
+    std::string problemText(const shopplanner::ProductPage& page)
     {
         using shopplanner::PageProblem;
-        switch (problem) {
+        switch (page.problem) {
+        case PageProblem::UnreadableEncoding:
+            return "the page is in " + page.encoding + " (Shift_JIS and UTF-8 are read)";
         case PageProblem::Empty:
             return "the page is empty";
         case PageProblem::Compressed:
@@ -57,14 +59,17 @@ int runPage(const Command& command, Args args)
     }
     // A page that gives no product list would leave the planner's list as it was: there is
     // no [list] section to print.
-    if (const shopplanner::PageProblem problem = shopplanner::parseProductPage(page.bytes).problem;
-        problem != shopplanner::PageProblem::None) {
-        printMessage(stderr, "corvane page: " + file + ": " + problemText(problem) + "\n", sjis);
+    const shopplanner::ProductPage parsed = shopplanner::readProductPage(page.bytes);
+    if (parsed.problem != shopplanner::PageProblem::None) {
+        printMessage(stderr, "corvane page: " + file + ": " + problemText(parsed) + "\n", sjis);
         return 1;
     }
+    // Names Shift_JIS cannot hold are left out, their products kept in place with no name.
+    for (const std::string& name : parsed.unconvertible)
+        printMessage(stderr, "corvane page: " + file + ": left out (no Shift_JIS code): " + name + "\n", sjis);
     writeBytes(stdout,
         shopplanner::pageListSection(
-            page.bytes, sjis ? shopplanner::SectionText::Cp932CrLf : shopplanner::SectionText::Utf8Lf));
+            parsed, sjis ? shopplanner::SectionText::Cp932CrLf : shopplanner::SectionText::Utf8Lf));
     return 0;
 }
 

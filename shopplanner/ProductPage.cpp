@@ -2,6 +2,9 @@
 
 #include "platform/RegularFile.h"
 #include "platform/TextCodec.h"
+#include "shopplanner/PageEncoding.h"
+
+#include <algorithm>
 
 #include <cerrno>
 #include <sys/stat.h>
@@ -58,7 +61,7 @@ PageFileRead readPageFile(const std::filesystem::path& path, std::stop_token sto
     return read;
 }
 
-std::string pageProblemText(PageProblem problem, std::string_view subject)
+std::string pageProblemText(PageProblem problem, std::string_view subject, std::string_view encoding)
 {
     std::string text(subject);
     switch (problem) {
@@ -76,8 +79,78 @@ std::string pageProblemText(PageProblem problem, std::string_view subject)
     case PageProblem::TooManyProducts:
         text += "の商品が " + std::to_string(PRODUCT_LIST_MAX) + " 件を超えています";
         break;
+    case PageProblem::UnreadableEncoding:
+        text += "は文字コード " + std::string(encoding) + " で書かれていて読めません（読めるのは Shift_JIS と UTF-8）";
+        break;
     }
     return text + "。商品リストはそのままです";
+}
+
+std::string unconvertibleText(const ProductPage& page)
+{
+    if (page.unconvertible.empty())
+        return {};
+    std::string text = "。Shift_JIS にない文字を含むため名前を除きました: ";
+    for (std::size_t i = 0; i < page.unconvertible.size(); ++i) {
+        if (i > 0)
+            text += "、";
+        text += page.unconvertible[i];
+    }
+    return text;
+}
+
+namespace {
+
+    // The UTF-8 text in CP932, or nullopt when a character has no CP932 code. The converter
+    // puts '?' for such a character, and '?' is no byte of a double-byte CP932 character, so
+    // a '?' more than the text had marks a loss.
+    std::optional<std::string> exactCp932(std::string_view utf8)
+    {
+        std::string cp932 = codec::toCp932(utf8);
+        if (std::count(cp932.begin(), cp932.end(), '?') != std::count(utf8.begin(), utf8.end(), '?'))
+            return std::nullopt;
+        return cp932;
+    }
+
+}
+
+ProductPage readProductPage(std::string_view bytes, std::string_view contentType)
+{
+    // An empty or compressed answer says so whatever its headers claim.
+    if (bytes.empty() || looksCompressed(bytes))
+        return parseProductPage(bytes);
+    const PageEncoding encoding = decidePageEncoding(bytes, contentType);
+    if (encoding.name == "Shift_JIS") {
+        ProductPage page = parseProductPage(bytes);
+        page.encoding = encoding.name;
+        return page;
+    }
+    ProductPage page;
+    page.encoding = encoding.name;
+    if (encoding.name != "UTF-8") {
+        page.problem = PageProblem::UnreadableEncoding;
+        return page;
+    }
+    // The markers the reader looks for are ASCII, the same bytes in UTF-8.
+    page = parseProductPage(bytes.substr(encoding.bomLength));
+    page.encoding = encoding.name;
+    if (page.title) {
+        if (std::optional<std::string> title = exactCp932(*page.title)) {
+            page.title = std::move(*title);
+        } else {
+            page.unconvertible.push_back(*page.title);
+            page.title = std::string();
+        }
+    }
+    for (std::string& name : page.products) {
+        if (std::optional<std::string> cp932 = exactCp932(name)) {
+            name = std::move(*cp932);
+        } else {
+            page.unconvertible.push_back(std::move(name));
+            name.clear();
+        }
+    }
+    return page;
 }
 
 bool looksCompressed(std::string_view page) { return page.starts_with("\x1F\x8B"); }
@@ -135,7 +208,7 @@ ProductPage parseProductPage(std::string_view page)
 std::string applyProductPage(ProductList& list, const ProductPage& page, std::int64_t now, std::string_view subject)
 {
     if (page.problem != PageProblem::None)
-        return codec::toCp932(pageProblemText(page.problem, subject));
+        return codec::toCp932(pageProblemText(page.problem, subject, page.encoding));
     std::string status = codec::toCp932(FETCH_RECEIVED_UTF8);
     list.ProductNames.clear();
     list.checked.clear();
@@ -156,10 +229,10 @@ std::string applyProductPage(ProductList& list, const ProductPage& page, std::in
     return status;
 }
 
-std::string pageListSection(std::string_view page, SectionText form)
+std::string pageListSection(const ProductPage& page, SectionText form)
 {
     ProductList list;
-    applyProductPage(list, parseProductPage(page), 0);
+    applyProductPage(list, page, 0);
     if (form == SectionText::Cp932CrLf)
         return writeListSection(list, "\r\n");
     return codec::fromCp932(writeListSection(list, "\n"));

@@ -746,7 +746,7 @@ bool TForm1::openPageFile(const QString& fileName)
             PageFileOutcome outcome;
             outcome.read = shopplanner::readPageFile(path, stop);
             if (outcome.read.error == shopplanner::PageFileRead::Error::None)
-                outcome.page = shopplanner::parseProductPage(outcome.read.bytes);
+                outcome.page = shopplanner::readProductPage(outcome.read.bytes);
             return outcome;
         },
         [this](const PageFileOutcome& outcome) { pageFileDone(outcome); });
@@ -771,15 +771,16 @@ void TForm1::pageFileDone(const PageFileOutcome& outcome)
                                          : QString::fromLocal8Bit(std::strerror(read.systemError));
         setStatus(QStringLiteral("%1 を読み込めません（%2）").arg(m_pageFileName, why));
     } else if (outcome.page.problem != shopplanner::PageProblem::None) {
-        setStatus(fromUtf8(
-            shopplanner::pageProblemText(outcome.page.problem, (m_pageFileName + QLatin1Char(' ')).toStdString())));
+        setStatus(fromUtf8(shopplanner::pageProblemText(
+            outcome.page.problem, (m_pageFileName + QLatin1Char(' ')).toStdString(), outcome.page.encoding)));
     } else {
         (void)shopplanner::applyProductPage(m_products, outcome.page, m_options.clock());
         fillProductList();
         const QString source = m_products.ListTitle.empty()
             ? m_pageFileName
             : codec::toQString(shopplanner::withoutDanglingLeadByte(m_products.ListTitle));
-        setStatus(source + fromUtf8(shopplanner::PAGE_FILE_READ_SUFFIX_UTF8));
+        setStatus(source + fromUtf8(shopplanner::PAGE_FILE_READ_SUFFIX_UTF8)
+            + fromUtf8(shopplanner::unconvertibleText(outcome.page)));
     }
     emit jobFinished();
 }
@@ -862,7 +863,7 @@ void TForm1::GetButtonClick()
             FetchOutcome outcome;
             outcome.fetch = shopplanner::fetchPage(url, limits, stop, &progress);
             if (outcome.fetch.ok()) {
-                outcome.page = shopplanner::parseProductPage(outcome.fetch.body);
+                outcome.page = shopplanner::readProductPage(outcome.fetch.body, outcome.fetch.contentType);
                 // Bytes in a content coding never asked for are no page to read.
                 if (outcome.fetch.encoded() && !outcome.fetch.body.empty())
                     outcome.page.problem = shopplanner::PageProblem::Compressed;
@@ -901,7 +902,7 @@ void TForm1::fetchDone(FetchOutcome outcome)
         const std::string status = shopplanner::applyProductPage(m_products, outcome.page, m_options.clock(), subject);
         if (outcome.page.problem == shopplanner::PageProblem::None)
             fillProductList();
-        setStatus(codec::toQString(status));
+        setStatus(codec::toQString(status) + fromUtf8(shopplanner::unconvertibleText(outcome.page)));
     }
     emit jobFinished();
 }

@@ -65,6 +65,17 @@ TEST_F(PageCommand, PrintsTheListSectionThePlannerWouldWrite)
     EXPECT_NE(r.err.find("empty"), std::string::npos) << r.err;
 }
 
+// A page saved in UTF-8 is read as the window reads it.
+TEST_F(PageCommand, ReadsAUtf8PageThatSaysSo)
+{
+    const std::string page = write(
+        "utf8.html", "\xEF\xBB\xBF<h3>冬</h3><tr><td>1</td><td>やくそう</td></tr><tr><td>2</td><td>りんご🍎</td></tr>");
+    const ToolRun r = runTool(CORVANE_PROGRAM, { "page", page });
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "[list]\nTITLE=冬\nITEM=やくそう\nITEM=\n");
+    EXPECT_NE(r.err.find("りんご🍎"), std::string::npos) << r.err;
+}
+
 TEST_F(PageCommand, AFileThatCannotBeReadIsStatusTwo)
 {
     const std::string fifo = (m_dir / "fifo").string();

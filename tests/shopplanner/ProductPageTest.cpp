@@ -1,4 +1,5 @@
 #include "shopplanner/ProductPage.h"
+#include "shopplanner/PageEncoding.h"
 
 #include "platform/TextCodec.h"
 #include "tests/support/TempDir.h"
@@ -133,13 +134,13 @@ TEST(ProductPage, ListSectionOfAPage)
 {
     const std::string page = sj("<h3>冬</h3>time = 1800000000 <tr><td>1</td><td>やくそう</td></tr>"
                                 "<tr><td>2</td><td>\r\nせいすい</td></tr>");
-    EXPECT_EQ(pageListSection(page, SectionText::Cp932CrLf),
+    EXPECT_EQ(pageListSection(readProductPage(page), SectionText::Cp932CrLf),
         sj("[list]\r\nTITLE=冬\r\nEXPIRE=1800000000\r\nITEM=やくそう\r\nITEM=せいすい\r\n"));
-    EXPECT_EQ(pageListSection(page, SectionText::Utf8Lf),
+    EXPECT_EQ(pageListSection(readProductPage(page), SectionText::Utf8Lf),
         "[list]\nTITLE=冬\nEXPIRE=1800000000\nITEM=やくそう\nITEM=せいすい\n");
     // No title, an expiry of 2147483647, no rows.
-    EXPECT_EQ(pageListSection("<h3></h3>time = 2147483647 ", SectionText::Utf8Lf), "[list]\n");
-    EXPECT_EQ(pageListSection("", SectionText::Cp932CrLf), "[list]\r\n");
+    EXPECT_EQ(pageListSection(readProductPage("<h3></h3>time = 2147483647 "), SectionText::Utf8Lf), "[list]\n");
+    EXPECT_EQ(pageListSection(readProductPage(""), SectionText::Cp932CrLf), "[list]\r\n");
 }
 
 TEST(ProductPage, PageFilesAreReadWhenRegularAndWithinTheBound)
@@ -241,6 +242,118 @@ TEST(ProductPage, APageWithoutAProductListChangesNothing)
         EXPECT_EQ(list.ListExpire, 1600000000);
         EXPECT_EQ(list.caption, sj("商品リスト（期限切れ）"));
     }
+}
+
+}
+
+namespace {
+
+using shopplanner::decidePageEncoding;
+
+TEST(PageEncoding, DecidedAsBrowsersDecide)
+{
+    struct Case
+    {
+        const char* name;
+        std::string page;
+        std::string contentType;
+        const char* encoding;
+        std::size_t bom;
+    };
+    const std::string padding(1024, ' ');
+    const Case cases[] = {
+        { "nothing declared", "<html><h3>x</h3>", "", "Shift_JIS", 0 },
+        { "utf-8 bom", "\xEF\xBB\xBF<meta charset=shift_jis>", "text/html; charset=Shift_JIS", "UTF-8", 3 },
+        { "utf-16le bom", "\xFF\xFE<\0", "", "UTF-16LE", 2 },
+        { "utf-16be bom", "\xFE\xFF\0<", "", "UTF-16BE", 2 },
+        { "header first", "<meta charset=\"shift_jis\">", "text/html; charset=\"utf-8\"", "UTF-8", 0 },
+        { "header without charset", "<meta charset=utf-8>", "text/html", "UTF-8", 0 },
+        { "header with an unknown label", "<meta charset=utf-8>", "text/html; charset=klingon", "UTF-8", 0 },
+        { "meta charset", "<!DOCTYPE html><html><head><META Charset = 'UTF8'>", "", "UTF-8", 0 },
+        { "http-equiv", "<head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=x-sjis\">", "",
+            "Shift_JIS", 0 },
+        { "http-equiv after content", "<meta content='text/html;charset=utf-8' http-equiv='content-type'/>", "",
+            "UTF-8", 0 },
+        { "content without http-equiv", "<meta content=\"text/html; charset=utf-8\">", "", "Shift_JIS", 0 },
+        { "in a comment", "<!-- <meta charset=utf-8> --><p>", "", "Shift_JIS", 0 },
+        { "in another tag's attribute", "<a title='<meta charset=utf-8>'>", "", "Shift_JIS", 0 },
+        { "beyond 1024 bytes", padding + "<meta charset=utf-8>", "", "Shift_JIS", 0 },
+        { "unknown label, then a known one", "<meta charset=foo><meta charset=euc-jp>", "", "EUC-JP", 0 },
+        { "utf-16 declared in the page", "<meta charset=utf-16>", "", "UTF-8", 0 },
+        { "windows-31j", "<meta charset=Windows-31J>", "", "Shift_JIS", 0 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto decided = decidePageEncoding(c.page, c.contentType);
+        EXPECT_EQ(decided.name, c.encoding);
+        EXPECT_EQ(decided.bomLength, c.bom);
+    }
+}
+
+// A page saved by a browser in UTF-8 gives the same list as the shop's Shift_JIS page, when
+// the page says it is UTF-8 (a byte order mark, a meta tag, the fetch's Content-Type).
+TEST(PageEncoding, AUtf8PageGivesTheListInShiftJis)
+{
+    const std::string body = "<h3>冬のリスト～</h3>time = 1800000000 <tr><td>1</td><td>やくそう〜</td></tr>"
+                             "<tr><td>2</td><td>せいすい</td></tr>";
+    const std::vector<std::string> names { sj("やくそう～"), sj("せいすい") };
+    for (const auto& [page, contentType] : {
+             std::pair<std::string, std::string> { "<meta charset=\"utf-8\">" + body, "" },
+             { "\xEF\xBB\xBF" + body, "" },
+             { "<meta http-equiv=Content-Type content=\"text/html; charset=UTF-8\">" + body, "" },
+             { body, "text/html; charset=utf-8" },
+         }) {
+        SCOPED_TRACE(page.substr(0, 40) + " / " + contentType);
+        const ProductPage parsed = readProductPage(page, contentType);
+        EXPECT_EQ(parsed.problem, PageProblem::None);
+        EXPECT_EQ(parsed.encoding, "UTF-8");
+        EXPECT_EQ(parsed.products, names);
+        EXPECT_EQ(parsed.title.value_or("?"), sj("冬のリスト～"));
+        EXPECT_TRUE(parsed.unconvertible.empty());
+    }
+    // The "～" of either form is the one Shift_JIS code 0x81 0x60.
+    EXPECT_EQ(sj("～"), "\x81\x60");
+
+    // The shop's own page is read byte for byte, as before.
+    const ProductPage shop = readProductPage(sj(body));
+    EXPECT_EQ(shop.encoding, "Shift_JIS");
+    EXPECT_EQ(shop.products, (std::vector<std::string> { sj("やくそう～"), sj("せいすい") }));
+
+    // Without a declaration a UTF-8 page is read as Shift_JIS, as browsers read it: the names
+    // are the UTF-8 bytes taken for Shift_JIS, garbled, and nothing tells them apart.
+    const ProductPage undeclared = readProductPage(body);
+    EXPECT_EQ(undeclared.encoding, "Shift_JIS");
+    EXPECT_EQ(undeclared.products, (std::vector<std::string> { "やくそう〜", "せいすい" }));
+    EXPECT_NE(codec::fromCp932(undeclared.products[1]), "せいすい");
+}
+
+// A name with a character Shift_JIS cannot hold is reported and left out; its product keeps
+// its place (an empty name), so the products after it keep their numbers.
+TEST(PageEncoding, NamesShiftJisCannotHoldAreLeftOutInPlace)
+{
+    const std::string page = "<meta charset=utf-8><h3>春🌸</h3><tr><td>1</td><td>りんご🍎</td></tr>"
+                             "<tr><td>2</td><td>やくそう</td></tr>";
+    const ProductPage parsed = readProductPage(page);
+    EXPECT_EQ(parsed.problem, PageProblem::None);
+    EXPECT_EQ(parsed.products, (std::vector<std::string> { "", sj("やくそう") }));
+    EXPECT_EQ(parsed.title.value_or("?"), "");
+    EXPECT_EQ(parsed.unconvertible, (std::vector<std::string> { "春🌸", "りんご🍎" }));
+    EXPECT_EQ(unconvertibleText(parsed), "。Shift_JIS にない文字を含むため名前を除きました: 春🌸、りんご🍎");
+    // A '?' of the page itself is no loss.
+    EXPECT_EQ(readProductPage("<meta charset=utf-8><tr><td>1</td><td>なに?</td></tr>").products,
+        (std::vector<std::string> { sj("なに?") }));
+
+    // A page in an encoding this reader does not convert changes nothing.
+    const ProductPage euc = readProductPage("<meta charset=euc-jp><tr><td>1</td><td>\xA4\xA2</td></tr>");
+    EXPECT_EQ(euc.problem, PageProblem::UnreadableEncoding);
+    ProductList list;
+    list.ProductNames = { "old" };
+    list.checked = { true };
+    EXPECT_EQ(applyProductPage(list, euc, NOW, "p.html "),
+        sj("p.html は文字コード EUC-JP で書かれていて読めません（読めるのは Shift_JIS と "
+           "UTF-8）。商品リストはそのままです"));
+    EXPECT_EQ(list.ProductNames, (std::vector<std::string> { "old" }));
+    EXPECT_EQ(readProductPage("\xFF\xFE<\0t\0r\0", "").problem, PageProblem::UnreadableEncoding);
 }
 
 }

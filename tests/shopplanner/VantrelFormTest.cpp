@@ -495,6 +495,34 @@ TEST_F(VantrelFormTest, ThePageAddressIsASettingOfItsOwn)
         << bare->statusText().toStdString();
 }
 
+// A page saved by a browser in UTF-8 is read as UTF-8 when it says so (a page file with a
+// meta tag or a byte order mark, a fetch with the Content-Type header's charset); a name
+// Shift_JIS cannot hold is named in the status and left out in its place.
+TEST_F(VantrelFormTest, AUtf8PageIsReadAsUtf8)
+{
+    const std::string body = "<h3>春</h3><tr><td>1</td><td>やくそう</td></tr><tr><td>2</td><td>りんご🍎</td></tr>"
+                             "<tr><td>3</td><td>せいすい</td></tr>";
+    const std::vector<std::string> names { sj("やくそう"), "", sj("せいすい") };
+    const QString left = QStringLiteral("。Shift_JIS にない文字を含むため名前を除きました: りんご🍎");
+    testsupport::writeFile(iniPath(), "[list]\r\nITEM=old\r\n[target]\r\nITEM=old\r\n");
+    for (const std::string& page : { "<meta charset=\"utf-8\">" + body, "\xEF\xBB\xBF" + body }) {
+        auto form = makeForm();
+        testsupport::writeFile(m_dir / "saved.html", page);
+        openPage(*form, m_dir / "saved.html");
+        EXPECT_EQ(form->productList().ProductNames, names);
+        EXPECT_EQ(form->CheckListBox1->item(2)->text(), QStringLiteral("せいすい"));
+        EXPECT_EQ(form->statusText(), QStringLiteral("春を読み込みました") + left);
+    }
+
+    HttpTestServer server(HttpTestServer::Mode::Respond,
+        "HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=UTF-8\r\nContent-Length: " + std::to_string(body.size())
+            + "\r\n\r\n" + body);
+    auto form = makeForm(QString::fromStdString(server.baseUrl()));
+    fetch(*form);
+    EXPECT_EQ(form->productList().ProductNames, names);
+    EXPECT_EQ(form->statusText(), QStringLiteral("春を受信しました") + left);
+}
+
 TEST_F(VantrelFormTest, ClosingDuringAFetchStopsItAndCloses)
 {
     HttpTestServer server(HttpTestServer::Mode::Silent);
