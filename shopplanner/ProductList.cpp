@@ -13,8 +13,6 @@ namespace shopplanner {
 
 namespace {
 
-    constexpr std::size_t INI_VALUE_MAX_BYTES = 100;
-
     // A value written on one INI line: a line break inside it becomes a blank.
     std::string iniValue(std::string_view value)
     {
@@ -36,6 +34,21 @@ std::string cleanListText(std::string_view text)
             c = ' ';
     }
     return out;
+}
+
+std::string fittedListText(std::string_view cp932)
+{
+    std::string clean = cleanListText(cp932);
+    if (clean.size() <= INI_VALUE_MAX_BYTES)
+        return clean;
+    std::size_t end = 0;
+    while (end < clean.size()) {
+        const std::size_t width = textscan::isCp932LeadByte(static_cast<unsigned char>(clean[end])) ? 2 : 1;
+        if (end + width > INI_VALUE_MAX_BYTES)
+            break;
+        end += width;
+    }
+    return cleanListText(std::string_view(clean).substr(0, end));
 }
 
 std::string withoutDanglingLeadByte(std::string_view cp932)
@@ -79,7 +92,7 @@ void ProductList::uncheckAll()
 bool ProductList::add(std::string_view name)
 {
     std::string clean = cleanListText(name);
-    if (clean.empty() || ProductNames.size() >= PRODUCT_LIST_MAX)
+    if (clean.empty() || clean.size() > INI_VALUE_MAX_BYTES || ProductNames.size() >= PRODUCT_LIST_MAX)
         return false;
     ProductNames.push_back(std::move(clean));
     checked.push_back(false);
@@ -89,7 +102,7 @@ bool ProductList::add(std::string_view name)
 bool ProductList::rename(std::size_t index, std::string_view name)
 {
     std::string clean = cleanListText(name);
-    if (clean.empty() || index >= ProductNames.size())
+    if (clean.empty() || clean.size() > INI_VALUE_MAX_BYTES || index >= ProductNames.size())
         return false;
     ProductNames[index] = std::move(clean);
     return true;

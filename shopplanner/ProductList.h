@@ -48,7 +48,8 @@ struct ProductList
     void uncheckAll();
 
     // Editing by hand. A name is cleaned as a page's names are (cleanListText); an empty
-    // name is refused, and so is a product beyond PRODUCT_LIST_MAX. Check marks stay with their products. false when
+    // name is refused, and so are a name of more than INI_VALUE_MAX_BYTES bytes once cleaned
+    // and a product beyond PRODUCT_LIST_MAX. Check marks stay with their products. false when
     // refused or when the position is outside the list.
     [[nodiscard]] bool add(std::string_view name);
     [[nodiscard]] bool rename(std::size_t index, std::string_view name);
@@ -62,6 +63,14 @@ struct ProductList
 // removed (as the INI reader trims values) and every other byte below 0x20 (CR, LF, TAB, ...)
 // made one blank, so that no value can break a line of the INI file.
 std::string cleanListText(std::string_view text);
+
+// The INI file keeps at most the first INI_VALUE_MAX_BYTES bytes of a value.
+inline constexpr std::size_t INI_VALUE_MAX_BYTES = 100;
+
+// A name or title as the INI file gives it back: cleaned (cleanListText), then cut to at most
+// INI_VALUE_MAX_BYTES at a Shift_JIS character boundary (never inside a double-byte
+// character) and cleaned again, so that no blank is left at its end.
+std::string fittedListText(std::string_view cp932);
 
 // The text followed by others: a lone Shift_JIS lead byte at its end would take the first
 // byte of what follows as its trail byte, so it becomes '?'.

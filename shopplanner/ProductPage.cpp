@@ -213,8 +213,10 @@ std::string applyProductPage(ProductList& list, const ProductPage& page, std::in
     list.ProductNames.clear();
     list.checked.clear();
     list.ListTitle.clear();
+    // Names and title as the INI file will give them back, so that the list shown is the list
+    // that comes back at the next start.
     if (page.title) {
-        list.ListTitle = *page.title;
+        list.ListTitle = fittedListText(*page.title);
         status = withoutDanglingLeadByte(list.ListTitle) + codec::toCp932(FETCH_TITLE_RECEIVED_SUFFIX_UTF8);
     }
     if (page.expire) {
@@ -224,7 +226,9 @@ std::string applyProductPage(ProductList& list, const ProductPage& page, std::in
         else
             list.caption = expiredCaption();
     }
-    list.ProductNames = page.products;
+    list.ProductNames.reserve(page.products.size());
+    for (const std::string& name : page.products)
+        list.ProductNames.push_back(fittedListText(name));
     list.checked.assign(list.ProductNames.size(), false);
     return status;
 }

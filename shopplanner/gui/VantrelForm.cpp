@@ -676,9 +676,23 @@ bool TForm1::editProducts(const std::function<bool(shopplanner::ProductList&, in
     return true;
 }
 
+bool TForm1::nameFits(const std::string& cp932)
+{
+    const std::size_t bytes = shopplanner::cleanListText(cp932).size();
+    if (bytes <= shopplanner::INI_VALUE_MAX_BYTES)
+        return true;
+    // vantrel.ini keeps no more of a name; a longer one would come back cut at the next start.
+    setStatus(QStringLiteral("商品名が長すぎます（%1 バイト）。%2 バイトまでにしてください")
+                  .arg(bytes)
+                  .arg(shopplanner::INI_VALUE_MAX_BYTES));
+    return false;
+}
+
 bool TForm1::addProduct()
 {
     const std::string name = codec::toCp932(ProductNameEdit->text());
+    if (!nameFits(name))
+        return false;
     const bool added = editProducts(
         [&](shopplanner::ProductList& list, int) { return list.add(name); }, static_cast<int>(m_products.size()));
     if (added)
@@ -689,6 +703,8 @@ bool TForm1::addProduct()
 bool TForm1::renameProduct()
 {
     const std::string name = codec::toCp932(ProductNameEdit->text());
+    if (!nameFits(name))
+        return false;
     const int row = selectedProduct();
     return editProducts([&](shopplanner::ProductList& list,
                             int at) { return at >= 0 && list.rename(static_cast<std::size_t>(at), name); },

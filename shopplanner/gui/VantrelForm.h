@@ -202,6 +202,8 @@ private:
     void drainSearch();
     void searchDone(const std::optional<shop::SearchResult>& result, const std::string& error);
     int selectedProduct() const;
+    // Whether a typed name fits the INI file; else the status says why it is refused.
+    bool nameFits(const std::string& cp932);
     [[nodiscard]] bool editProducts(const std::function<bool(shopplanner::ProductList&, int row)>& edit, int newRow);
 
     Options m_options;

@@ -129,6 +129,49 @@ TEST(ProductPage, ATitleEndingInALoneLeadByteNeverJoinsTheTextAfterIt)
     EXPECT_EQ(readProductIni("[list]\r\nTITLE=\x81\r\n", NOW).caption, sj("商品リスト（?）"));
 }
 
+// A name or title longer than the INI file keeps is shortened when read, at a character
+// boundary, so that the list shown is the list that comes back at the next start.
+TEST(ProductPage, LongNamesAreShortenedAtACharacterBoundary)
+{
+    const std::string ascii101(101, 'n');
+    const std::string leadAt100 = std::string(99, 'm') + sj("あ"); // byte 100 is the lead byte of "あ"
+    const std::string blankAt100 = std::string(99, 'b') + " " + "tail"; // the cut leaves a blank at the end
+    std::string kana; // 102 bytes of double-byte characters
+    for (int i = 0; i < 51; ++i)
+        kana += "か";
+    struct Case
+    {
+        std::string name;
+        std::string shown;
+    };
+    const Case cases[] = {
+        { ascii101, std::string(100, 'n') },
+        { leadAt100, std::string(99, 'm') },
+        { blankAt100, std::string(99, 'b') },
+        { sj(kana), sj(kana).substr(0, 100) },
+        { std::string(100, 'k'), std::string(100, 'k') },
+    };
+    std::string page = "<h3>" + leadAt100 + "</h3>";
+    for (const Case& c : cases)
+        page += "<tr><td>1</td><td>" + c.name + "</td></tr>";
+    ProductList list;
+    applyProductPage(list, readProductPage(page), NOW);
+    ASSERT_EQ(list.ProductNames.size(), std::size(cases));
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(list.ProductNames[i], cases[i].shown) << i;
+    EXPECT_EQ(list.ListTitle, std::string(99, 'm'));
+    list.checked[1] = true;
+    const ProductList back = readProductIni(writeProductIni(list), NOW);
+    EXPECT_EQ(back.ProductNames, list.ProductNames);
+    EXPECT_EQ(back.checked, list.checked);
+    EXPECT_EQ(back.ListTitle, list.ListTitle);
+
+    // By hand, a name the INI file cannot keep whole is refused.
+    EXPECT_FALSE(list.add(ascii101));
+    EXPECT_FALSE(list.rename(0, leadAt100));
+    EXPECT_TRUE(list.add(std::string(100, 'k')));
+}
+
 // The [list] section the INI file would hold after reading a page, as the command line prints it.
 TEST(ProductPage, ListSectionOfAPage)
 {

@@ -523,6 +523,37 @@ TEST_F(VantrelFormTest, AUtf8PageIsReadAsUtf8)
     EXPECT_EQ(form->statusText(), QStringLiteral("春を受信しました") + left);
 }
 
+// The band refuses a name longer than vantrel.ini keeps; a page's long names are shortened
+// when read, so that the list shown is the list the next start reads back.
+TEST_F(VantrelFormTest, LongNamesComeBackAsTheyWereShown)
+{
+    const std::string leadAt100 = std::string(99, 'm') + sj("あ");
+    const std::string page = "<h3>" + std::string(101, 't') + "</h3><tr><td>1</td><td>" + std::string(101, 'n')
+        + "</td></tr><tr><td>2</td><td>" + leadAt100 + "</td></tr>";
+    testsupport::writeFile(m_dir / "long.html", page);
+    auto form = makeForm();
+    openPage(*form, m_dir / "long.html");
+    EXPECT_EQ(
+        form->productList().ProductNames, (std::vector<std::string> { std::string(100, 'n'), std::string(99, 'm') }));
+    EXPECT_EQ(form->productList().ListTitle, std::string(100, 't'));
+
+    form->ProductNameEdit->setText(QString(101, QLatin1Char('x')));
+    EXPECT_FALSE(form->addProduct());
+    EXPECT_EQ(form->statusText(), QStringLiteral("商品名が長すぎます（101 バイト）。100 バイトまでにしてください"));
+    form->ProductNameEdit->setText(QString(99, QLatin1Char('x')) + QStringLiteral("あ"));
+    form->CheckListBox1->setCurrentRow(0);
+    EXPECT_FALSE(form->renameProduct());
+    form->ProductNameEdit->setText(QString(98, QLatin1Char('x')) + QStringLiteral("あ"));
+    EXPECT_TRUE(form->addProduct());
+    const std::vector<std::string> shown = form->productList().ProductNames;
+    ASSERT_EQ(shown.size(), 3u);
+    ASSERT_TRUE(closeForm(*form));
+
+    auto again = makeForm();
+    EXPECT_EQ(again->productList().ProductNames, shown);
+    EXPECT_EQ(again->productList().ListTitle, std::string(100, 't'));
+}
+
 TEST_F(VantrelFormTest, ClosingDuringAFetchStopsItAndCloses)
 {
     HttpTestServer server(HttpTestServer::Mode::Silent);
