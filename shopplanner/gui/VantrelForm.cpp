@@ -29,6 +29,7 @@
 #include <QScrollBar>
 #include <QShortcut>
 #include <QStatusBar>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -37,6 +38,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -137,9 +139,12 @@ TForm1::TForm1(Options options, QWidget* parent)
 
     auto* BottomPanel = new QWidget(central);
     BottomPanel->setObjectName(QStringLiteral("BottomPanel"));
-    BottomPanel->setFixedHeight(200);
+    // The upper band keeps its 200 pixels at the window's first size; when the window grows,
+    // it and the result area share the room (2 : 3), so the map list, the product list and
+    // the report all grow.
+    BottomPanel->setMinimumHeight(200);
     buildUpperBand(BottomPanel);
-    column->addWidget(BottomPanel);
+    column->addWidget(BottomPanel, 2);
 
     auto* ListPanel = new QWidget(central);
     ListPanel->setObjectName(QStringLiteral("ListPanel"));
@@ -170,7 +175,8 @@ TForm1::TForm1(Options options, QWidget* parent)
     RichEdit1->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     RichEdit1->setContextMenuPolicy(Qt::CustomContextMenu);
     resultColumn->addWidget(RichEdit1, 1);
-    column->addWidget(ResultPanel, 1);
+    RichEdit1->setMinimumHeight(60);
+    column->addWidget(ResultPanel, 3);
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
@@ -245,13 +251,14 @@ void TForm1::buildUpperBand(QWidget* band)
     CIButton = makeButton("CIButton", QStringLiteral("無効化解除"));
     CIButton->setEnabled(false);
     buttons->addStretch(1);
-    controlColumn->addStretch(1);
+    // The buttons centred in the 40 pixels above the map list; the list takes the rest.
+    controlColumn->addSpacing(7);
     controlColumn->addLayout(buttons);
-    controlColumn->addStretch(1);
+    controlColumn->addSpacing(8);
 
     Memo2 = new QPlainTextEdit(ControlPanel);
     Memo2->setObjectName(QStringLiteral("Memo2"));
-    Memo2->setFixedHeight(160);
+    Memo2->setMinimumHeight(160);
     Memo2->setLineWrapMode(QPlainTextEdit::NoWrap);
     Memo2->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Memo2->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -260,12 +267,14 @@ void TForm1::buildUpperBand(QWidget* band)
     for (const std::string_view line : shopplanner::MAP_LIST_DEFAULT_LINES_UTF8)
         defaults << fromUtf8(line);
     Memo2->setPlainText(defaults.join(QLatin1Char('\n')));
-    controlColumn->addWidget(Memo2);
-    row->addWidget(ControlPanel, 1);
+    controlColumn->addWidget(Memo2, 1);
+    // The product list keeps its 174 pixels at the first size and takes a fifth of the width
+    // beyond that.
+    row->addWidget(ControlPanel, 4);
 
     auto* SelectPanel = new QWidget(band);
     SelectPanel->setObjectName(QStringLiteral("SelectPanel"));
-    SelectPanel->setFixedWidth(174);
+    SelectPanel->setMinimumWidth(174);
     auto* selectColumn = new QVBoxLayout(SelectPanel);
     selectColumn->setContentsMargins(6, 4, 7, 4);
     selectColumn->setSpacing(4);
@@ -277,14 +286,18 @@ void TForm1::buildUpperBand(QWidget* band)
     selectColumn->addWidget(Label5);
     CheckListBox1 = new QListWidget(SelectPanel);
     CheckListBox1->setObjectName(QStringLiteral("CheckListBox1"));
-    CheckListBox1->setFixedSize(161, 174);
+    CheckListBox1->setMinimumSize(161, 174);
+    CheckListBox1->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     CheckListBox1->setFont(proportionalFont(13));
     CheckListBox1->setUniformItemSizes(true);
-    CheckListBox1->setItemDelegate(new ProductRow(13, CheckListBox1));
+    // Rows of the font's line height with a little spacing, and never lower than a check box
+    // indicator with a pixel above and below, so that neighbouring ticks do not touch.
+    const int indicator = CheckListBox1->style()->pixelMetric(QStyle::PM_IndicatorHeight, nullptr, CheckListBox1);
+    const int rowHeight = std::max(QFontMetrics(CheckListBox1->font()).lineSpacing() + 4, indicator + 4);
+    CheckListBox1->setItemDelegate(new ProductRow(rowHeight, CheckListBox1));
     CheckListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
-    selectColumn->addWidget(CheckListBox1);
-    selectColumn->addStretch(1);
-    row->addWidget(SelectPanel);
+    selectColumn->addWidget(CheckListBox1, 1);
+    row->addWidget(SelectPanel, 1);
 
     connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
     connect(Button4, &QPushButton::clicked, this, &TForm1::Button4Click);
@@ -371,6 +384,8 @@ void TForm1::buildSettingsStrip(QWidget* strip)
     row->setSpacing(0);
     auto* left = new QWidget(strip);
     row->addWidget(left, 1);
+    // The strip is never narrower than its rightmost control, so that the right panel never
+    // covers it.
     auto* Panel1 = new QWidget(strip);
     Panel1->setObjectName(QStringLiteral("Panel1"));
     Panel1->setFixedWidth(170);
@@ -382,7 +397,13 @@ void TForm1::buildSettingsStrip(QWidget* strip)
         l->adjustSize();
         return l;
     };
-    auto place = [](QWidget* w, int x, int y, int width, int height) { w->setGeometry(x, y, width, height); };
+    // The controls of the strip stand where the form puts them; a check box is widened to its
+    // whole caption when the font needs more room.
+    auto place = [](QWidget* w, int x, int y, int width, int height) {
+        if (qobject_cast<QCheckBox*>(w))
+            width = std::max(width, w->sizeHint().width());
+        w->setGeometry(x, y, width, height);
+    };
 
     // Upper row: the search button, three edits under their labels, two check boxes, the
     // place of the two group boxes.
@@ -447,6 +468,10 @@ void TForm1::buildSettingsStrip(QWidget* strip)
     OffCheck = new QCheckBox(fromUtf8(OFF_CHECK_UTF8), left);
     OffCheck->setObjectName(QStringLiteral("OffCheck"));
     place(OffCheck, 494, 60, 166, 18);
+    int right = 0;
+    for (const QWidget* child : left->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        right = std::max(right, child->geometry().right() + 1);
+    left->setMinimumWidth(right + 4);
 
     GetButton = new QPushButton(QStringLiteral("web取得"), Panel1);
     GetButton->setObjectName(QStringLiteral("GetButton"));

@@ -554,6 +554,77 @@ TEST_F(VantrelFormTest, LongNamesComeBackAsTheyWereShown)
     EXPECT_EQ(again->productList().ListTitle, std::string(100, 't'));
 }
 
+// Every visible control of the window, with its rectangle in the window's coordinates.
+std::vector<std::pair<QWidget*, QRect>> visibleControls(TForm1& form)
+{
+    std::vector<std::pair<QWidget*, QRect>> controls;
+    for (QWidget* w : form.findChildren<QWidget*>()) {
+        const bool control = qobject_cast<QAbstractButton*>(w) || qobject_cast<QLineEdit*>(w)
+            || qobject_cast<QLabel*>(w) || qobject_cast<QGroupBox*>(w) || qobject_cast<QAbstractScrollArea*>(w);
+        // Parts of a compound control (an up-down edit's own edit and arrows) go with it.
+        bool part = false;
+        for (QWidget* p = w->parentWidget(); p && p != &form; p = p->parentWidget())
+            part = part || qobject_cast<UpDownEdit*>(p) || qobject_cast<QAbstractScrollArea*>(p);
+        if (!w->isVisibleTo(&form) || part || !(control || qobject_cast<UpDownEdit*>(w)) || w->isWindow())
+            continue;
+        controls.emplace_back(w, QRect(w->mapTo(&form, QPoint(0, 0)), w->size()));
+    }
+    return controls;
+}
+
+// At its minimum size every control lies inside the window and none covers another (a group
+// box holds its own edits); a check box shows its whole caption. Growing the window gives the
+// room to the map list, the product list and the report.
+TEST_F(VantrelFormTest, AtItsMinimumSizeEveryControlIsVisible)
+{
+    testsupport::writeFile(iniPath(), "[list]\r\nITEM=a\r\nITEM=b\r\n");
+    auto form = makeForm();
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    for (const bool offsetSearch : { true, false }) {
+        SCOPED_TRACE(offsetSearch ? "offset search" : "guest room group");
+        form->NEdit->setText(offsetSearch ? QStringLiteral("0") : QStringLiteral("4"));
+        form->RCheck->setChecked(!offsetSearch);
+        form->resize(form->minimumSizeHint());
+        QApplication::processEvents();
+        ASSERT_EQ(form->size(), form->minimumSizeHint());
+        const QRect window = form->rect();
+        const auto controls = visibleControls(*form);
+        EXPECT_TRUE((offsetSearch ? form->OffsetGroup : form->GroupBox1)->isVisible());
+        for (std::size_t i = 0; i < controls.size(); ++i) {
+            const auto& [w, rect] = controls[i];
+            EXPECT_TRUE(window.contains(rect)) << w->objectName().toStdString() << " " << w->metaObject()->className();
+            if (auto* check = qobject_cast<QCheckBox*>(w))
+                EXPECT_GE(rect.width(), check->sizeHint().width()) << w->objectName().toStdString();
+            for (std::size_t k = i + 1; k < controls.size(); ++k) {
+                const auto& [other, otherRect] = controls[k];
+                if (w->isAncestorOf(other) || other->isAncestorOf(w))
+                    continue;
+                EXPECT_FALSE(rect.intersects(otherRect))
+                    << w->objectName().toStdString() << " (" << w->metaObject()->className() << ") and "
+                    << other->objectName().toStdString() << " (" << other->metaObject()->className() << ")";
+            }
+        }
+    }
+
+    // The product list's rows leave room between the ticks.
+    const int row = form->CheckListBox1->sizeHintForRow(0);
+    EXPECT_GE(row, QFontMetrics(form->CheckListBox1->font()).lineSpacing() + 2);
+
+    const QSize small = form->size();
+    const QSize memo = form->Memo2->size();
+    const QSize list = form->CheckListBox1->size();
+    const QSize report = form->RichEdit1->size();
+    form->resize(small + QSize(300, 300));
+    QApplication::processEvents();
+    EXPECT_GT(form->Memo2->height(), memo.height());
+    EXPECT_GT(form->Memo2->width(), memo.width());
+    EXPECT_GT(form->CheckListBox1->height(), list.height());
+    EXPECT_GT(form->CheckListBox1->width(), list.width());
+    EXPECT_GT(form->RichEdit1->height(), report.height());
+    EXPECT_GT(form->RichEdit1->width(), report.width());
+}
+
 TEST_F(VantrelFormTest, ClosingDuringAFetchStopsItAndCloses)
 {
     HttpTestServer server(HttpTestServer::Mode::Silent);
