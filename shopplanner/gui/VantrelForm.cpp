@@ -504,7 +504,8 @@ void TForm1::FormCreate()
     m_products.ListExpire = shopplanner::LIST_NO_EXPIRY;
     const auto loaded = m_mapData.load(m_options.mapDataPath);
     if (loaded != shopplanner::MapData::LoadResult::Loaded)
-        m_options.showMessage(fromUtf8(shopplanner::mapDataMessage(loaded)), QStringLiteral("Vantrel"));
+        m_options.showMessage(
+            fromUtf8(shopplanner::mapDataMessage(loaded, m_options.mapDataPath)), QStringLiteral("Vantrel"));
     m_products = shopplanner::readProductIniFile(m_options.iniPath, m_options.clock());
     fillProductList();
     const QString host = m_options.shopBaseUrl.host(QUrl::FullyEncoded);

@@ -130,7 +130,10 @@ TEST_F(VantrelFormTest, StartsWithTheDefaults)
     EXPECT_EQ(form->size(), QSize(TForm1::FORM_WIDTH, TForm1::FORM_HEIGHT));
     // No map database next to the program: one message, names are the seeds.
     ASSERT_EQ(messages.size(), 1);
-    EXPECT_EQ(messages[0], QStringLiteral("mapdata.bin が開けません。地図名補完は行いません。"));
+    // The specified text first, then the full path of the file looked for.
+    EXPECT_EQ(messages[0],
+        QStringLiteral("mapdata.bin が開けません。地図名補完は行いません。\n")
+            + QString::fromStdString(mapDataPath().string()));
     EXPECT_FALSE(form->mapData().isLoaded());
 
     struct EditCase
@@ -193,7 +196,9 @@ TEST_F(VantrelFormTest, MapDatabaseReadOnceAtStart)
     {
         auto shortFile = makeForm();
         ASSERT_EQ(messages.size(), 1);
-        EXPECT_EQ(messages.takeFirst(), QStringLiteral("mapdata.bin が読めません。地図名補完は行いません。"));
+        EXPECT_EQ(messages.takeFirst(),
+            QStringLiteral("mapdata.bin が読めません。地図名補完は行いません。\n")
+                + QString::fromStdString(mapDataPath().string()));
         EXPECT_FALSE(shortFile->searchInput().mapDataLoaded);
     }
     testsupport::writeFile(mapDataPath(), image);
