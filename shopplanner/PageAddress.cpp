@@ -1,5 +1,6 @@
 #include "shopplanner/PageAddress.h"
 
+#include "shopplanner/PageEncoding.h"
 #include "shopplanner/ProductPage.h"
 
 #include <cstdint>
@@ -8,20 +9,7 @@ namespace shopplanner {
 
 namespace {
 
-    char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
     bool isAlnum(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-
-    bool startsWithNoCase(std::string_view text, std::string_view prefix)
-    {
-        if (text.size() < prefix.size())
-            return false;
-        for (std::size_t i = 0; i < prefix.size(); ++i) {
-            if (lowerAscii(text[i]) != prefix[i])
-                return false;
-        }
-        return true;
-    }
 
     // A host name of letters, digits, '-' and '.' (labels not empty), or an IPv4 address (which
     // is such a name too), or an IPv6 address in brackets.
@@ -75,9 +63,9 @@ std::optional<std::string> checkPageUrl(std::string_view text, std::string& why)
         }
     }
     std::string scheme;
-    if (startsWithNoCase(text, "http://"))
+    if (startsWithIgnoringAsciiCase(text, "http://"))
         scheme = "http://";
-    else if (startsWithNoCase(text, "https://"))
+    else if (startsWithIgnoringAsciiCase(text, "https://"))
         scheme = "https://";
     else {
         why = "http:// または https:// で始めてください";

@@ -10,15 +10,6 @@ namespace {
 
     bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
 
-    std::string lowered(std::string_view text)
-    {
-        std::string out;
-        out.reserve(text.size());
-        for (const char c : text)
-            out += lowerAscii(c);
-        return out;
-    }
-
     std::string_view trimBlanks(std::string_view text)
     {
         while (!text.empty() && isBlank(text.front()))
@@ -87,7 +78,7 @@ namespace {
     // then a quoted value or one up to a blank or ';'.
     std::optional<std::string_view> charsetParameter(std::string_view text)
     {
-        const std::string low = lowered(text);
+        const std::string low = asciiLowered(text);
         std::size_t pos = 0;
         while ((pos = low.find("charset", pos)) != std::string::npos) {
             std::size_t at = pos + 7;
@@ -162,7 +153,7 @@ namespace {
         std::optional<std::string> fromContent;
         while (const std::optional<Attribute> attribute = nextAttribute(text, pos)) {
             if (attribute->name == "http-equiv") {
-                contentType = lowered(attribute->value) == "content-type";
+                contentType = asciiLowered(attribute->value) == "content-type";
             } else if (attribute->name == "charset" && !fromCharset) {
                 fromCharset = std::string(attribute->value);
             } else if (attribute->name == "content" && !fromContent) {
@@ -182,9 +173,23 @@ namespace {
 
 }
 
+std::string asciiLowered(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text)
+        out += lowerAscii(c);
+    return out;
+}
+
+bool startsWithIgnoringAsciiCase(std::string_view text, std::string_view lowerPrefix)
+{
+    return text.size() >= lowerPrefix.size() && asciiLowered(text.substr(0, lowerPrefix.size())) == lowerPrefix;
+}
+
 std::optional<std::string> encodingOfLabel(std::string_view label)
 {
-    const std::string key = lowered(trimBlanks(label));
+    const std::string key = asciiLowered(trimBlanks(label));
     for (const Label& entry : LABELS) {
         if (entry.label == key)
             return std::string(entry.encoding);
@@ -219,7 +224,7 @@ std::optional<std::string> declaredEncoding(std::string_view page)
             pos = end + 3;
             continue;
         }
-        const std::string head = lowered(text.substr(open, 6));
+        const std::string head = asciiLowered(text.substr(open, 6));
         if (head.size() == 6 && head.starts_with("<meta") && (isBlank(head[5]) || head[5] == '/')) {
             pos = open + 5;
             if (std::optional<std::string> encoding = metaEncoding(text, pos))

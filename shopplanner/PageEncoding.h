@@ -34,4 +34,10 @@ std::optional<std::string> declaredEncoding(std::string_view page);
 
 PageEncoding decidePageEncoding(std::string_view page, std::string_view contentType = {});
 
+// The text with its ASCII letters in lower case (labels, header names, schemes).
+std::string asciiLowered(std::string_view text);
+// Whether text starts with lowerPrefix (given in lower case), ASCII letters compared without
+// regard to case.
+bool startsWithIgnoringAsciiCase(std::string_view text, std::string_view lowerPrefix);
+
 }

@@ -1,5 +1,6 @@
 #include "shopplanner/PageFetcher.h"
 
+#include "shopplanner/PageEncoding.h"
 #include "shopplanner/ProductPage.h"
 
 #include <curl/curl.h>
@@ -70,18 +71,12 @@ namespace {
         return bytes;
     }
 
-    char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
     // The value of a header line "Name: value" when its name is name (compared without regard
     // to case), else nullopt.
     std::optional<std::string_view> headerValue(std::string_view line, std::string_view name)
     {
-        if (line.size() <= name.size() || line[name.size()] != ':')
+        if (line.size() <= name.size() || line[name.size()] != ':' || !startsWithIgnoringAsciiCase(line, name))
             return std::nullopt;
-        for (std::size_t i = 0; i < name.size(); ++i) {
-            if (lowerAscii(line[i]) != name[i])
-                return std::nullopt;
-        }
         return textscan::trimControls(line.substr(name.size() + 1));
     }
 
@@ -261,9 +256,7 @@ FetchResult fetchPage(
 
 bool FetchResult::encoded() const
 {
-    std::string coding;
-    for (const char c : contentEncoding)
-        coding += lowerAscii(c);
+    const std::string coding = asciiLowered(contentEncoding);
     return !coding.empty() && coding != "identity";
 }
 

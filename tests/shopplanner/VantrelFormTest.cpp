@@ -109,6 +109,17 @@ protected:
     }
     static void fetch(TForm1& form) { runJob(form, &TForm1::GetButtonClick); }
 
+    // The list of the INI file "[list]" TITLE=冬, EXPIRE=1600000000, ITEM=old ticked, as it was.
+    static void expectWinterListKept(TForm1& form)
+    {
+        const shopplanner::ProductList& list = form.productList();
+        EXPECT_EQ(list.ProductNames, (std::vector<std::string> { "old" }));
+        EXPECT_EQ(list.checked, (std::vector<bool> { true }));
+        EXPECT_EQ(list.ListTitle, sj("冬"));
+        EXPECT_EQ(list.ListExpire, 1600000000);
+        EXPECT_EQ(form.Label5->text(), QStringLiteral("商品リスト（期限切れ）"));
+    }
+
     static bool closeForm(TForm1& form)
     {
         QCloseEvent event;
@@ -416,12 +427,7 @@ TEST_F(VantrelFormTest, AnAnswerWithoutAProductListLeavesTheList)
         auto form = makeForm(QString::fromStdString(server.baseUrl()));
         fetch(*form);
         EXPECT_EQ(form->statusText(), c.status);
-        const shopplanner::ProductList& list = form->productList();
-        EXPECT_EQ(list.ProductNames, (std::vector<std::string> { "old" }));
-        EXPECT_EQ(list.checked, (std::vector<bool> { true }));
-        EXPECT_EQ(list.ListTitle, sj("冬"));
-        EXPECT_EQ(list.ListExpire, 1600000000);
-        EXPECT_EQ(form->Label5->text(), QStringLiteral("商品リスト（期限切れ）"));
+        expectWinterListKept(*form);
         ASSERT_TRUE(closeForm(*form));
         EXPECT_EQ(testsupport::readFile(iniPath()), ini);
     }
@@ -923,12 +929,7 @@ TEST_F(VantrelFormTest, APageFileBeyondTheBoundsIsRefusedOnTheJobRunner)
     openPage(*form, m_dir / "rows.html");
     EXPECT_EQ(
         form->statusText(), QStringLiteral("rows.html の商品が 10000 件を超えています。商品リストはそのままです"));
-    const shopplanner::ProductList& list = form->productList();
-    EXPECT_EQ(list.ProductNames, (std::vector<std::string> { "old" }));
-    EXPECT_EQ(list.checked, (std::vector<bool> { true }));
-    EXPECT_EQ(list.ListTitle, sj("冬"));
-    EXPECT_EQ(list.ListExpire, 1600000000);
-    EXPECT_EQ(form->Label5->text(), QStringLiteral("商品リスト（期限切れ）"));
+    expectWinterListKept(*form);
 
     // While the read runs, what would conflict with it waits and 中止 is offered; stopping it
     // leaves the list.
