@@ -4,7 +4,7 @@
 // their steps.
 import type { CorvaneCore } from 'corvane-core';
 import { instantiateCore } from './module';
-import { jobHandler, registerJob, type FromWorker, type ToWorker } from './jobs';
+import { jobHandler, type FromWorker, type ToWorker } from './jobs';
 import './workerJobs';
 
 declare const self: DedicatedWorkerGlobalScope;
@@ -15,8 +15,6 @@ const cancelled = new Set<number>();
 function post(message: FromWorker): void {
   self.postMessage(message);
 }
-
-registerJob('ping', () => 'pong');
 
 self.onmessage = async (event: MessageEvent<ToWorker>) => {
   const message = event.data;
