@@ -1,4 +1,4 @@
-import { useEffect, useMemo, useRef, useState } from 'preact/hooks';
+import { useLayoutEffect as useEffect, useMemo, useRef, useState } from 'preact/hooks';
 import {
   CUE_LONG,
   CUE_NONE,
@@ -34,6 +34,9 @@ function storage(): Storage | undefined {
 function isTyping(target: EventTarget | null): boolean {
   return target instanceof HTMLElement && (target.isContentEditable || ['INPUT', 'SELECT', 'TEXTAREA'].includes(target.tagName));
 }
+
+// Effects run as layout effects: right after the render that asks for them, not at the next
+// animation frame, which a hidden page (or a paused test clock) may never give.
 
 /** 宝箱タイマー: the prediction grid of a floor for 21 seconds, the clock, the countdown to a
  *  target with its cues, the calibration and the finder. The core's session holds every rule;
@@ -77,16 +80,7 @@ function TimerView({ bridge, params, setParams }: ViewProps) {
   useEffect(() => timer.setHighlights(lists.colours.map((list) => list.map((b) => bridge.textOf(b)))), [timer, lists, bridge]);
   useEffect(() => timer.setCues(cues), [timer, cues]);
 
-  const [readout, setReadout] = useState<Readout>(() => timer.readout(performance.now()));
-  const refreshReadout = () => {
-    const next = timer.readout(performance.now());
-    setReadout((prev) =>
-      prev.second === next.second && prev.countdown === next.countdown && prev.target === next.target && prev.shift === next.shift && prev.flashing === next.flashing
-        ? prev
-        : next,
-    );
-  };
-  useEffect(refreshReadout, [timer, version, linkState]);
+  const readout = useMemo<Readout>(() => timer.readout(performance.now()), [timer, version, linkState]);
 
   const writeLink = (changes: Record<string, string>, mode: 'push' | 'replace' = 'replace') =>
     setParams({ rank, seed, floor: String(timer.floor()), from: String(timer.shown()), ...changes }, mode);
@@ -98,8 +92,7 @@ function TimerView({ bridge, params, setParams }: ViewProps) {
     const id = setInterval(() => {
       const tick = timer.tick(performance.now());
       if (tick.cue !== CUE_NONE && cues.enabled) playCue(tick.cue === CUE_LONG, cues.volume, true);
-      if (tick.changed) changed();
-      else refreshReadout();
+      if (tick.changed || tick.readoutChanged) changed();
     }, TICK_MS);
     return () => clearInterval(id);
   }, [timer, running, cues]);
