@@ -349,7 +349,7 @@ let bridge: Promise<Bridge> | undefined;
 
 /** The page's bridge, loading the core on the first call. */
 export function loadBridge(): Promise<Bridge> {
-  bridge ??= loadCore().then((core) => new Bridge(core));
+  bridge ??= loadCore(encode).then((core) => new Bridge(core));
   return bridge;
 }
 

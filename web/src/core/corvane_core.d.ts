@@ -109,6 +109,8 @@ export interface CorvaneCore {
 }
 
 export interface ModuleOptions {
+  /** The page's CP932 encoder, for the texts the core converts at run time. */
+  cp932Encode?: (text: string) => Uint8Array;
   instantiateWasm?: (
     imports: WebAssembly.Imports,
     receive: (instance: WebAssembly.Instance, module: WebAssembly.Module) => void,

@@ -4,6 +4,7 @@
 // their steps.
 import type { CorvaneCore } from 'corvane-core';
 import { instantiateCore } from './module';
+import { encode } from './bridge';
 import { jobHandler, type FromWorker, type ToWorker } from './jobs';
 import './workerJobs';
 
@@ -19,7 +20,7 @@ function post(message: FromWorker): void {
 self.onmessage = async (event: MessageEvent<ToWorker>) => {
   const message = event.data;
   if (message.kind === 'init') {
-    core = instantiateCore(message.module);
+    core = instantiateCore(message.module, encode);
     await core;
     post({ kind: 'ready' });
     return;

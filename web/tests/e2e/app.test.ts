@@ -173,6 +173,27 @@ describe('the chest timer', () => {
     expect(await page.locator('td.target').count()).toBe(0);
   });
 
+  it('keeps registered maps from a pelmora.ini and the map on view, and colours the listed items', async () => {
+    const page = await openPage('?view=timer&rank=B7&seed=3CA2&floor=8&from=-5', DESKTOP);
+    const item = (await page.locator('[data-testid=grid] tbody tr').nth(12).locator('td').nth(1).textContent()) ?? '';
+    const ini = iconv.encode(`; my maps\r\n[map]\r\n8D C2FE 怒れる大地 ; fifteen floors\r\n[red]\r\n${item}\r\n`, 'cp932');
+    await page.locator('details.manage summary').click();
+    await page.locator('input[type=file]').setInputFiles({ name: 'pelmora.ini', mimeType: 'text/plain', buffer: ini });
+    await expect.poll(() => page.locator('td.red').count()).toBeGreaterThan(0);
+    expect(await page.locator('td.red').first().textContent()).toBe(item);
+    const registered = page.getByRole('combobox', { name: '登録済みの地図' });
+    expect(await registered.locator('option').allTextContents()).toEqual(['登録済みの地図', '8D C2FE 怒れる大地']);
+    await registered.selectOption({ index: 1 });
+    await expect.poll(() => page.url()).toContain('rank=8D&seed=C2FE&floor=1');
+    expect(await pageGrid(page)).toEqual(toolGrid('8D', 'C2FE', 1, -5));
+    // The map on view joins the list under its name; the list outlives the page.
+    await page.getByRole('button', { name: 'この地図を登録' }).click();
+    await page.reload();
+    await expect
+      .poll(() => page.getByRole('combobox', { name: '登録済みの地図' }).locator('option').allTextContents())
+      .toEqual(['登録済みの地図', '8D C2FE 怒れる大地', '8D C2FE 怒れる大地の道LV64']);
+  });
+
   it('opens a second time without the network once the service worker holds the app', async () => {
     const context = await browser.newContext({ viewport: PHONE, locale: 'ja-JP' });
     contexts.push(context);
