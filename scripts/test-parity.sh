@@ -21,8 +21,9 @@ fail() {
 
 seconds() { echo $(($(date +%s) - $1)); }
 
-# corvane.js loads iconv-lite from the web app's packages.
+# corvane.js loads iconv-lite from the web app's packages (web/package.json).
 if [ ! -f web/node_modules/iconv-lite/package.json ]; then
+    [ -f web/package-lock.json ] || fail "web/package-lock.json is missing: corvane.js needs iconv-lite from web/node_modules"
     (cd web && npm ci --no-audit --no-fund > /dev/null) || fail "npm ci in web/ failed"
 fi
 
