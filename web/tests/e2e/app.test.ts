@@ -102,6 +102,18 @@ describe('the map report', () => {
     expect(await page.locator('.floors .chest').count()).toBeGreaterThan(0);
   });
 
+  it('copies the report with its CR LF line ends, as the map window holds it', async () => {
+    const page = await openPage('?view=report&rank=8D&seed=C2FE', DESKTOP);
+    await page.context().grantPermissions(['clipboard-read', 'clipboard-write'], { origin: server.url });
+    await reportText(page);
+    await page.getByRole('button', { name: 'コピー' }).click();
+    await page.getByRole('button', { name: 'コピーしました' }).waitFor();
+    const copied = await page.evaluate(() => navigator.clipboard.readText());
+    const sjis = execFileSync(corvane, ['report', '8D', 'C2FE', '--sjis']);
+    expect(copied).toBe(iconv.decode(sjis, 'cp932'));
+    expect(copied).toContain('\r\n');
+  });
+
   it('reads the key as the map window does and gives the rank message for a rank outside 02..F8', async () => {
     const page = await openPage('?view=report&rank=01&seed=3CA2');
     const message = tool('report', '01', '3CA2');
@@ -171,6 +183,45 @@ describe('the chest timer', () => {
     await expect.poll(() => page.url()).toContain('from=7');
     await page.keyboard.press('F8');
     expect(await page.locator('td.target').count()).toBe(0);
+  });
+
+  it('moves between floors with the arrow keys and shows 20 seconds ahead while Return is held', async () => {
+    const page = await openPage('?view=timer&rank=B7&seed=3CA2&floor=8&from=-5', DESKTOP);
+    await page.keyboard.press('ArrowDown');
+    await expect.poll(() => page.url()).toContain('floor=9');
+    expect(await pageGrid(page)).toEqual(toolGrid('B7', '3CA2', 9, -5));
+    await page.keyboard.press('ArrowLeft');
+    await expect.poll(() => page.url()).toContain('floor=1&');
+    await page.keyboard.press('ArrowRight');
+    await expect.poll(() => page.url()).toContain('floor=14');
+    await page.keyboard.down('Enter');
+    await expect.poll(async () => (await pageGrid(page)).rows[0][0]).toBe('15');
+    expect(await pageGrid(page)).toEqual(toolGrid('B7', '3CA2', 14, 15));
+    await page.keyboard.up('Enter');
+    await expect.poll(async () => (await pageGrid(page)).rows[0][0]).toBe('-5');
+  });
+
+  it('finds where an item comes out and makes a found second the target', async () => {
+    const page = await openPage('?view=timer&rank=B7&seed=3CA2&floor=8&from=0', DESKTOP);
+    const items = page.getByRole('combobox', { name: 'この階の宝箱から出るアイテム' });
+    await items.selectOption({ label: 'ちいさなメダル' });
+    const expected = execFileSync(corvane, ['chests', 'B7', '3CA2', '--floor', '8', '--find', 'ちいさなメダル', '--from', '0', '--rows', '600'], {
+      encoding: 'utf8',
+    })
+      .trim()
+      .split('\n')
+      .slice(0, 200)
+      .map((line) => line.split(' ').slice(0, 2).join(' '));
+    const lines = page.locator('ul.finder button');
+    await expect.poll(() => lines.count()).toBe(expected.length);
+    const shown = (await lines.allTextContents()).map((text) => {
+      const [, seconds, column] = /(-?\d+)秒\s+(\d)列/.exec(text) ?? [];
+      return `${seconds} ${column}`;
+    });
+    expect(shown).toEqual(expected);
+    await lines.first().click();
+    const [seconds, column] = expected[0].split(' ');
+    expect(await page.locator('.readout-target').textContent()).toContain(`目標: 8階 ${seconds}秒 ${column}列`);
   });
 
   it('keeps registered maps from a pelmora.ini and the map on view, and colours the listed items', async () => {
