@@ -2,12 +2,14 @@
 // the timer on the browser's controlled clock, offline use, and the phone and desktop layouts.
 // Expected texts come from build/bin/corvane (CORVANE_BIN), run by the test.
 import { execFileSync, spawnSync } from 'node:child_process';
-import { existsSync } from 'node:fs';
+import { existsSync, mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import iconv from 'iconv-lite';
 import type { Browser, BrowserContext, Page } from 'playwright-core';
 import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
-import { launchChromium } from '../support/browser.mjs';
+import { launchChromium, launchWithProfile } from '../support/browser.mjs';
 import { serveDirectory } from '../support/server.mjs';
 
 const dist = fileURLToPath(new URL('../../dist', import.meta.url));
@@ -19,6 +21,7 @@ const DESKTOP = { width: 1280, height: 800 };
 let server: { url: string; close(): Promise<void> };
 let browser: Browser;
 const contexts: BrowserContext[] = [];
+const profiles: string[] = [];
 // Everything the pages said on the console or threw: a clean page says nothing.
 let complaints: string[] = [];
 
@@ -35,6 +38,7 @@ afterAll(async () => {
 
 afterEach(async () => {
   for (const context of contexts.splice(0)) await context.close();
+  for (const profile of profiles.splice(0)) rmSync(profile, { recursive: true, force: true });
   const said = complaints;
   complaints = [];
   expect(said).toEqual([]);
@@ -245,16 +249,22 @@ describe('the chest timer', () => {
       .toEqual(['登録済みの地図', '8D C2FE 怒れる大地', '8D C2FE 怒れる大地の道LV64']);
   });
 
-  it('opens a second time without the network once the service worker holds the app', async () => {
-    const context = await browser.newContext({ viewport: PHONE, locale: 'ja-JP' });
+  it('can be installed, and opens a second time without the network once the service worker holds it', async () => {
+    const profile = mkdtempSync(join(tmpdir(), 'corvane-web-profile-'));
+    profiles.push(profile);
+    const context = await launchWithProfile(profile, { viewport: PHONE, locale: 'ja-JP' });
     contexts.push(context);
-    const page = await context.newPage();
+    const page = context.pages()[0] ?? (await context.newPage());
     page.on('pageerror', (error) => complaints.push(`pageerror: ${error.message}`));
     const link = server.url + '?view=timer&rank=B7&seed=3CA2&floor=8&from=-5';
     await page.goto(link);
     // The worker takes over the page once it has cached the build (it claims its clients).
     await page.waitForFunction(() => navigator.serviceWorker.controller !== null, undefined, { timeout: 30000 });
     const online = await pageGrid(page);
+    // Chromium finds nothing that keeps the app from being installed.
+    const cdp = await context.newCDPSession(page);
+    const { installabilityErrors } = await cdp.send('Page.getInstallabilityErrors');
+    expect(installabilityErrors).toEqual([]);
     await context.setOffline(true);
     await page.goto(server.url + '?view=timer&rank=8D&seed=C2FE&floor=3&from=0');
     await page.waitForSelector('[data-testid=grid]');
