@@ -15,6 +15,8 @@ packages=(
     qt6-translations-l10n
     xdotool imagemagick
     clang-format-14 libtsan2
+    emscripten node-acorn
+    chromium clang-tidy-14 openbox
 )
 
 missing=()
