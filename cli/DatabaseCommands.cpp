@@ -69,6 +69,12 @@ int runBuildDb(const Command& command, Args args)
     std::filesystem::path out = defaultDatabasePath();
     if (!outText.empty())
         out = std::filesystem::path(outText);
+    // A device, a FIFO or a directory in the file's place is refused before the build (the
+    // save would refuse it after).
+    if (const fileutil::SaveResult refused = fileutil::checkSaveTarget(out); !refused) {
+        std::fprintf(stderr, "corvane build-db: cannot write %s: %s\n", out.c_str(), refused.reason().c_str());
+        return 1;
+    }
 
     auto fresh = std::make_unique<MapDatabase>();
     DatabaseBuilder builder(threads);

@@ -31,9 +31,18 @@
 #include <QTableView>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <utility>
+
+namespace {
+
+    // "<path> には保存できませんでした（<reason>）。"
+    QString saveFailureText(const std::filesystem::path& path, const fileutil::SaveResult& saved)
+    {
+        return QStringLiteral("%1 には保存できませんでした（%2）。")
+            .arg(QString::fromStdString(path.string()), QString::fromLocal8Bit(saved.reason().c_str()));
+    }
+
+}
 
 MainWindow::MainWindow(MapDatabase& database, std::filesystem::path databasePath, QWidget* parent)
     : QMainWindow(parent)
@@ -286,18 +295,17 @@ void MainWindow::finishRebuild(bool complete, std::shared_ptr<MapDatabase> fresh
         m_database = std::move(*fresh);
         m_database.setLoaded(true);
         // A database that cannot be saved still serves this run.
-        const bool saved = m_database.Save(m_databasePath);
+        const fileutil::SaveResult saved = m_database.Save(m_databasePath);
         if (!saved) {
-            qCWarning(
-                lcCorvane101, "could not save the database to %s: %s", m_databasePath.c_str(), std::strerror(errno));
+            qCWarning(lcCorvane101, "could not save the database to %s: %s", m_databasePath.c_str(),
+                saved.reason().c_str());
         }
         m_model->refresh();
         QString note = QStringLiteral("データベースを作成しました：%1 マップ、%2 秒。")
                            .arg(mapdb::MAPDB_KEY_COUNT)
                            .arg(seconds, 0, 'f', 1);
         if (!saved)
-            note
-                += QStringLiteral("%1 には保存できませんでした。").arg(QString::fromStdString(m_databasePath.string()));
+            note += saveFailureText(m_databasePath, saved);
         showNote(note);
     } else {
         showNote(QStringLiteral("データベースの作成を中止しました（%1 秒）。何も保存していません。")
@@ -341,12 +349,14 @@ void MainWindow::exportCsv()
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
     const std::filesystem::path path = dialog.selectedFiles().constFirst().toStdString();
-    // The export stays quiet when the file cannot be written; the log keeps the reason.
-    if (!writeSelectedRows(path))
-        qCWarning(lcCorvane101, "could not write the CSV file %s: %s", path.c_str(), std::strerror(errno));
+    // Nothing is written when the file cannot be saved; the status line says why.
+    if (const fileutil::SaveResult saved = writeSelectedRows(path); !saved) {
+        qCWarning(lcCorvane101, "could not write the CSV file %s: %s", path.c_str(), saved.reason().c_str());
+        showNote(saveFailureText(path, saved));
+    }
 }
 
-bool MainWindow::writeSelectedRows(const std::filesystem::path& path) const
+fileutil::SaveResult MainWindow::writeSelectedRows(const std::filesystem::path& path) const
 {
     QModelIndexList rows = m_dialog->resultsView()->selectionModel()->selectedRows();
     std::sort(rows.begin(), rows.end(), [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });

@@ -39,6 +39,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <stop_token>
+#include <sys/stat.h>
 
 using guitest::expectedReport;
 using guitest::SLICE_CLASS;
@@ -514,6 +515,29 @@ TEST_F(MainWindowTest, CsvMenuCommandAsksWithTheSaveDialog)
     EXPECT_EQ(guitest::readFile(dir.path() / "typed.csv"), mapdb::csvText(*m_db, keys));
 }
 
+// A FIFO in the place of the chosen file is refused; the status line names the file and
+// why, and the FIFO stays a FIFO.
+TEST_F(MainWindowTest, ACsvFileThatCannotBeSavedIsNamedOnTheStatusLineWithTheReason)
+{
+    searchSlice();
+    selectRows({ 0 });
+    const std::filesystem::path fifo = dir.path() / "pipe.csv";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    QTimer::singleShot(0, [&] {
+        auto* fileDialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (fileDialog == nullptr)
+            return;
+        fileDialog->selectFile(QString::fromStdString(fifo.string()));
+        static_cast<QDialog*>(fileDialog)->accept();
+    });
+    window.csvAction()->trigger();
+    const QString status = window.statusText();
+    EXPECT_TRUE(status.contains(QString::fromStdString(fifo.string()))) << status.toStdString();
+    EXPECT_TRUE(status.contains(QStringLiteral("保存できませんでした"))) << status.toStdString();
+    EXPECT_TRUE(status.contains(QStringLiteral("FIFO"))) << status.toStdString();
+    EXPECT_TRUE(std::filesystem::is_fifo(fifo));
+}
+
 TEST_F(MainWindowTest, ReportBoxAndListStretchButNeverBelowFortyPixels)
 {
     const QRect report0 = dialog()->reportBox()->geometry();
@@ -670,6 +694,22 @@ TEST_F(EmptyDatabaseWindowTest, ACompletedRebuildSavesTheDatabaseAndSaysMapsAndS
     EXPECT_FALSE(status.contains(QStringLiteral("mapdata.bin がありません"))) << status.toStdString();
     search();
     EXPECT_EQ(model()->rowCount(), 393216);
+}
+
+TEST_F(EmptyDatabaseWindowTest, ARebuildThatCannotBeSavedSaysWhyAndLeavesTheFifo)
+{
+    const std::filesystem::path fifo = dir.path() / "mapdata.bin";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    window.rebuildAction()->trigger();
+    EXPECT_FALSE(window.isBusy());
+    // The database built serves this run all the same.
+    EXPECT_TRUE(m_db->isLoaded());
+    const QString status = window.statusText();
+    EXPECT_TRUE(status.contains(QStringLiteral("786432 マップ"))) << status.toStdString();
+    EXPECT_TRUE(status.contains(QString::fromStdString(fifo.string()) + QStringLiteral(" には保存できませんでした")))
+        << status.toStdString();
+    EXPECT_TRUE(status.contains(QStringLiteral("FIFO"))) << status.toStdString();
+    EXPECT_TRUE(std::filesystem::is_fifo(fifo));
 }
 
 TEST_F(MainWindowTest, TypedTextReachesTheSameCriteriaAsTheCommandLineOption)
