@@ -27,9 +27,15 @@ namespace winlink {
 // A client may pipeline any number of requests: the server reads a connection's bytes only
 // as its requests are answered, and stops answering a connection while too many of its
 // replies are unsent, so a client that reads its replies is always served and one that does
-// not read costs bounded memory. When every connection slot is taken, connections that have
-// not completed the handshake within HANDSHAKE_TIME, or have been idle for IDLE_TIME, are
-// closed before a new one would be refused.
+// not read costs bounded memory.
+//
+// No client can lock the others out by holding connections: a connection waits for its
+// handshake in one of MAX_HANDSHAKING places (a newcomer that finds them all taken closes the
+// one that has waited longest), and takes one of MAX_CONNECTIONS slots when it has greeted.
+// When every slot is taken, the connections whose handshake is later than HANDSHAKE_TIME or
+// that have been idle for IDLE_TIME are closed, and if that frees none, the connection idle
+// longest gives up its slot to the one that has just greeted, so that a live client is always
+// served. A connection whose requests or replies are under way is never closed for another.
 class WindowLinkServer : public QObject
 {
     Q_OBJECT
@@ -37,7 +43,10 @@ class WindowLinkServer : public QObject
 public:
     using Clock = std::function<std::chrono::steady_clock::time_point()>;
 
+    // Connections that have completed the handshake.
     static constexpr std::size_t MAX_CONNECTIONS = 32;
+    // Connections that wait for their handshake.
+    static constexpr std::size_t MAX_HANDSHAKING = 8;
     static constexpr std::chrono::seconds HANDSHAKE_TIME { 5 };
     static constexpr std::chrono::seconds IDLE_TIME { 60 };
     // Requests taken from one connection's bytes at a time (at most): the bytes are handed
@@ -81,6 +90,12 @@ private:
 
     void acceptConnections();
     void closeStaleConnections();
+    std::size_t openConnections(bool greeted) const;
+    // Gives a connection that has just greeted its slot, closing the one idle longest when
+    // every slot is taken. false when no slot can be had.
+    bool admit(const Connection& greeted);
+    // Closes the connection at once, without sending what is unsent.
+    void abort(Connection& connection);
     // Feeds the connection's waiting bytes to its session while it has no request queued.
     void readFrom(Connection& connection);
     bool writeBlocked(const Connection& connection) const;
