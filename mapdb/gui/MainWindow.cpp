@@ -35,12 +35,12 @@
 
 namespace {
 
-    // "<path> には保存できませんでした（<reason>）。"
-    QString saveFailureText(const std::filesystem::path& path, const fileutil::SaveResult& saved)
-    {
-        return QStringLiteral("%1 には保存できませんでした（%2）。")
-            .arg(QString::fromStdString(path.string()), QString::fromLocal8Bit(saved.reason().c_str()));
-    }
+// "<path> には保存できませんでした（<reason>）。"
+QString saveFailureText(const std::filesystem::path& path, const fileutil::SaveResult& saved)
+{
+    return QStringLiteral("%1 には保存できませんでした（%2）。")
+        .arg(QString::fromStdString(path.string()), QString::fromLocal8Bit(saved.reason().c_str()));
+}
 
 }
 
@@ -297,8 +297,8 @@ void MainWindow::finishRebuild(bool complete, std::shared_ptr<MapDatabase> fresh
         // A database that cannot be saved still serves this run.
         const fileutil::SaveResult saved = m_database.Save(m_databasePath);
         if (!saved) {
-            qCWarning(lcCorvane101, "could not save the database to %s: %s", m_databasePath.c_str(),
-                saved.reason().c_str());
+            qCWarning(
+                lcCorvane101, "could not save the database to %s: %s", m_databasePath.c_str(), saved.reason().c_str());
         }
         m_model->refresh();
         QString note = QStringLiteral("データベースを作成しました：%1 マップ、%2 秒。")

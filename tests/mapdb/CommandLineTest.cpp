@@ -223,8 +223,8 @@ TEST(CommandLine, BuildDbRefusesToReplaceWhatIsNotAFile)
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
     std::filesystem::create_symlink(fifo, dir / "to-fifo.bin");
     std::filesystem::create_directory(dir / "folder.bin");
-    std::vector<std::pair<std::string, const char*>> cases = {
-        { "fifo.bin", "FIFO" }, { "to-fifo.bin", "FIFO" }, { "folder.bin", "directory" } };
+    std::vector<std::pair<std::string, const char*>> cases
+        = { { "fifo.bin", "FIFO" }, { "to-fifo.bin", "FIFO" }, { "folder.bin", "directory" } };
     const auto device = dir / "null.bin";
     if (::mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0) {
         std::filesystem::create_symlink(device, dir / "to-device.bin");

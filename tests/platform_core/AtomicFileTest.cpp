@@ -236,8 +236,8 @@ TEST_F(AtomicFile, TheRefusalOfANonFileSaysWhatItIs)
     const fileutil::SaveResult fifo = fileutil::saveFile(m_dir / "fifo", "x");
     EXPECT_NE(fifo.reason().find("not a regular file"), std::string::npos) << fifo.reason();
     ASSERT_TRUE(makeDirectory(m_dir / "dir"));
-    EXPECT_EQ(fileutil::saveFile(m_dir / "dir", "x").reason(),
-        std::error_code(EISDIR, std::generic_category()).message());
+    EXPECT_EQ(
+        fileutil::saveFile(m_dir / "dir", "x").reason(), std::error_code(EISDIR, std::generic_category()).message());
 }
 
 // /proc takes no new names (creating one there says ENOENT) and its files refuse writes: the
