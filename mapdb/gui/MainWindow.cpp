@@ -99,9 +99,8 @@ MainWindow::MainWindow(MapDatabase& database, std::filesystem::path databasePath
     statusBar()->addWidget(m_statusLine, 1);
     statusBar()->setSizeGripEnabled(true);
     if (!m_database.isLoaded()) {
-        showNote(
-            QStringLiteral("%1 がありません。メニューの「データベースを再構築」で作成できます（数十秒かかります）。")
-                .arg(QString::fromStdString(m_databasePath.string())));
+        showNote(QStringLiteral("%1 がありません。メニューの「データベースを再構築」で作成できます（数秒かかります）。")
+                     .arg(QString::fromStdString(m_databasePath.string())));
     }
 
     // The window opens at (60, 60), its client area just the size of the dialog (and the
@@ -321,7 +320,7 @@ bool MainWindow::offerToBuildMissingDatabase()
     m_offeredBuild = true;
     QMessageBox question(QMessageBox::Question, windowTitle(),
         QStringLiteral("マップデータベース（%1）がありません。\n今すぐ作成しますか？\n"
-                       "（数十秒かかります。作成中に中止できます。）")
+                       "（数秒かかります。作成中に中止できます。）")
             .arg(QString::fromStdString(m_databasePath.string())),
         QMessageBox::NoButton, this);
     QPushButton* yes = question.addButton(QStringLiteral("はい"), QMessageBox::YesRole);

@@ -203,7 +203,13 @@ TEST(CommandLine, CriterionOptionsReachTheCriteriaOfTheWindowsTypedText)
 TEST(CommandLine, SearchRefusesWhatItCannotRead)
 {
     TempDir dir;
-    EXPECT_EQ(runCorvane(dir, { "search", "--db", (dir / "absent.bin").string() }).status, 1);
+    // A missing database is named with its whole path and the command that makes it.
+    const RunResult absent = runCorvane(dir, { "search", "--db", (dir / "absent.bin").string() });
+    EXPECT_EQ(absent.status, 1);
+    EXPECT_NE(absent.err.find((dir / "absent.bin").string() + ": mapdata.binがありません。"), std::string::npos)
+        << absent.err;
+    EXPECT_NE(absent.err.find("corvane build-db --out " + (dir / "absent.bin").string()), std::string::npos)
+        << absent.err;
     const RunResult badEntry = runCorvane(dir, { "search", "--depth", "17" });
     EXPECT_EQ(badEntry.status, 2);
     EXPECT_NE(badEntry.err.find("16"), std::string::npos); // the entries are listed

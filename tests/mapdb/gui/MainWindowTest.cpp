@@ -827,6 +827,10 @@ TEST_F(EmptyDatabaseWindowTest, TheOfferToBuildTheMissingDatabaseAsksOnce)
     EXPECT_FALSE(window.offerToBuildMissingDatabase());
     EXPECT_TRUE(asked.contains(QStringLiteral("mapdata.bin"))) << asked.toStdString();
     EXPECT_TRUE(asked.contains(QStringLiteral("作成しますか"))) << asked.toStdString();
+    // The build takes seconds on two cores, not tens of seconds; the status line says the same.
+    EXPECT_FALSE(asked.contains(QStringLiteral("数十秒"))) << asked.toStdString();
+    EXPECT_TRUE(asked.contains(QStringLiteral("数秒"))) << asked.toStdString();
+    EXPECT_FALSE(window.statusText().contains(QStringLiteral("数十秒"))) << window.statusText().toStdString();
     EXPECT_FALSE(m_db->isLoaded());
     // A second call asks nothing.
     bool askedAgain = false;
