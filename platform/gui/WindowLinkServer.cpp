@@ -2,8 +2,10 @@
 
 #include "platform/WindowLinkSocket.h"
 
+#include <QFileSystemWatcher>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QTimer>
 
 #include <algorithm>
 #include <cerrno>
@@ -61,6 +63,60 @@ bool WindowLinkServer::publish()
     m_path = path;
     connect(m_server, &QLocalServer::newConnection, this, &WindowLinkServer::acceptConnections);
     return true;
+}
+
+void WindowLinkServer::publishWhenFree(std::chrono::milliseconds retryInterval)
+{
+    if (publish() || !linkProblemMayPass(m_problem.problem))
+        return;
+    if (m_retryTimer == nullptr) {
+        m_retryTimer = new QTimer(this);
+        connect(m_retryTimer, &QTimer::timeout, this, &WindowLinkServer::retryPublish);
+    }
+    m_retryTimer->start(retryInterval);
+    if (m_directoryWatcher == nullptr) {
+        m_directoryWatcher = new QFileSystemWatcher(this);
+        connect(m_directoryWatcher, &QFileSystemWatcher::directoryChanged, this, &WindowLinkServer::retryPublish);
+    }
+    watchLinkDirectory();
+}
+
+void WindowLinkServer::watchLinkDirectory()
+{
+    // A directory that is not there yet is looked at again by the timer.
+    std::error_code ec;
+    const QString directory = QString::fromStdString(m_problem.directory.string());
+    if (m_directoryWatcher != nullptr && std::filesystem::is_directory(m_problem.directory, ec)
+        && !m_directoryWatcher->directories().contains(directory))
+        m_directoryWatcher->addPath(directory);
+}
+
+bool WindowLinkServer::isWaitingToPublish() const { return m_retryTimer != nullptr && m_retryTimer->isActive(); }
+
+void WindowLinkServer::retryPublish()
+{
+    if (!isWaitingToPublish())
+        return;
+    const LinkProblem before = m_problem.problem;
+    if (publish()) {
+        stopWaitingToPublish();
+        emit published();
+        return;
+    }
+    if (!linkProblemMayPass(m_problem.problem))
+        stopWaitingToPublish();
+    else
+        watchLinkDirectory(); // it may have been made since the last try
+    if (m_problem.problem != before)
+        emit publishProblemChanged();
+}
+
+void WindowLinkServer::stopWaitingToPublish()
+{
+    if (m_retryTimer != nullptr)
+        m_retryTimer->stop();
+    if (m_directoryWatcher != nullptr && !m_directoryWatcher->directories().isEmpty())
+        m_directoryWatcher->removePaths(m_directoryWatcher->directories());
 }
 
 std::size_t WindowLinkServer::openConnections() const

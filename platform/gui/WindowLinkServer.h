@@ -12,8 +12,10 @@
 #include <string>
 #include <vector>
 
+class QFileSystemWatcher;
 class QLocalServer;
 class QLocalSocket;
+class QTimer;
 
 namespace winlink {
 
@@ -54,6 +56,8 @@ public:
     static constexpr std::size_t REQUESTS_PER_ROUND = 8;
     // A connection is not answered while more reply bytes than this wait to be sent to it.
     static constexpr qint64 MAX_UNSENT_REPLY_BYTES = 256 * 1024;
+    // How often publishWhenFree tries again besides when the link directory changes.
+    static constexpr std::chrono::milliseconds PUBLISH_RETRY_INTERVAL { 1000 };
 
     WindowLinkServer(WindowLinkTarget& target, std::string className, std::string title, QObject* parent = nullptr);
     ~WindowLinkServer() override;
@@ -62,7 +66,14 @@ public:
     // same class already answers there (the first window keeps the link); publishProblem()
     // then says why.
     bool publish();
+    // Publishes the link now or, when that fails for a reason that may pass (another window
+    // answers, the directory is not usable yet), as soon as it can: whenever the link
+    // directory changes (the window that answered removes its socket as it closes) and every
+    // retryInterval (a window that ended without removing it). published() says when.
+    void publishWhenFree(std::chrono::milliseconds retryInterval = PUBLISH_RETRY_INTERVAL);
     bool isPublished() const { return m_listenFd >= 0; }
+    // Whether publishWhenFree still waits for its chance.
+    bool isWaitingToPublish() const;
     const LinkCheck& publishProblem() const { return m_problem; }
     const std::filesystem::path& socketPath() const { return m_path; }
     // Whether some request waits for the window to become free.
@@ -75,6 +86,13 @@ public:
 public slots:
     // Handles the requests that wait; the window calls it whenever it stops being busy.
     void dispatchPending();
+
+signals:
+    // publishWhenFree has published the link.
+    void published();
+    // A later try of publishWhenFree failed for another reason than the one before
+    // (publishProblem() says which).
+    void publishProblemChanged();
 
 private:
     struct Connection
@@ -104,6 +122,9 @@ private:
     void close(Connection& connection);
     void scheduleRemoval();
     void removeClosed();
+    void retryPublish();
+    void watchLinkDirectory();
+    void stopWaitingToPublish();
 
     WindowLinkTarget& m_target;
     std::string m_className;
@@ -114,6 +135,8 @@ private:
     LinkCheck m_problem;
     Clock m_clock = [] { return std::chrono::steady_clock::now(); };
     std::vector<std::unique_ptr<Connection>> m_connections;
+    QTimer* m_retryTimer = nullptr;
+    QFileSystemWatcher* m_directoryWatcher = nullptr;
 };
 
 }

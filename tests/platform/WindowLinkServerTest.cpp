@@ -5,6 +5,7 @@
 #include "platform/gui/WindowLinkServer.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QTimer>
 
@@ -599,6 +600,69 @@ TEST(WindowLinkServer, TheFirstWindowOfAClassKeepsTheLink)
     FakeWindow other;
     WindowLinkServer second(other, "CORVANE", "Corvane");
     EXPECT_FALSE(second.publish());
+    EXPECT_TRUE(windowStillAnswers());
+}
+
+namespace {
+
+// Turns the event loop until done() or the guard runs out (a guard against a hang only).
+template <class Done> bool serveUntil(Done done)
+{
+    QDeadlineTimer guard(20000);
+    while (!done() && !guard.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return done();
+}
+
+}
+
+// A window that found the link taken takes it as soon as the window that had it closes, and
+// then answers in its place.
+TEST(WindowLinkServer, ASecondWindowTakesTheLinkWhenTheFirstCloses)
+{
+    PrivateLinkDir dir;
+    FakeWindow firstWindow, secondWindow;
+    auto first = std::make_unique<WindowLinkServer>(firstWindow, "CORVANE", "Corvane");
+    ASSERT_TRUE(first->publish());
+    WindowLinkServer second(secondWindow, "CORVANE", "Corvane");
+    int published = 0;
+    QObject::connect(&second, &WindowLinkServer::published, [&] { ++published; });
+    // Only the directory's change may wake it: the timer waits for an hour.
+    second.publishWhenFree(std::chrono::hours(1));
+    EXPECT_FALSE(second.isPublished());
+    EXPECT_TRUE(second.isWaitingToPublish());
+    EXPECT_EQ(second.publishProblem().problem, LinkProblem::WindowAlreadyAnswers);
+    EXPECT_TRUE(windowStillAnswers());
+    EXPECT_EQ(firstWindow.clicks(), 0);
+
+    first.reset();
+    EXPECT_TRUE(serveUntil([&] { return second.isPublished(); }));
+    EXPECT_EQ(published, 1);
+    EXPECT_FALSE(second.isWaitingToPublish());
+    const bool clicked = whileServing([] {
+        WindowLinkClient client;
+        return client.findWindow("CORVANE", "Corvane") && client.click(3);
+    });
+    EXPECT_TRUE(clicked);
+    EXPECT_EQ(secondWindow.clicks(), 1);
+}
+
+// A window that ended without removing its socket leaves nothing to watch in the directory:
+// the timer's next try takes the link over.
+TEST(WindowLinkServer, ASecondWindowTakesTheLinkOfAWindowThatDied)
+{
+    PrivateLinkDir dir;
+    FakeWindow window;
+    const std::optional<std::filesystem::path> path = socketPathFor("CORVANE", true);
+    ASSERT_TRUE(path);
+    // A live listener that the test then closes without removing its socket file.
+    const int listener = listenOnSocket(*path);
+    ASSERT_GE(listener, 0);
+    WindowLinkServer server(window, "CORVANE", "Corvane");
+    server.publishWhenFree(std::chrono::milliseconds(20));
+    EXPECT_FALSE(server.isPublished());
+    ::close(listener);
+    EXPECT_TRUE(serveUntil([&] { return server.isPublished(); }));
     EXPECT_TRUE(windowStillAnswers());
 }
 

@@ -11,6 +11,7 @@
 #include "mapgen/MapKeyText.h"
 #include "platform/TextCodec.h"
 #include "platform/gui/WindowLinkServer.h"
+#include "tests/platform/LinkTestSupport.h"
 #include "tests/platform/PrivateLinkDir.h"
 
 #include <QAction>
@@ -625,6 +626,26 @@ TEST_F(EmptyDatabaseWindowTest, CancelledRebuildWritesNothingAndChangesNothing)
     EXPECT_TRUE(window.statusText().contains(QStringLiteral("中止"))) << window.statusText().toStdString();
     search();
     EXPECT_EQ(report(), cp932("mapdata.binがありません。\n"));
+}
+
+// A second corvane101 opened by hand says the link is taken, and takes it over as soon as the
+// first one closes: then the chest timer reaches it and the message goes.
+TEST_F(MainWindowTest, ASecondWindowTakesTheLinkWhenTheFirstClosesAndClearsItsMessage)
+{
+    linktest::PrivateLinkDir runtime;
+    linktest::FakeWindow firstWindow;
+    auto first = std::make_unique<winlink::WindowLinkServer>(firstWindow, "CORVANE", "Corvane");
+    ASSERT_TRUE(first->publish());
+    winlink::WindowLinkServer server(link, "CORVANE", "Corvane");
+    EXPECT_FALSE(publishMapWindowLink(server, window));
+    const QString status = window.statusText();
+    EXPECT_TRUE(status.contains(QStringLiteral("別の corvane101"))) << status.toStdString();
+    EXPECT_TRUE(status.contains(QStringLiteral("引き継ぎます"))) << status.toStdString();
+
+    first.reset();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return server.isPublished(); }, 20000));
+    EXPECT_TRUE(window.statusText().isEmpty()) << window.statusText().toStdString();
+    EXPECT_EQ(server.socketPath(), runtime.linkDir() / "CORVANE.sock");
 }
 
 TEST_F(MainWindowTest, AnUnpublishedLinkIsToldOnceOnTheStatusLineWithItsDirectory)
