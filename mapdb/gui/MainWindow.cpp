@@ -35,6 +35,26 @@
 
 namespace {
 
+// The smallest dialog that shows every control whole: the controls that keep their size where
+// the design puts them, and the list and the report box with room for a few rows each (they
+// take whatever the window has beyond that). Read at the design size.
+QSize dialogMinimumSize(const QueryDialog& dialog)
+{
+    constexpr int MARGIN = 10; // kept free right of and below the report box and the list
+    constexpr int STRETCH_ROOM = 100;
+    const QRect report = dialog.reportBox()->geometry();
+    const QRect list = dialog.resultsView()->geometry();
+    int right = report.left() + STRETCH_ROOM;
+    int bottom = std::max(report.top(), list.top()) + STRETCH_ROOM;
+    for (const QWidget* child : dialog.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (child == dialog.reportBox() || child == dialog.resultsView() || child->isWindow())
+            continue;
+        right = std::max(right, child->geometry().right() + 1);
+        bottom = std::max(bottom, child->geometry().bottom() + 1);
+    }
+    return { right + MARGIN, bottom + MARGIN };
+}
+
 // "<path> には保存できませんでした（<reason>）。"
 QString saveFailureText(const std::filesystem::path& path, const fileutil::SaveResult& saved)
 {
@@ -106,8 +126,12 @@ MainWindow::MainWindow(MapDatabase& database, std::filesystem::path databasePath
     // The window opens at (60, 60), its client area just the size of the dialog (and the
     // status line below it).
     const QSize dialog = QueryDialog::designSize();
+    const int chrome = 4 + menuBar()->sizeHint().height() + statusBar()->sizeHint().height();
     move(60, 60);
-    resize(dialog.width(), dialog.height() + 4 + menuBar()->sizeHint().height() + statusBar()->sizeHint().height());
+    resize(dialog.width(), dialog.height() + chrome);
+    // Smaller than this, controls would be cut off or hidden.
+    const QSize smallest = dialogMinimumSize(*m_dialog);
+    setMinimumSize(smallest.width(), smallest.height() + chrome);
 }
 
 MainWindow::~MainWindow()

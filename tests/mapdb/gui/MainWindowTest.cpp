@@ -578,6 +578,45 @@ TEST_F(MainWindowTest, TheListAndTheReportShareTheExtraWidth)
     EXPECT_LT(view()->geometry().right(), dialog()->reportBox()->geometry().left());
 }
 
+// However small the user makes it, the window keeps every control whole and inside it, and
+// the list and the report box keep room for a few rows.
+TEST_F(MainWindowTest, AtItsMinimumSizeEveryControlIsWholeInsideTheWindow)
+{
+    const QSize designed = window.size();
+    window.resize(500, 350);
+    QApplication::processEvents();
+    EXPECT_GT(window.width(), 500);
+    window.resize(1, 1);
+    QApplication::processEvents();
+    const QSize smallest = window.size();
+    EXPECT_EQ(smallest, window.minimumSize());
+    EXPECT_LE(smallest.width(), designed.width());
+    EXPECT_LE(smallest.height(), designed.height());
+    const QRect inside = dialog()->rect();
+    for (QWidget* child : dialog()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (child->isWindow())
+            continue;
+        const QRect g = child->geometry();
+        const std::string name
+            = child->metaObject()->className() + std::string(" ") + child->property("text").toString().toStdString();
+        EXPECT_FALSE(g.isEmpty()) << name;
+        EXPECT_TRUE(inside.contains(g)) << name << " at " << g.x() << "," << g.y() << " " << g.width() << "x"
+                                        << g.height() << " outside " << inside.width() << "x" << inside.height();
+    }
+    EXPECT_GE(view()->height(), 80);
+    EXPECT_GE(dialog()->reportBox()->height(), 80);
+    EXPECT_GE(dialog()->reportBox()->width(), 80);
+    // The dialog itself lies whole between the menu and the status line.
+    EXPECT_TRUE(window.rect().contains(dialog()->geometry()));
+    EXPECT_GE(window.statusBar()->geometry().top(), dialog()->geometry().bottom());
+    EXPECT_TRUE(window.rect().contains(window.statusBar()->geometry()));
+
+    // Growing again gives the room to the list and the report box.
+    window.resize(designed);
+    QApplication::processEvents();
+    EXPECT_GT(view()->height(), 80);
+}
+
 TEST_F(MainWindowTest, TheSortedColumnShowsItsDirectionInTheHeader)
 {
     searchSlice();
