@@ -37,6 +37,28 @@ namespace {
         return std::string(what);
     }
 
+    // The first argument that has the form of an option this command does not have ("--bogus",
+    // "--bogus=1", "-x"), read as CLI11 reads options: up to a "--" that ends them, a dash and a
+    // digit being a number unless such a short option exists.
+    std::optional<std::string> firstUnknownOption(const CLI::App& app, const std::vector<std::string>& argv)
+    {
+        for (std::size_t i = 1; i < argv.size(); ++i) {
+            const std::string& a = argv[i];
+            if (a == "--")
+                break;
+            std::string name, rest;
+            if (CLI::detail::split_long(a, name, rest)) {
+                if (app.get_option_no_throw("--" + name) == nullptr)
+                    return "--" + name;
+            } else if (CLI::detail::split_short(a, name, rest)) {
+                const bool number = name[0] >= '0' && name[0] <= '9';
+                if (app.get_option_no_throw("-" + name) == nullptr && !number)
+                    return "-" + name;
+            }
+        }
+        return std::nullopt;
+    }
+
 }
 
 std::optional<std::int64_t> wholeNumber(std::string_view text)
@@ -159,6 +181,10 @@ std::optional<int> CommandLine::parse(Args args)
         printMessage(stdout, m_command.help, m_sjis);
         return 0;
     } catch (const CLI::ParseError& error) {
+        // An option the command does not have is named first, whatever else is wrong (a
+        // missing operand would otherwise hide that the option was mistyped).
+        if (const std::optional<std::string> unknown = firstUnknownOption(m_parser->app, argv))
+            return usageError(m_command, CLI::ExtrasError(std::vector<std::string> { *unknown }).what(), m_sjis);
         return usageError(m_command, messageOf(error), m_sjis);
     }
     return std::nullopt;

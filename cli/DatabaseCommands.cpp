@@ -40,6 +40,21 @@ namespace {
     // The map database the windows use, by the suite's file-location rule.
     std::filesystem::path defaultDatabasePath() { return fileutil::currentFileLocations().dataFile(MAPDB_FILE_NAME); }
 
+    // The word as a POSIX shell reads it back: quoted when it holds anything but plain characters.
+    std::string shellWord(const std::string& word)
+    {
+        const bool plain = !word.empty()
+            && word.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
+                                      "0123456789/._-+:,=@%")
+                == std::string::npos;
+        if (plain)
+            return word;
+        std::string quoted = "'";
+        for (const char c : word)
+            quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+        return quoted + "'";
+    }
+
     // ---- build-db ----
 
     volatile std::sig_atomic_t g_interrupted = 0;
@@ -71,6 +86,12 @@ int runBuildDb(const Command& command, Args args)
     std::filesystem::path out = defaultDatabasePath();
     if (!outText.empty())
         out = std::filesystem::path(outText);
+    // A device, a FIFO or a directory in the file's place is refused before the build (the
+    // save would refuse it after).
+    if (const fileutil::SaveResult refused = fileutil::checkSaveTarget(out); !refused) {
+        std::fprintf(stderr, "corvane build-db: cannot write %s: %s\n", out.c_str(), refused.reason().c_str());
+        return 1;
+    }
 
     auto fresh = std::make_unique<MapDatabase>();
     DatabaseBuilder builder(threads);
@@ -280,6 +301,10 @@ int runSearch(const Command& command, Args args)
     if (!outcome.databaseLoaded) {
         printMessage(stderr, "corvane search: " + dbPath.string() + ": ", sjis);
         writeBytes(stderr, outputText(missingDatabaseText(), sjis));
+        // How to make it: the file the windows use, or the one named by --db.
+        const std::string build
+            = dbText.empty() ? std::string("corvane build-db") : "corvane build-db --out " + shellWord(dbPath.string());
+        printMessage(stderr, build + " で作成できます（数秒かかります）。\n", sjis);
         return 1;
     }
     SortState sortState;

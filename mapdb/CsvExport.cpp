@@ -37,9 +37,10 @@ std::string csvText(const MapDatabase& db, std::span<const std::uint32_t> keys)
     return out;
 }
 
-bool writeCsvFile(const std::filesystem::path& path, const MapDatabase& db, std::span<const std::uint32_t> keys)
+fileutil::SaveResult writeCsvFile(
+    const std::filesystem::path& path, const MapDatabase& db, std::span<const std::uint32_t> keys)
 {
-    return fileutil::writeFileAtomically(path, csvText(db, keys));
+    return fileutil::saveFile(path, csvText(db, keys));
 }
 
 }

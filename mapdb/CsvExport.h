@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/AtomicFile.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <span>
@@ -27,8 +29,8 @@ std::string csvHeader();
 void appendCsvRows(std::string& out, const MapDatabase& db, std::span<const std::uint32_t> keys);
 
 // Writes csvText to path atomically (temporary file renamed over it; an existing file is
-// replaced). Returns false when nothing could be written.
-[[nodiscard]] bool writeCsvFile(
+// replaced; see fileutil::saveFile). A failure wrote nothing and carries the system's reason.
+[[nodiscard]] fileutil::SaveResult writeCsvFile(
     const std::filesystem::path& path, const MapDatabase& db, std::span<const std::uint32_t> keys);
 
 }

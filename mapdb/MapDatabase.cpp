@@ -84,11 +84,10 @@ bool MapDatabase::Load(const std::filesystem::path& path)
     return true;
 }
 
-bool MapDatabase::Save(const std::filesystem::path& path) const
+fileutil::SaveResult MapDatabase::Save(const std::filesystem::path& path) const
 {
     const std::span<const std::uint8_t> image = bytes();
-    return fileutil::writeFileAtomically(
-        path, std::string_view(reinterpret_cast<const char*>(image.data()), image.size()));
+    return fileutil::saveFile(path, std::string_view(reinterpret_cast<const char*>(image.data()), image.size()));
 }
 
 void MapDatabase::StoreMap(int rankClass, std::uint32_t seed, const TreasureMap& map)

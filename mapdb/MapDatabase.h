@@ -1,6 +1,7 @@
 #pragma once
 
 #include "mapdb/MapRecord.h"
+#include "platform/AtomicFile.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -68,8 +69,9 @@ public:
     bool Load(const std::filesystem::path& path);
 
     // Writes the whole image (13,369,344 bytes) to a temporary file and renames it over
-    // path, so a failure leaves the previous file intact. Returns false on failure.
-    [[nodiscard]] bool Save(const std::filesystem::path& path) const;
+    // path, so a failure leaves the previous file intact (see fileutil::saveFile); a failure
+    // carries the system's reason.
+    [[nodiscard]] fileutil::SaveResult Save(const std::filesystem::path& path) const;
 
     const MapRecord& RecordAt(int rankClass, std::uint32_t seed) const
     {

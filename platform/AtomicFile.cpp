@@ -233,6 +233,36 @@ namespace {
         return fd.close() == 0 ? 0 : errno;
     }
 
+    FoundKind kindOf(mode_t mode)
+    {
+        if (S_ISREG(mode))
+            return FoundKind::RegularOrNothing;
+        if (S_ISDIR(mode))
+            return FoundKind::Directory;
+        if (S_ISFIFO(mode))
+            return FoundKind::Fifo;
+        if (S_ISCHR(mode) || S_ISBLK(mode))
+            return FoundKind::Device;
+        if (S_ISSOCK(mode))
+            return FoundKind::Socket;
+        return FoundKind::Other;
+    }
+
+    SaveResult refusal(mode_t mode)
+    {
+        const FoundKind found = kindOf(mode);
+        return { found == FoundKind::Directory ? EISDIR : EINVAL, found };
+    }
+
+    // Whether the temporary file could not be made because the file system takes no new names
+    // in a directory that is there (creating a file in /proc says ENOENT): the reason is then
+    // not about the file being saved.
+    bool directoryTakesNoNewNames(int error, const fs::path& directory)
+    {
+        struct stat st = {};
+        return error == ENOENT && ::stat(directory.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    }
+
     void syncDirectory(const fs::path& directory)
     {
         const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -246,11 +276,37 @@ namespace {
 
 std::string SaveResult::reason() const
 {
+    switch (found) {
+    case FoundKind::Fifo:
+        return "Is a FIFO, not a regular file";
+    case FoundKind::Device:
+        return "Is a device, not a regular file";
+    case FoundKind::Socket:
+        return "Is a socket, not a regular file";
+    case FoundKind::Other:
+        return "Is not a regular file";
+    case FoundKind::Directory:
+    case FoundKind::RegularOrNothing:
+        break;
+    }
     return error == 0 ? std::string() : std::error_code(error, std::generic_category()).message();
+}
+
+SaveResult checkSaveTarget(const std::filesystem::path& path)
+{
+    // What the name leads to, through every link (also the system's own, such as /dev/stdin
+    // naming a pipe), must be a regular file or nothing: a device, a FIFO, a socket or a
+    // directory is never replaced by a file.
+    struct stat named = {};
+    if (::stat(path.c_str(), &named) == 0 && !S_ISREG(named.st_mode))
+        return refusal(named.st_mode);
+    return {};
 }
 
 SaveResult saveFile(const std::filesystem::path& path, std::string_view bytes)
 {
+    if (SaveResult refused = checkSaveTarget(path); !refused)
+        return refused;
     int error = 0;
     const fs::path target = resolveTarget(path, error);
     if (error)
@@ -260,19 +316,21 @@ SaveResult saveFile(const std::filesystem::path& path, std::string_view bytes)
 
     struct stat old = {};
     const bool replacing = ::stat(target.c_str(), &old) == 0;
+    if (replacing && !S_ISREG(old.st_mode))
+        return refusal(old.st_mode);
 
     std::string tmpName;
     Fd fd(createTemporary(directory, temporaryStem(name), tmpName));
     if (fd.get() < 0) {
         const int e = errno;
-        if (replacing && S_ISREG(old.st_mode) && isPermissionError(e))
+        if (replacing && (isPermissionError(e) || directoryTakesNoNewNames(e, directory)))
             return { rewriteInPlace(target, bytes) };
         return { e };
     }
     const fs::path tmp = directory / tmpName;
 
     // The replacement takes over the old file's permissions before any byte is in it.
-    if (replacing && S_ISREG(old.st_mode)) {
+    if (replacing) {
         if (old.st_uid != ::geteuid() || old.st_gid != ::getegid()) {
             if (::fchown(fd.get(), old.st_uid, old.st_gid) != 0)
                 (void)!::fchown(fd.get(), static_cast<uid_t>(-1), old.st_gid);
@@ -289,7 +347,7 @@ SaveResult saveFile(const std::filesystem::path& path, std::string_view bytes)
     if (error) {
         ::unlink(tmp.c_str());
         // A directory that lets files be created but not replaced (sticky, another owner).
-        if (replacing && S_ISREG(old.st_mode) && isPermissionError(error))
+        if (replacing && isPermissionError(error))
             return { rewriteInPlace(target, bytes) };
         return { error };
     }

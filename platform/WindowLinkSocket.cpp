@@ -126,6 +126,11 @@ LinkCheck checkSocketPath(std::string_view className, bool createDirectory)
     return check;
 }
 
+bool linkProblemMayPass(LinkProblem problem)
+{
+    return problem != LinkProblem::None && problem != LinkProblem::BadClassName && problem != LinkProblem::PathTooLong;
+}
+
 std::string describeLinkProblem(const LinkCheck& check)
 {
     const std::string dir = check.directory.string();

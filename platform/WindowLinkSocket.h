@@ -53,6 +53,11 @@ LinkCheck checkLinkDirectory(bool create);
 // Checks the directory and the socket path of a class.
 LinkCheck checkSocketPath(std::string_view className, bool createDirectory);
 
+// Whether a link that could not be published may be published later without anything done by
+// hand: the window that answers may close, the directory may be made or put right. A class
+// name or a path that cannot name a socket never changes.
+bool linkProblemMayPass(LinkProblem problem);
+
 // One line in English for logs: what is wrong, naming the directory.
 std::string describeLinkProblem(const LinkCheck& check);
 

@@ -1,5 +1,6 @@
 #include "chesttimer/gui/PelmoraForm.h"
 #include "platform/FileLocations.h"
+#include "platform/gui/ProgramIcon.h"
 #include "platform/gui/Translations.h"
 
 #include "chesttimer/WindowLinkMapWindow.h"
@@ -10,6 +11,7 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     translations::installQtJapanese(app);
+    app.setWindowIcon(programicon::programIcon(QStringLiteral("pelmora")));
     // corvane101 is started from this program's own folder; the settings are read from the
     // folder the file locations name (beside the program, or the user's configuration folder).
     const fileutil::FileLocations files = fileutil::currentFileLocations();

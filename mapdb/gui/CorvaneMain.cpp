@@ -3,6 +3,7 @@
 #include "mapdb/gui/MapWindowLink.h"
 #include "platform/FileLocations.h"
 #include "platform/MapWindowName.h"
+#include "platform/gui/ProgramIcon.h"
 #include "platform/gui/Translations.h"
 #include "platform/gui/WindowLinkServer.h"
 
@@ -19,6 +20,7 @@ int main(int, char** argv)
     char* qtArgv[] = { argv[0], nullptr };
     QApplication app(qtArgc, qtArgv);
     translations::installQtJapanese(app);
+    app.setWindowIcon(programicon::programIcon(QStringLiteral("corvane101")));
 
     // The database lives next to the program, or in the user's data folder when the program is
     // installed. Beside the program a missing file is silent (the search says so); an installed

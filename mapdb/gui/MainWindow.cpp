@@ -31,9 +31,38 @@
 #include <QTableView>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <utility>
+
+namespace {
+
+// The smallest dialog that shows every control whole: the controls that keep their size where
+// the design puts them, and the list and the report box with room for a few rows each (they
+// take whatever the window has beyond that). Read at the design size.
+QSize dialogMinimumSize(const QueryDialog& dialog)
+{
+    constexpr int MARGIN = 10; // kept free right of and below the report box and the list
+    constexpr int STRETCH_ROOM = 100;
+    const QRect report = dialog.reportBox()->geometry();
+    const QRect list = dialog.resultsView()->geometry();
+    int right = report.left() + STRETCH_ROOM;
+    int bottom = std::max(report.top(), list.top()) + STRETCH_ROOM;
+    for (const QWidget* child : dialog.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (child == dialog.reportBox() || child == dialog.resultsView() || child->isWindow())
+            continue;
+        right = std::max(right, child->geometry().right() + 1);
+        bottom = std::max(bottom, child->geometry().bottom() + 1);
+    }
+    return { right + MARGIN, bottom + MARGIN };
+}
+
+// "<path> には保存できませんでした（<reason>）。"
+QString saveFailureText(const std::filesystem::path& path, const fileutil::SaveResult& saved)
+{
+    return QStringLiteral("%1 には保存できませんでした（%2）。")
+        .arg(QString::fromStdString(path.string()), QString::fromLocal8Bit(saved.reason().c_str()));
+}
+
+}
 
 MainWindow::MainWindow(MapDatabase& database, std::filesystem::path databasePath, QWidget* parent)
     : QMainWindow(parent)
@@ -90,16 +119,19 @@ MainWindow::MainWindow(MapDatabase& database, std::filesystem::path databasePath
     statusBar()->addWidget(m_statusLine, 1);
     statusBar()->setSizeGripEnabled(true);
     if (!m_database.isLoaded()) {
-        showNote(
-            QStringLiteral("%1 がありません。メニューの「データベースを再構築」で作成できます（数十秒かかります）。")
-                .arg(QString::fromStdString(m_databasePath.string())));
+        showNote(QStringLiteral("%1 がありません。メニューの「データベースを再構築」で作成できます（数秒かかります）。")
+                     .arg(QString::fromStdString(m_databasePath.string())));
     }
 
     // The window opens at (60, 60), its client area just the size of the dialog (and the
     // status line below it).
     const QSize dialog = QueryDialog::designSize();
+    const int chrome = 4 + menuBar()->sizeHint().height() + statusBar()->sizeHint().height();
     move(60, 60);
-    resize(dialog.width(), dialog.height() + 4 + menuBar()->sizeHint().height() + statusBar()->sizeHint().height());
+    resize(dialog.width(), dialog.height() + chrome);
+    // Smaller than this, controls would be cut off or hidden.
+    const QSize smallest = dialogMinimumSize(*m_dialog);
+    setMinimumSize(smallest.width(), smallest.height() + chrome);
 }
 
 MainWindow::~MainWindow()
@@ -286,18 +318,17 @@ void MainWindow::finishRebuild(bool complete, std::shared_ptr<MapDatabase> fresh
         m_database = std::move(*fresh);
         m_database.setLoaded(true);
         // A database that cannot be saved still serves this run.
-        const bool saved = m_database.Save(m_databasePath);
+        const fileutil::SaveResult saved = m_database.Save(m_databasePath);
         if (!saved) {
             qCWarning(
-                lcCorvane101, "could not save the database to %s: %s", m_databasePath.c_str(), std::strerror(errno));
+                lcCorvane101, "could not save the database to %s: %s", m_databasePath.c_str(), saved.reason().c_str());
         }
         m_model->refresh();
         QString note = QStringLiteral("データベースを作成しました：%1 マップ、%2 秒。")
                            .arg(mapdb::MAPDB_KEY_COUNT)
                            .arg(seconds, 0, 'f', 1);
         if (!saved)
-            note
-                += QStringLiteral("%1 には保存できませんでした。").arg(QString::fromStdString(m_databasePath.string()));
+            note += saveFailureText(m_databasePath, saved);
         showNote(note);
     } else {
         showNote(QStringLiteral("データベースの作成を中止しました（%1 秒）。何も保存していません。")
@@ -313,7 +344,7 @@ bool MainWindow::offerToBuildMissingDatabase()
     m_offeredBuild = true;
     QMessageBox question(QMessageBox::Question, windowTitle(),
         QStringLiteral("マップデータベース（%1）がありません。\n今すぐ作成しますか？\n"
-                       "（数十秒かかります。作成中に中止できます。）")
+                       "（数秒かかります。作成中に中止できます。）")
             .arg(QString::fromStdString(m_databasePath.string())),
         QMessageBox::NoButton, this);
     QPushButton* yes = question.addButton(QStringLiteral("はい"), QMessageBox::YesRole);
@@ -341,12 +372,14 @@ void MainWindow::exportCsv()
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
     const std::filesystem::path path = dialog.selectedFiles().constFirst().toStdString();
-    // The export stays quiet when the file cannot be written; the log keeps the reason.
-    if (!writeSelectedRows(path))
-        qCWarning(lcCorvane101, "could not write the CSV file %s: %s", path.c_str(), std::strerror(errno));
+    // Nothing is written when the file cannot be saved; the status line says why.
+    if (const fileutil::SaveResult saved = writeSelectedRows(path); !saved) {
+        qCWarning(lcCorvane101, "could not write the CSV file %s: %s", path.c_str(), saved.reason().c_str());
+        showNote(saveFailureText(path, saved));
+    }
 }
 
-bool MainWindow::writeSelectedRows(const std::filesystem::path& path) const
+fileutil::SaveResult MainWindow::writeSelectedRows(const std::filesystem::path& path) const
 {
     QModelIndexList rows = m_dialog->resultsView()->selectionModel()->selectedRows();
     std::sort(rows.begin(), rows.end(), [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });

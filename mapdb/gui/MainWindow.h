@@ -3,6 +3,7 @@
 #include "gamerng/GameRng.h"
 #include "mapdb/MapSearch.h"
 #include "mapgen/TreasureMap.h"
+#include "platform/AtomicFile.h"
 
 #include <QElapsedTimer>
 #include <QMainWindow>
@@ -66,10 +67,11 @@ public:
     // build it now, and on yes runs the rebuild as the menu command does, with its progress
     // and cancel. Returns whether a rebuild ran; later calls ask nothing.
     bool offerToBuildMissingDatabase();
-    // The menu command "選択範囲をCSVで保存": asks for a file, then writes the selected rows.
+    // The menu command "選択範囲をCSVで保存": asks for a file, then writes the selected rows; a
+    // file that cannot be saved is named on the status line with the system's reason.
     void exportCsv();
-    // The selected rows, top to bottom, as CSV into path. false when nothing was written.
-    [[nodiscard]] bool writeSelectedRows(const std::filesystem::path& path) const;
+    // The selected rows, top to bottom, as CSV into path. A failure wrote nothing and says why.
+    [[nodiscard]] fileutil::SaveResult writeSelectedRows(const std::filesystem::path& path) const;
 
     // True while a search or a rebuild runs.
     bool isBusy() const { return m_busy; }

@@ -127,12 +127,36 @@ QString linkProblemText(const winlink::LinkCheck& check)
     return QStringLiteral("ほかのプログラム（pelmora）からこのウィンドウは操作できません。\n%1。").arg(why);
 }
 
+namespace {
+
+// The problem, and while the window waits to take the link over, that it will.
+QString waitingLinkProblemText(const winlink::WindowLinkServer& server)
+{
+    QString text = linkProblemText(server.publishProblem());
+    if (server.isWaitingToPublish())
+        text += QStringLiteral("\n使えるようになりしだい、このウィンドウが引き継ぎます。");
+    return text;
+}
+
+}
+
 bool publishMapWindowLink(winlink::WindowLinkServer& server, MainWindow& window)
 {
-    if (server.publish())
+    server.publishWhenFree();
+    if (server.isPublished())
         return true;
     qCWarning(lcCorvane101, "the window link is not published: %s",
         winlink::describeLinkProblem(server.publishProblem()).c_str());
-    window.showLinkProblem(linkProblemText(server.publishProblem()));
+    window.showLinkProblem(waitingLinkProblemText(server));
+    // The window takes the link over once it is free, and then has nothing more to tell.
+    QObject::connect(&server, &winlink::WindowLinkServer::published, &window, [&server, &window] {
+        qCInfo(lcCorvane101, "the window link is published at %s", server.socketPath().c_str());
+        window.showLinkProblem(QString());
+    });
+    QObject::connect(&server, &winlink::WindowLinkServer::publishProblemChanged, &window, [&server, &window] {
+        qCWarning(lcCorvane101, "the window link is still not published: %s",
+            winlink::describeLinkProblem(server.publishProblem()).c_str());
+        window.showLinkProblem(waitingLinkProblemText(server));
+    });
     return false;
 }

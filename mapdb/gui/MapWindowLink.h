@@ -47,5 +47,7 @@ private:
 QString linkProblemText(const winlink::LinkCheck& check);
 
 // Publishes the window's link. When it cannot be published, the reason is logged and the
-// window tells the user once, on its status line. Returns whether the link is up.
+// window tells the user on its status line; when the reason may pass (another corvane101
+// answers), the window takes the link as soon as it is free and clears the message. Returns
+// whether the link is up now.
 bool publishMapWindowLink(winlink::WindowLinkServer& server, MainWindow& window);

@@ -2,8 +2,10 @@
 
 #include "platform/WindowLinkSocket.h"
 
+#include <QFileSystemWatcher>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QTimer>
 
 #include <algorithm>
 #include <cerrno>
@@ -63,10 +65,77 @@ bool WindowLinkServer::publish()
     return true;
 }
 
+void WindowLinkServer::publishWhenFree(std::chrono::milliseconds retryInterval)
+{
+    if (publish() || !linkProblemMayPass(m_problem.problem))
+        return;
+    if (m_retryTimer == nullptr) {
+        m_retryTimer = new QTimer(this);
+        connect(m_retryTimer, &QTimer::timeout, this, &WindowLinkServer::retryPublish);
+    }
+    m_retryTimer->start(retryInterval);
+    if (m_directoryWatcher == nullptr) {
+        m_directoryWatcher = new QFileSystemWatcher(this);
+        connect(m_directoryWatcher, &QFileSystemWatcher::directoryChanged, this, &WindowLinkServer::retryPublish);
+    }
+    watchLinkDirectory();
+}
+
+void WindowLinkServer::watchLinkDirectory()
+{
+    // A directory that is not there yet is looked at again by the timer.
+    std::error_code ec;
+    const QString directory = QString::fromStdString(m_problem.directory.string());
+    if (m_directoryWatcher != nullptr && std::filesystem::is_directory(m_problem.directory, ec)
+        && !m_directoryWatcher->directories().contains(directory))
+        m_directoryWatcher->addPath(directory);
+}
+
+bool WindowLinkServer::isWaitingToPublish() const { return m_retryTimer != nullptr && m_retryTimer->isActive(); }
+
+void WindowLinkServer::retryPublish()
+{
+    if (!isWaitingToPublish())
+        return;
+    const LinkProblem before = m_problem.problem;
+    if (publish()) {
+        stopWaitingToPublish();
+        emit published();
+        return;
+    }
+    if (!linkProblemMayPass(m_problem.problem))
+        stopWaitingToPublish();
+    else
+        watchLinkDirectory(); // it may have been made since the last try
+    if (m_problem.problem != before)
+        emit publishProblemChanged();
+}
+
+void WindowLinkServer::stopWaitingToPublish()
+{
+    if (m_retryTimer != nullptr)
+        m_retryTimer->stop();
+    if (m_directoryWatcher != nullptr && !m_directoryWatcher->directories().isEmpty())
+        m_directoryWatcher->removePaths(m_directoryWatcher->directories());
+}
+
 std::size_t WindowLinkServer::openConnections() const
 {
     return static_cast<std::size_t>(
         std::count_if(m_connections.begin(), m_connections.end(), [](const auto& c) { return !c->closed; }));
+}
+
+std::size_t WindowLinkServer::openConnections(bool greeted) const
+{
+    return static_cast<std::size_t>(std::count_if(m_connections.begin(), m_connections.end(),
+        [greeted](const auto& c) { return !c->closed && c->session->greeted() == greeted; }));
+}
+
+void WindowLinkServer::abort(Connection& connection)
+{
+    connection.closed = true;
+    connection.socket->abort();
+    scheduleRemoval();
 }
 
 void WindowLinkServer::closeStaleConnections()
@@ -79,12 +148,33 @@ void WindowLinkServer::closeStaleConnections()
         const bool waitsForWindow = m_target.busy() && (c->session->hasPending() || !c->held.empty());
         const bool handshakeLate = !c->session->greeted() && now - c->acceptedAt >= HANDSHAKE_TIME;
         const bool idle = c->session->greeted() && !waitsForWindow && now - c->lastActivity >= IDLE_TIME;
-        if (handshakeLate || idle) {
-            c->closed = true;
-            c->socket->abort();
-            scheduleRemoval();
-        }
+        if (handshakeLate || idle)
+            abort(*c);
     }
+}
+
+bool WindowLinkServer::admit(const Connection& greeted)
+{
+    // The newcomer itself counts among the greeted ones.
+    if (openConnections(true) <= MAX_CONNECTIONS)
+        return true;
+    closeStaleConnections();
+    if (openConnections(true) <= MAX_CONNECTIONS)
+        return true;
+    // The connection idle longest among those with nothing under way: no request queued, no
+    // reply held or unsent.
+    Connection* longest = nullptr;
+    for (const auto& c : m_connections) {
+        const bool underWay = c->session->hasPending() || !c->held.empty() || c->socket->bytesToWrite() > 0;
+        if (c.get() == &greeted || c->closed || !c->session->greeted() || underWay)
+            continue;
+        if (longest == nullptr || c->lastActivity < longest->lastActivity)
+            longest = c.get();
+    }
+    if (longest == nullptr)
+        return false;
+    abort(*longest);
+    return true;
 }
 
 void WindowLinkServer::acceptConnections()
@@ -95,12 +185,15 @@ void WindowLinkServer::acceptConnections()
             socket->deleteLater();
             continue;
         }
-        if (openConnections() >= MAX_CONNECTIONS)
+        // A newcomer always gets a place to greet in: the time-outs first, then the one that
+        // has waited longest for its handshake makes room.
+        if (openConnections(false) >= MAX_HANDSHAKING)
             closeStaleConnections();
-        if (openConnections() >= MAX_CONNECTIONS) {
-            socket->abort();
-            socket->deleteLater();
-            continue;
+        if (openConnections(false) >= MAX_HANDSHAKING) {
+            const auto oldest = std::find_if(m_connections.begin(), m_connections.end(),
+                [](const auto& c) { return !c->closed && !c->session->greeted(); });
+            if (oldest != m_connections.end())
+                abort(**oldest);
         }
         auto connection = std::make_unique<Connection>();
         connection->socket = socket;
@@ -140,8 +233,20 @@ void WindowLinkServer::readFrom(Connection& connection)
         if (data.isEmpty())
             break;
         connection.lastActivity = m_clock();
+        const bool greetedBefore = connection.session->greeted();
         std::string out;
         connection.session->receive(std::string_view(data.constData(), static_cast<std::size_t>(data.size())), out);
+        if (!greetedBefore && connection.session->greeted() && !admit(connection)) {
+            // Every slot is busy with work under way: the newcomer is told so instead of welcomed.
+            Message refusal;
+            refusal.type = MessageType::Error;
+            refusal.error = LinkError::Overloaded;
+            out.clear();
+            encodeFrame(out, refusal);
+            send(connection, out);
+            close(connection);
+            return;
+        }
         send(connection, out);
         if (connection.session->closing())
             close(connection);

@@ -12,8 +12,10 @@
 #include <string>
 #include <vector>
 
+class QFileSystemWatcher;
 class QLocalServer;
 class QLocalSocket;
+class QTimer;
 
 namespace winlink {
 
@@ -27,9 +29,15 @@ namespace winlink {
 // A client may pipeline any number of requests: the server reads a connection's bytes only
 // as its requests are answered, and stops answering a connection while too many of its
 // replies are unsent, so a client that reads its replies is always served and one that does
-// not read costs bounded memory. When every connection slot is taken, connections that have
-// not completed the handshake within HANDSHAKE_TIME, or have been idle for IDLE_TIME, are
-// closed before a new one would be refused.
+// not read costs bounded memory.
+//
+// No client can lock the others out by holding connections: a connection waits for its
+// handshake in one of MAX_HANDSHAKING places (a newcomer that finds them all taken closes the
+// one that has waited longest), and takes one of MAX_CONNECTIONS slots when it has greeted.
+// When every slot is taken, the connections whose handshake is later than HANDSHAKE_TIME or
+// that have been idle for IDLE_TIME are closed, and if that frees none, the connection idle
+// longest gives up its slot to the one that has just greeted, so that a live client is always
+// served. A connection whose requests or replies are under way is never closed for another.
 class WindowLinkServer : public QObject
 {
     Q_OBJECT
@@ -37,7 +45,10 @@ class WindowLinkServer : public QObject
 public:
     using Clock = std::function<std::chrono::steady_clock::time_point()>;
 
+    // Connections that have completed the handshake.
     static constexpr std::size_t MAX_CONNECTIONS = 32;
+    // Connections that wait for their handshake.
+    static constexpr std::size_t MAX_HANDSHAKING = 8;
     static constexpr std::chrono::seconds HANDSHAKE_TIME { 5 };
     static constexpr std::chrono::seconds IDLE_TIME { 60 };
     // Requests taken from one connection's bytes at a time (at most): the bytes are handed
@@ -45,6 +56,8 @@ public:
     static constexpr std::size_t REQUESTS_PER_ROUND = 8;
     // A connection is not answered while more reply bytes than this wait to be sent to it.
     static constexpr qint64 MAX_UNSENT_REPLY_BYTES = 256 * 1024;
+    // How often publishWhenFree tries again besides when the link directory changes.
+    static constexpr std::chrono::milliseconds PUBLISH_RETRY_INTERVAL { 1000 };
 
     WindowLinkServer(WindowLinkTarget& target, std::string className, std::string title, QObject* parent = nullptr);
     ~WindowLinkServer() override;
@@ -53,7 +66,14 @@ public:
     // same class already answers there (the first window keeps the link); publishProblem()
     // then says why.
     bool publish();
+    // Publishes the link now or, when that fails for a reason that may pass (another window
+    // answers, the directory is not usable yet), as soon as it can: whenever the link
+    // directory changes (the window that answered removes its socket as it closes) and every
+    // retryInterval (a window that ended without removing it). published() says when.
+    void publishWhenFree(std::chrono::milliseconds retryInterval = PUBLISH_RETRY_INTERVAL);
     bool isPublished() const { return m_listenFd >= 0; }
+    // Whether publishWhenFree still waits for its chance.
+    bool isWaitingToPublish() const;
     const LinkCheck& publishProblem() const { return m_problem; }
     const std::filesystem::path& socketPath() const { return m_path; }
     // Whether some request waits for the window to become free.
@@ -66,6 +86,13 @@ public:
 public slots:
     // Handles the requests that wait; the window calls it whenever it stops being busy.
     void dispatchPending();
+
+signals:
+    // publishWhenFree has published the link.
+    void published();
+    // A later try of publishWhenFree failed for another reason than the one before
+    // (publishProblem() says which).
+    void publishProblemChanged();
 
 private:
     struct Connection
@@ -81,6 +108,12 @@ private:
 
     void acceptConnections();
     void closeStaleConnections();
+    std::size_t openConnections(bool greeted) const;
+    // Gives a connection that has just greeted its slot, closing the one idle longest when
+    // every slot is taken. false when no slot can be had.
+    bool admit(const Connection& greeted);
+    // Closes the connection at once, without sending what is unsent.
+    void abort(Connection& connection);
     // Feeds the connection's waiting bytes to its session while it has no request queued.
     void readFrom(Connection& connection);
     bool writeBlocked(const Connection& connection) const;
@@ -89,6 +122,9 @@ private:
     void close(Connection& connection);
     void scheduleRemoval();
     void removeClosed();
+    void retryPublish();
+    void watchLinkDirectory();
+    void stopWaitingToPublish();
 
     WindowLinkTarget& m_target;
     std::string m_className;
@@ -99,6 +135,8 @@ private:
     LinkCheck m_problem;
     Clock m_clock = [] { return std::chrono::steady_clock::now(); };
     std::vector<std::unique_ptr<Connection>> m_connections;
+    QTimer* m_retryTimer = nullptr;
+    QFileSystemWatcher* m_directoryWatcher = nullptr;
 };
 
 }

@@ -1,4 +1,5 @@
 #include "platform/FileLocations.h"
+#include "platform/gui/ProgramIcon.h"
 #include "platform/gui/Translations.h"
 #include "shopplanner/MapData.h"
 #include "shopplanner/gui/VantrelForm.h"
@@ -10,6 +11,7 @@ int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     translations::installQtJapanese(app);
+    app.setWindowIcon(programicon::programIcon(QStringLiteral("vantrel")));
     // The program's files: the map database that corvane101 writes and the INI file named after
     // the program, next to the executable or in the user's folders when installed.
     const fileutil::FileLocations files = fileutil::currentFileLocations();

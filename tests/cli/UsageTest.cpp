@@ -63,6 +63,18 @@ INSTANTIATE_TEST_SUITE_P(EveryCommand, UsageError,
         UsageCase { { "report", "B7", "3CA2", "extra" }, 2, { "extra", "not expected" } },
         UsageCase { { "report", "B7", "3CA2", "--start" }, 2, { "--start", "missing" } },
         UsageCase { { "report", "B7", "3CA2", "--bogus" }, 2, { "--bogus", "not expected" } },
+        // An unknown option is named before anything else that is wrong.
+        UsageCase { { "report", "--bogus" }, 2, { "--bogus", "not expected" } },
+        UsageCase { { "report", "B7", "--bogus=1" }, 2, { "--bogus", "not expected" } },
+        UsageCase { { "report", "B7", "3CA2", "--count", "x", "--bogus" }, 2, { "--bogus", "not expected" } },
+        UsageCase { { "report", "--start", "--bogus" }, 2, { "--bogus", "not expected" } },
+        UsageCase { { "report", "-x", "B7", "3CA2" }, 2, { "-x", "not expected" } },
+        UsageCase { { "build-db", "--threads", "0", "--bogus" }, 2, { "--bogus", "not expected" } },
+        UsageCase { { "search", "--depth", "17", "--bogus" }, 2, { "--bogus", "not expected" } },
+        UsageCase { { "chests", "--bogus" }, 2, { "--bogus", "not expected" } },
+        UsageCase { { "shop", "--bogus" }, 2, { "--bogus", "not expected" } },
+        UsageCase { { "page", "--bogus" }, 2, { "--bogus", "not expected" } },
+        UsageCase { { "paths", "--bogus" }, 2, { "--bogus", "not expected" } },
         UsageCase { { "report", "B7", "3CA2", "--start", "1.5" }, 2, { "--start", "1.5", "not a whole number" } },
         UsageCase { { "report", "B7", "3CA2", "--count=x" }, 2, { "--count", "\"x\"", "not a whole number" } },
         UsageCase {
@@ -155,7 +167,8 @@ INSTANTIATE_TEST_SUITE_P(EveryCommand, CommandHelp,
         HelpCase { { "paths", "-h" }, "paths" }, HelpCase { { "help", "paths" }, "paths" },
         // Help wins over arguments that are missing or wrong.
         HelpCase { { "chests", "B7", "--help" }, "chests" },
-        HelpCase { { "report", "B7", "3CA2", "--count=5", "--help" }, "report" }));
+        HelpCase { { "report", "B7", "3CA2", "--count=5", "--help" }, "report" },
+        HelpCase { { "report", "--bogus", "--help" }, "report" }));
 
 TEST(ToolUsage, WithoutACommandOrWithAnUnknownOne)
 {

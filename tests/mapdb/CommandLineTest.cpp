@@ -6,6 +6,8 @@
 #include "mapdb/MapSearch.h"
 #include "platform/TextCodec.h"
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 
 using namespace mapdb;
@@ -201,7 +203,13 @@ TEST(CommandLine, CriterionOptionsReachTheCriteriaOfTheWindowsTypedText)
 TEST(CommandLine, SearchRefusesWhatItCannotRead)
 {
     TempDir dir;
-    EXPECT_EQ(runCorvane(dir, { "search", "--db", (dir / "absent.bin").string() }).status, 1);
+    // A missing database is named with its whole path and the command that makes it.
+    const RunResult absent = runCorvane(dir, { "search", "--db", (dir / "absent.bin").string() });
+    EXPECT_EQ(absent.status, 1);
+    EXPECT_NE(absent.err.find((dir / "absent.bin").string() + ": mapdata.binがありません。"), std::string::npos)
+        << absent.err;
+    EXPECT_NE(absent.err.find("corvane build-db --out " + (dir / "absent.bin").string()), std::string::npos)
+        << absent.err;
     const RunResult badEntry = runCorvane(dir, { "search", "--depth", "17" });
     EXPECT_EQ(badEntry.status, 2);
     EXPECT_NE(badEntry.err.find("16"), std::string::npos); // the entries are listed
@@ -210,6 +218,36 @@ TEST(CommandLine, SearchRefusesWhatItCannotRead)
     EXPECT_EQ(runCorvane(dir, { "search", "--sort", "26" }).status, 2);
     EXPECT_EQ(runCorvane(dir, { "build-db", "--threads", "0" }).status, 2);
     EXPECT_EQ(runCorvane(dir, { "build-db", "extra" }).status, 2);
+}
+
+// A FIFO, a device node or a directory where the database should go, named directly or through
+// a symbolic link, is never replaced: the tool names it with the reason and exits 1.
+TEST(CommandLine, BuildDbRefusesToReplaceWhatIsNotAFile)
+{
+    TempDir dir;
+    const auto fifo = dir / "fifo.bin";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    std::filesystem::create_symlink(fifo, dir / "to-fifo.bin");
+    std::filesystem::create_directory(dir / "folder.bin");
+    std::vector<std::pair<std::string, const char*>> cases
+        = { { "fifo.bin", "FIFO" }, { "to-fifo.bin", "FIFO" }, { "folder.bin", "directory" } };
+    const auto device = dir / "null.bin";
+    if (::mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0) {
+        std::filesystem::create_symlink(device, dir / "to-device.bin");
+        cases.push_back({ "to-device.bin", "device" });
+    }
+    for (const auto& [name, what] : cases) {
+        const std::filesystem::path path = dir / name;
+        const RunResult run = runCorvane(dir, { "build-db", "--threads", "1", "--out", path.string() });
+        EXPECT_EQ(run.status, 1) << name;
+        EXPECT_NE(run.err.find(path.string()), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find(what), std::string::npos) << run.err;
+        EXPECT_EQ(run.out, "") << name;
+    }
+    EXPECT_TRUE(std::filesystem::is_fifo(fifo));
+    EXPECT_TRUE(std::filesystem::is_directory(dir / "folder.bin"));
+    if (std::filesystem::exists(std::filesystem::symlink_status(device)))
+        EXPECT_TRUE(std::filesystem::is_character_file(device));
 }
 
 TEST(CommandLine, HelpDescribesTheDatabaseCommands)

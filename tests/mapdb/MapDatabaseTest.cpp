@@ -282,7 +282,7 @@ TEST(MapDatabase, FailedSaveKeepsTheOldFile)
     small.rlim_cur = 1 << 20;
     auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    const bool ok = db.Save(path);
+    const bool ok = db.Save(path).ok();
     ::setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, previousHandler);
 

@@ -1,8 +1,14 @@
 #include "platform/gui/Translations.h"
+#include "platform/gui/ProgramIcon.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QFile>
+#include <QFileIconProvider>
+#include <QFileInfo>
+#include <QIcon>
+#include <QImage>
+#include <QImageReader>
 #include <QLibraryInfo>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -60,6 +66,42 @@ TEST(QtTranslation, InstalledTranslationTurnsTheStandardButtonsJapanese)
         EXPECT_EQ(cancelText(), QStringLiteral("キャンセル"));
     }
     EXPECT_EQ(cancelText(), QStringLiteral("Cancel"));
+}
+
+// The file dialogs name the kind of each entry ("Folder" for a folder): in Japanese too.
+TEST(QtTranslation, TheFileDialogsNameKindsOfFilesInJapanese)
+{
+    const QString directory = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    if (!QFile::exists(directory + QStringLiteral("/qtbase_ja.qm")))
+        GTEST_SKIP() << "Qt's Japanese translation is not installed (package qt6-translations-l10n)";
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QFileInfo entry(folder.path());
+    const QString english = QFileIconProvider().type(entry);
+    {
+        const Installed japanese { translations::installQtJapanese(*qApp) };
+        ASSERT_NE(japanese.translator, nullptr);
+        EXPECT_EQ(QFileIconProvider().type(entry), QStringLiteral("フォルダ"));
+    }
+    EXPECT_EQ(QFileIconProvider().type(entry), english);
+}
+
+// Each program's icon is built in and drawn from the package's drawing.
+TEST(ProgramIcons, EachProgramHasItsIcon)
+{
+    if (!QImageReader::supportedImageFormats().contains("svg"))
+        GTEST_SKIP() << "Qt cannot draw SVG here (package libqt6svg6)";
+    QImage previous;
+    for (const char* program : { "corvane101", "pelmora", "vantrel" }) {
+        SCOPED_TRACE(program);
+        const QIcon icon = programicon::programIcon(QString::fromLatin1(program));
+        ASSERT_FALSE(icon.isNull());
+        const QImage image = icon.pixmap(48, 48).toImage();
+        EXPECT_FALSE(image.isNull());
+        EXPECT_NE(image, previous); // three different drawings
+        previous = image;
+    }
+    EXPECT_TRUE(programicon::programIcon(QStringLiteral("other")).isNull());
 }
 
 }

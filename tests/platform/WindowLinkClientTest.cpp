@@ -204,6 +204,18 @@ TEST(WindowLinkSocket, UnsafeDirectoriesAreNeverUsed)
     EXPECT_EQ(st.st_mode & 0777, 0700u);
 }
 
+// What a window that could not publish its link waits out, and what it gives up on.
+TEST(WindowLinkSocket, OnlyProblemsThatMayPassAreWaitedOut)
+{
+    using winlink::LinkProblem;
+    for (const LinkProblem passes : { LinkProblem::WindowAlreadyAnswers, LinkProblem::DirectoryMissing,
+             LinkProblem::CannotCreateDirectory, LinkProblem::NotADirectory, LinkProblem::SymbolicLink,
+             LinkProblem::OtherOwner, LinkProblem::NotPrivate, LinkProblem::SocketFailed })
+        EXPECT_TRUE(winlink::linkProblemMayPass(passes)) << static_cast<int>(passes);
+    for (const LinkProblem stays : { LinkProblem::None, LinkProblem::BadClassName, LinkProblem::PathTooLong })
+        EXPECT_FALSE(winlink::linkProblemMayPass(stays)) << static_cast<int>(stays);
+}
+
 TEST(WindowLinkSocket, AStaleSocketIsReplaced)
 {
     PrivateLinkDir dir;

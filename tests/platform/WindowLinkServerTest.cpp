@@ -5,6 +5,7 @@
 #include "platform/gui/WindowLinkServer.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QTimer>
 
@@ -13,6 +14,7 @@
 #include <atomic>
 #include <chrono>
 #include <fstream>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <thread>
@@ -210,6 +212,19 @@ TEST(WindowLinkServer, AClickThatStartsAJobIsAnsweredOnceTheWindowIsIdleAgain)
 
 namespace {
 
+winlink::Message getTextRequest(winlink::WindowId window, std::uint32_t maxLength)
+{
+    winlink::Message m;
+    m.type = winlink::MessageType::GetText;
+    m.window = window;
+    m.maxLength = maxLength;
+    return m;
+}
+
+}
+
+namespace {
+
 using TimePoint = std::chrono::steady_clock::time_point;
 
 // A server whose clock the test turns by hand.
@@ -222,8 +237,8 @@ struct ClockedWindow : ServedWindow
     TimePoint now = std::chrono::steady_clock::now();
 };
 
-// Opens count connections (the handshake sent or not) and leaves them open; the server
-// has taken all it will take when this returns.
+// Opens count connections and leaves them open, idle: with greet, each completes the
+// handshake (its reply has arrived when this returns); without, each only connects.
 std::vector<int> openIdleConnections(ClockedWindow& w, int count, bool greet)
 {
     std::vector<int> fds = whileServing([&] {
@@ -233,15 +248,24 @@ std::vector<int> openIdleConnections(ClockedWindow& w, int count, bool greet)
             const int fd = connectToSocket(w.server.socketPath());
             if (fd < 0)
                 break;
-            if (greet)
-                ::send(fd, hello.data(), hello.size(), MSG_NOSIGNAL);
             opened.push_back(fd);
+            if (!greet)
+                continue;
+            ::send(fd, hello.data(), hello.size(), MSG_NOSIGNAL);
+            std::string reply;
+            char buffer[64];
+            pollfd p { fd, POLLIN, 0 };
+            while (linktest::completeFrames(reply) < 1 && ::poll(&p, 1, 20000) > 0) {
+                const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+                if (n <= 0)
+                    break;
+                reply.append(buffer, static_cast<std::size_t>(n));
+            }
         }
         return opened;
     });
-    for (int i = 0; i < 1000 && w.server.openConnections() < WindowLinkServer::MAX_CONNECTIONS; ++i)
+    for (int i = 0; i < 200; ++i)
         QCoreApplication::processEvents();
-    QCoreApplication::processEvents();
     return fds;
 }
 
@@ -251,47 +275,138 @@ void closeAll(const std::vector<int>& fds)
         ::close(fd);
 }
 
+// A normal exchange of a new client, and how long it took.
+std::pair<bool, std::chrono::steady_clock::duration> timedExchange()
+{
+    const auto start = std::chrono::steady_clock::now();
+    const bool answered = windowStillAnswers();
+    return { answered, std::chrono::steady_clock::now() - start };
 }
 
-TEST(WindowLinkServer, ConnectionsThatNeverGreetAreClosedToServeARealClient)
+// Sends one request on fd and reads until its reply has come or the window closed it.
+linktest::RawExchange requestOn(int fd, const std::string& request)
+{
+    return whileServing([&] {
+        linktest::RawExchange r;
+        ::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+        char buffer[256];
+        pollfd p { fd, POLLIN, 0 };
+        while (linktest::completeFrames(r.received) < 1 && ::poll(&p, 1, 20000) > 0) {
+            const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+            if (n <= 0) {
+                r.closedByWindow = true;
+                break;
+            }
+            r.received.append(buffer, static_cast<std::size_t>(n));
+        }
+        return r;
+    });
+}
+
+}
+
+// Connections that a client holds open and idle never keep another client out: with every
+// slot taken, a client that completes its handshake takes the slot of the connection idle
+// longest. The server's clock stands still, so no time-out helps here.
+TEST(WindowLinkServer, IdleConnectionsNeverKeepANewClientOut)
+{
+    for (const bool greet : { true, false }) {
+        SCOPED_TRACE(greet ? "greeted" : "never greeted");
+        ClockedWindow w;
+        ASSERT_TRUE(w.server.publish());
+        const std::vector<int> idle = openIdleConnections(w, 40, greet);
+        ASSERT_EQ(idle.size(), 40u);
+        for (int round = 0; round < 3; ++round) {
+            const auto [answered, took] = timedExchange();
+            EXPECT_TRUE(answered) << "round " << round;
+            EXPECT_LT(took, std::chrono::seconds(1)) << "round " << round;
+        }
+        closeAll(idle);
+    }
+}
+
+// The connection idle longest is the one that gives up its slot; one used since keeps it.
+TEST(WindowLinkServer, TheConnectionIdleLongestGivesUpItsSlot)
 {
     ClockedWindow w;
     ASSERT_TRUE(w.server.publish());
-    const std::vector<int> idle = openIdleConnections(w, 40, false);
-    ASSERT_EQ(idle.size(), 40u);
-    EXPECT_EQ(w.server.openConnections(), WindowLinkServer::MAX_CONNECTIONS);
-    // Within the handshake time they keep their places.
+    const std::vector<int> first = openIdleConnections(w, 1, true);
     w.now += std::chrono::seconds(1);
-    EXPECT_FALSE(windowStillAnswers());
-    // Past it, they make room for a client that greets.
-    w.now += WindowLinkServer::HANDSHAKE_TIME;
+    const std::vector<int> rest = openIdleConnections(w, static_cast<int>(WindowLinkServer::MAX_CONNECTIONS) - 1, true);
+    EXPECT_EQ(w.server.openConnections(), WindowLinkServer::MAX_CONNECTIONS);
+    w.now += std::chrono::seconds(1);
+    // The first connection is used again: the second one opened is now idle longest.
+    const std::string request = encodeFrame(getTextRequest(1, 10));
+    EXPECT_EQ(linktest::completeFrames(requestOn(first[0], request).received), 1u);
+    w.now += std::chrono::seconds(1);
     EXPECT_TRUE(windowStillAnswers());
-    closeAll(idle);
+
+    const linktest::RawExchange again = requestOn(first[0], request);
+    EXPECT_FALSE(again.closedByWindow);
+    EXPECT_EQ(linktest::completeFrames(again.received), 1u);
+    EXPECT_TRUE(requestOn(rest[0], request).closedByWindow);
+    EXPECT_FALSE(requestOn(rest[1], request).closedByWindow);
+    closeAll(first);
+    closeAll(rest);
 }
 
-TEST(WindowLinkServer, ConnectionsIdleForLongAreClosedToServeARealClient)
+// A connection whose request waits for the busy window keeps its slot: when all of them wait,
+// a newcomer is refused and every waiting request is still answered.
+TEST(WindowLinkServer, ConnectionsWithWorkUnderWayKeepTheirSlots)
 {
     ClockedWindow w;
     ASSERT_TRUE(w.server.publish());
-    const std::vector<int> idle = openIdleConnections(w, 40, true);
-    EXPECT_EQ(w.server.openConnections(), WindowLinkServer::MAX_CONNECTIONS);
-    w.now += WindowLinkServer::HANDSHAKE_TIME * 2;
+    w.window.isBusy = true;
+    const std::vector<int> waiting = openIdleConnections(w, static_cast<int>(WindowLinkServer::MAX_CONNECTIONS), true);
+    const std::string request = encodeFrame(getTextRequest(1, 10));
+    for (const int fd : waiting)
+        ::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+    for (int i = 0; i < 1000 && !w.server.hasPendingRequests(); ++i)
+        QCoreApplication::processEvents();
     EXPECT_FALSE(windowStillAnswers());
-    w.now += WindowLinkServer::IDLE_TIME;
+    w.window.isBusy = false;
+    w.server.dispatchPending();
+    for (const int fd : waiting) {
+        const linktest::RawExchange r = whileServing([fd] {
+            linktest::RawExchange got;
+            char buffer[64];
+            pollfd p { fd, POLLIN, 0 };
+            while (linktest::completeFrames(got.received) < 1 && ::poll(&p, 1, 20000) > 0) {
+                const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+                if (n <= 0)
+                    break;
+                got.received.append(buffer, static_cast<std::size_t>(n));
+            }
+            return got;
+        });
+        EXPECT_EQ(linktest::completeFrames(r.received), 1u);
+    }
+    closeAll(waiting);
+}
+
+// With every place taken, connections past their handshake time or idle past the idle time
+// are all closed when a newcomer arrives.
+TEST(WindowLinkServer, LateHandshakesAndLongIdleConnectionsAreClosedForANewcomer)
+{
+    ClockedWindow w;
+    ASSERT_TRUE(w.server.publish());
+    const std::vector<int> idle = openIdleConnections(w, static_cast<int>(WindowLinkServer::MAX_CONNECTIONS), true);
+    const std::vector<int> silent = openIdleConnections(w, static_cast<int>(WindowLinkServer::MAX_HANDSHAKING), false);
+    constexpr std::size_t ALL = WindowLinkServer::MAX_CONNECTIONS + WindowLinkServer::MAX_HANDSHAKING;
+    for (int i = 0; i < 1000 && w.server.openConnections() < ALL; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(w.server.openConnections(), ALL);
+    w.now += WindowLinkServer::HANDSHAKE_TIME + WindowLinkServer::IDLE_TIME;
     EXPECT_TRUE(windowStillAnswers());
+    for (int i = 0; i < 200; ++i)
+        QCoreApplication::processEvents();
+    // The newcomer's connection ended with its exchange; every late or idle one went.
+    EXPECT_EQ(w.server.openConnections(), 0u);
+    closeAll(silent);
     closeAll(idle);
 }
 
 namespace {
-
-winlink::Message getTextRequest(winlink::WindowId window, std::uint32_t maxLength)
-{
-    winlink::Message m;
-    m.type = winlink::MessageType::GetText;
-    m.window = window;
-    m.maxLength = maxLength;
-    return m;
-}
 
 // The replies in bytes: how many frames, and whether any is an error.
 struct Replies
@@ -485,6 +600,69 @@ TEST(WindowLinkServer, TheFirstWindowOfAClassKeepsTheLink)
     FakeWindow other;
     WindowLinkServer second(other, "CORVANE", "Corvane");
     EXPECT_FALSE(second.publish());
+    EXPECT_TRUE(windowStillAnswers());
+}
+
+namespace {
+
+// Turns the event loop until done() or the guard runs out (a guard against a hang only).
+template <class Done> bool serveUntil(Done done)
+{
+    QDeadlineTimer guard(20000);
+    while (!done() && !guard.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return done();
+}
+
+}
+
+// A window that found the link taken takes it as soon as the window that had it closes, and
+// then answers in its place.
+TEST(WindowLinkServer, ASecondWindowTakesTheLinkWhenTheFirstCloses)
+{
+    PrivateLinkDir dir;
+    FakeWindow firstWindow, secondWindow;
+    auto first = std::make_unique<WindowLinkServer>(firstWindow, "CORVANE", "Corvane");
+    ASSERT_TRUE(first->publish());
+    WindowLinkServer second(secondWindow, "CORVANE", "Corvane");
+    int published = 0;
+    QObject::connect(&second, &WindowLinkServer::published, [&] { ++published; });
+    // Only the directory's change may wake it: the timer waits for an hour.
+    second.publishWhenFree(std::chrono::hours(1));
+    EXPECT_FALSE(second.isPublished());
+    EXPECT_TRUE(second.isWaitingToPublish());
+    EXPECT_EQ(second.publishProblem().problem, LinkProblem::WindowAlreadyAnswers);
+    EXPECT_TRUE(windowStillAnswers());
+    EXPECT_EQ(firstWindow.clicks(), 0);
+
+    first.reset();
+    EXPECT_TRUE(serveUntil([&] { return second.isPublished(); }));
+    EXPECT_EQ(published, 1);
+    EXPECT_FALSE(second.isWaitingToPublish());
+    const bool clicked = whileServing([] {
+        WindowLinkClient client;
+        return client.findWindow("CORVANE", "Corvane") && client.click(3);
+    });
+    EXPECT_TRUE(clicked);
+    EXPECT_EQ(secondWindow.clicks(), 1);
+}
+
+// A window that ended without removing its socket leaves nothing to watch in the directory:
+// the timer's next try takes the link over.
+TEST(WindowLinkServer, ASecondWindowTakesTheLinkOfAWindowThatDied)
+{
+    PrivateLinkDir dir;
+    FakeWindow window;
+    const std::optional<std::filesystem::path> path = socketPathFor("CORVANE", true);
+    ASSERT_TRUE(path);
+    // A live listener that the test then closes without removing its socket file.
+    const int listener = listenOnSocket(*path);
+    ASSERT_GE(listener, 0);
+    WindowLinkServer server(window, "CORVANE", "Corvane");
+    server.publishWhenFree(std::chrono::milliseconds(20));
+    EXPECT_FALSE(server.isPublished());
+    ::close(listener);
+    EXPECT_TRUE(serveUntil([&] { return server.isPublished(); }));
     EXPECT_TRUE(windowStillAnswers());
 }
 

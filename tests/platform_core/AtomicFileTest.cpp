@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -13,7 +14,10 @@
 #include <sstream>
 #include <sys/file.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -148,6 +152,107 @@ TEST_F(AtomicFile, AFailureCarriesTheSystemsReason)
     EXPECT_EQ(r.error, ENOENT);
     EXPECT_EQ(r.reason(), std::error_code(ENOENT, std::generic_category()).message());
     EXPECT_EQ(fileutil::saveFile(m_dir / "x.bin", "new").reason(), "");
+}
+
+// Things that carry a file's name but are not regular files, made inside the test's own
+// directory. Returns false when this machine cannot make one (a device node needs root).
+struct NonFileCase
+{
+    const char* name;
+    bool (*make)(const fs::path& path);
+    int error; // what the refusal reports
+};
+
+void PrintTo(const NonFileCase& c, std::ostream* os) { *os << c.name; }
+
+bool makeFifo(const fs::path& path) { return ::mkfifo(path.c_str(), 0644) == 0; }
+
+// A character device with the numbers of the null device; the refused save never opens it.
+bool makeDevice(const fs::path& path) { return ::mknod(path.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0; }
+
+bool makeSocket(const fs::path& path)
+{
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    if (path.native().size() >= sizeof address.sun_path)
+        return false;
+    std::strcpy(address.sun_path, path.c_str());
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    const bool bound = fd >= 0 && ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    if (fd >= 0)
+        ::close(fd);
+    return bound;
+}
+
+bool makeDirectory(const fs::path& path) { return ::mkdir(path.c_str(), 0755) == 0; }
+
+class AtomicFileNonFile : public AtomicFile, public testing::WithParamInterface<NonFileCase>
+{
+protected:
+    struct stat statOf(const fs::path& p)
+    {
+        struct stat st = {};
+        EXPECT_EQ(::lstat(p.c_str(), &st), 0) << p;
+        return st;
+    }
+};
+
+// A save must never replace a device, a FIFO, a socket or a directory with a regular file:
+// it is refused with the system's reason, nothing is written and the thing stays as it was,
+// whether it is named directly or through a symbolic link.
+TEST_P(AtomicFileNonFile, IsRefusedAndLeftAsItWas)
+{
+    const auto thing = m_dir / "mapdata.bin";
+    if (!GetParam().make(thing))
+        GTEST_SKIP() << "cannot make a " << GetParam().name << " here: " << std::strerror(errno);
+    fs::create_symlink("mapdata.bin", m_dir / "link.bin");
+    fs::create_symlink(m_dir / "link.bin", m_dir / "chain.bin");
+    const struct stat before = statOf(thing);
+
+    for (const char* name : { "mapdata.bin", "link.bin", "chain.bin" }) {
+        SCOPED_TRACE(name);
+        const fileutil::SaveResult r = fileutil::saveFile(m_dir / name, std::string(4096, 'x'));
+        EXPECT_FALSE(r);
+        EXPECT_EQ(r.error, GetParam().error);
+        EXPECT_FALSE(r.reason().empty());
+        const struct stat after = statOf(thing);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_rdev, before.st_rdev);
+        EXPECT_TRUE(fs::is_symlink(m_dir / "link.bin"));
+    }
+    // No temporary file was left behind, and the file's name still names the same thing.
+    EXPECT_EQ(entries(m_dir), (std::vector<std::string> { "chain.bin", "link.bin", "mapdata.bin" }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, AtomicFileNonFile,
+    testing::Values(NonFileCase { "Fifo", makeFifo, EINVAL }, NonFileCase { "Device", makeDevice, EINVAL },
+        NonFileCase { "Socket", makeSocket, EINVAL }, NonFileCase { "Directory", makeDirectory, EISDIR }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(AtomicFile, TheRefusalOfANonFileSaysWhatItIs)
+{
+    ASSERT_TRUE(makeFifo(m_dir / "fifo"));
+    const fileutil::SaveResult fifo = fileutil::saveFile(m_dir / "fifo", "x");
+    EXPECT_NE(fifo.reason().find("not a regular file"), std::string::npos) << fifo.reason();
+    ASSERT_TRUE(makeDirectory(m_dir / "dir"));
+    EXPECT_EQ(
+        fileutil::saveFile(m_dir / "dir", "x").reason(), std::error_code(EISDIR, std::generic_category()).message());
+}
+
+// /proc takes no new names (creating one there says ENOENT) and its files refuse writes: the
+// failure names the file's own reason, not the missing temporary's.
+TEST_F(AtomicFile, AFileWhereNoTemporaryCanBeMadeReportsItsOwnReason)
+{
+    const fs::path kernelText = "/proc/version";
+    if (!fs::is_regular_file(kernelText))
+        GTEST_SKIP() << "no /proc here";
+    const std::string before = readAll(kernelText);
+    const fileutil::SaveResult r = fileutil::saveFile(kernelText, "x");
+    EXPECT_FALSE(r);
+    EXPECT_NE(r.error, ENOENT) << r.reason();
+    EXPECT_TRUE(r.error == EACCES || r.error == EIO || r.error == EPERM) << r.reason();
+    EXPECT_EQ(readAll(kernelText), before);
 }
 
 struct LinkCase

@@ -11,6 +11,7 @@
 #include "mapgen/MapKeyText.h"
 #include "platform/TextCodec.h"
 #include "platform/gui/WindowLinkServer.h"
+#include "tests/platform/LinkTestSupport.h"
 #include "tests/platform/PrivateLinkDir.h"
 
 #include <QAction>
@@ -39,6 +40,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <stop_token>
+#include <sys/stat.h>
 
 using guitest::expectedReport;
 using guitest::SLICE_CLASS;
@@ -514,6 +516,29 @@ TEST_F(MainWindowTest, CsvMenuCommandAsksWithTheSaveDialog)
     EXPECT_EQ(guitest::readFile(dir.path() / "typed.csv"), mapdb::csvText(*m_db, keys));
 }
 
+// A FIFO in the place of the chosen file is refused; the status line names the file and
+// why, and the FIFO stays a FIFO.
+TEST_F(MainWindowTest, ACsvFileThatCannotBeSavedIsNamedOnTheStatusLineWithTheReason)
+{
+    searchSlice();
+    selectRows({ 0 });
+    const std::filesystem::path fifo = dir.path() / "pipe.csv";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    QTimer::singleShot(0, [&] {
+        auto* fileDialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (fileDialog == nullptr)
+            return;
+        fileDialog->selectFile(QString::fromStdString(fifo.string()));
+        static_cast<QDialog*>(fileDialog)->accept();
+    });
+    window.csvAction()->trigger();
+    const QString status = window.statusText();
+    EXPECT_TRUE(status.contains(QString::fromStdString(fifo.string()))) << status.toStdString();
+    EXPECT_TRUE(status.contains(QStringLiteral("保存できませんでした"))) << status.toStdString();
+    EXPECT_TRUE(status.contains(QStringLiteral("FIFO"))) << status.toStdString();
+    EXPECT_TRUE(std::filesystem::is_fifo(fifo));
+}
+
 TEST_F(MainWindowTest, ReportBoxAndListStretchButNeverBelowFortyPixels)
 {
     const QRect report0 = dialog()->reportBox()->geometry();
@@ -551,6 +576,45 @@ TEST_F(MainWindowTest, TheListAndTheReportShareTheExtraWidth)
     EXPECT_EQ(dialog()->searchButton()->geometry(), search0);
     // Nothing overlaps: the list ends left of the report box.
     EXPECT_LT(view()->geometry().right(), dialog()->reportBox()->geometry().left());
+}
+
+// However small the user makes it, the window keeps every control whole and inside it, and
+// the list and the report box keep room for a few rows.
+TEST_F(MainWindowTest, AtItsMinimumSizeEveryControlIsWholeInsideTheWindow)
+{
+    const QSize designed = window.size();
+    window.resize(500, 350);
+    QApplication::processEvents();
+    EXPECT_GT(window.width(), 500);
+    window.resize(1, 1);
+    QApplication::processEvents();
+    const QSize smallest = window.size();
+    EXPECT_EQ(smallest, window.minimumSize());
+    EXPECT_LE(smallest.width(), designed.width());
+    EXPECT_LE(smallest.height(), designed.height());
+    const QRect inside = dialog()->rect();
+    for (QWidget* child : dialog()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (child->isWindow())
+            continue;
+        const QRect g = child->geometry();
+        const std::string name
+            = child->metaObject()->className() + std::string(" ") + child->property("text").toString().toStdString();
+        EXPECT_FALSE(g.isEmpty()) << name;
+        EXPECT_TRUE(inside.contains(g)) << name << " at " << g.x() << "," << g.y() << " " << g.width() << "x"
+                                        << g.height() << " outside " << inside.width() << "x" << inside.height();
+    }
+    EXPECT_GE(view()->height(), 80);
+    EXPECT_GE(dialog()->reportBox()->height(), 80);
+    EXPECT_GE(dialog()->reportBox()->width(), 80);
+    // The dialog itself lies whole between the menu and the status line.
+    EXPECT_TRUE(window.rect().contains(dialog()->geometry()));
+    EXPECT_GE(window.statusBar()->geometry().top(), dialog()->geometry().bottom());
+    EXPECT_TRUE(window.rect().contains(window.statusBar()->geometry()));
+
+    // Growing again gives the room to the list and the report box.
+    window.resize(designed);
+    QApplication::processEvents();
+    EXPECT_GT(view()->height(), 80);
 }
 
 TEST_F(MainWindowTest, TheSortedColumnShowsItsDirectionInTheHeader)
@@ -601,6 +665,26 @@ TEST_F(EmptyDatabaseWindowTest, CancelledRebuildWritesNothingAndChangesNothing)
     EXPECT_TRUE(window.statusText().contains(QStringLiteral("中止"))) << window.statusText().toStdString();
     search();
     EXPECT_EQ(report(), cp932("mapdata.binがありません。\n"));
+}
+
+// A second corvane101 opened by hand says the link is taken, and takes it over as soon as the
+// first one closes: then the chest timer reaches it and the message goes.
+TEST_F(MainWindowTest, ASecondWindowTakesTheLinkWhenTheFirstClosesAndClearsItsMessage)
+{
+    linktest::PrivateLinkDir runtime;
+    linktest::FakeWindow firstWindow;
+    auto first = std::make_unique<winlink::WindowLinkServer>(firstWindow, "CORVANE", "Corvane");
+    ASSERT_TRUE(first->publish());
+    winlink::WindowLinkServer server(link, "CORVANE", "Corvane");
+    EXPECT_FALSE(publishMapWindowLink(server, window));
+    const QString status = window.statusText();
+    EXPECT_TRUE(status.contains(QStringLiteral("別の corvane101"))) << status.toStdString();
+    EXPECT_TRUE(status.contains(QStringLiteral("引き継ぎます"))) << status.toStdString();
+
+    first.reset();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return server.isPublished(); }, 20000));
+    EXPECT_TRUE(window.statusText().isEmpty()) << window.statusText().toStdString();
+    EXPECT_EQ(server.socketPath(), runtime.linkDir() / "CORVANE.sock");
 }
 
 TEST_F(MainWindowTest, AnUnpublishedLinkIsToldOnceOnTheStatusLineWithItsDirectory)
@@ -670,6 +754,22 @@ TEST_F(EmptyDatabaseWindowTest, ACompletedRebuildSavesTheDatabaseAndSaysMapsAndS
     EXPECT_FALSE(status.contains(QStringLiteral("mapdata.bin がありません"))) << status.toStdString();
     search();
     EXPECT_EQ(model()->rowCount(), 393216);
+}
+
+TEST_F(EmptyDatabaseWindowTest, ARebuildThatCannotBeSavedSaysWhyAndLeavesTheFifo)
+{
+    const std::filesystem::path fifo = dir.path() / "mapdata.bin";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    window.rebuildAction()->trigger();
+    EXPECT_FALSE(window.isBusy());
+    // The database built serves this run all the same.
+    EXPECT_TRUE(m_db->isLoaded());
+    const QString status = window.statusText();
+    EXPECT_TRUE(status.contains(QStringLiteral("786432 マップ"))) << status.toStdString();
+    EXPECT_TRUE(status.contains(QString::fromStdString(fifo.string()) + QStringLiteral(" には保存できませんでした")))
+        << status.toStdString();
+    EXPECT_TRUE(status.contains(QStringLiteral("FIFO"))) << status.toStdString();
+    EXPECT_TRUE(std::filesystem::is_fifo(fifo));
 }
 
 TEST_F(MainWindowTest, TypedTextReachesTheSameCriteriaAsTheCommandLineOption)
@@ -787,6 +887,10 @@ TEST_F(EmptyDatabaseWindowTest, TheOfferToBuildTheMissingDatabaseAsksOnce)
     EXPECT_FALSE(window.offerToBuildMissingDatabase());
     EXPECT_TRUE(asked.contains(QStringLiteral("mapdata.bin"))) << asked.toStdString();
     EXPECT_TRUE(asked.contains(QStringLiteral("作成しますか"))) << asked.toStdString();
+    // The build takes seconds on two cores, not tens of seconds; the status line says the same.
+    EXPECT_FALSE(asked.contains(QStringLiteral("数十秒"))) << asked.toStdString();
+    EXPECT_TRUE(asked.contains(QStringLiteral("数秒"))) << asked.toStdString();
+    EXPECT_FALSE(window.statusText().contains(QStringLiteral("数十秒"))) << window.statusText().toStdString();
     EXPECT_FALSE(m_db->isLoaded());
     // A second call asks nothing.
     bool askedAgain = false;
