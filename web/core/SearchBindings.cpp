@@ -1,0 +1,107 @@
+// The search session as JavaScript sees it (embind). Texts that the core keeps in CP932 leave as
+// bytes (Uint8Array) for the app's bridge to decode; typed criteria come in as UTF-8 strings.
+
+#include "web/core/SearchSession.h"
+
+#include <emscripten/bind.h>
+#include <emscripten/val.h>
+
+#include <string>
+#include <vector>
+
+using emscripten::val;
+
+namespace {
+
+// A copy of the bytes as a fresh Uint8Array, so that nothing in JavaScript points into the
+// module's memory when it grows.
+val bytesOut(std::span<const std::uint8_t> bytes)
+{
+    return val::global("Uint8Array").new_(emscripten::typed_memory_view(bytes.size(), bytes.data()));
+}
+
+val bytesOut(const std::string& bytes)
+{
+    return bytesOut(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+}
+
+// A Uint8Array's bytes copied into a string, in one block copy.
+std::string bytesIn(const val& array)
+{
+    std::string out(array["length"].as<std::size_t>(), '\0');
+    val(emscripten::typed_memory_view(out.size(), reinterpret_cast<std::uint8_t*>(out.data())))
+        .call<void>("set", array);
+    return out;
+}
+
+std::vector<std::uint32_t> wordsIn(const val& array)
+{
+    std::vector<std::uint32_t> out(array["length"].as<std::size_t>());
+    val(emscripten::typed_memory_view(out.size(), out.data())).call<void>("set", array);
+    return out;
+}
+
+class JsSearchSession
+{
+public:
+    void beginBuild() { m_session.beginBuild(); }
+    std::uint32_t buildSeeds(std::uint32_t first, std::uint32_t end) { return m_session.buildSeeds(first, end); }
+    void finishBuild() { m_session.finishBuild(); }
+    void abandonBuild() { m_session.abandonBuild(); }
+    bool adoptImage(const val& bytes) { return m_session.adoptImage(bytesIn(bytes)); }
+    val image() const { return bytesOut(m_session.image()); }
+    bool loaded() const { return m_session.loaded(); }
+
+    // {problems: [{criterion, error, item}], loaded, hits, examined}
+    val search(const val& texts, const std::string& seedRange)
+    {
+        const auto typed = emscripten::vecFromJSArray<std::string>(texts);
+        const websearch::SearchReply reply = m_session.search(typed, seedRange);
+        val out = val::object();
+        val problems = val::array();
+        for (const websearch::CriterionProblem& p : reply.problems) {
+            val problem = val::object();
+            problem.set("criterion", p.criterion);
+            problem.set("error", static_cast<int>(p.error));
+            problem.set("item", p.item);
+            problems.call<void>("push", problem);
+        }
+        out.set("problems", problems);
+        out.set("loaded", reply.databaseLoaded);
+        out.set("hits", reply.hits);
+        out.set("examined", reply.examined);
+        return out;
+    }
+    int sort(int column) { return m_session.sort(column); }
+    std::uint32_t rowCount() const { return static_cast<std::uint32_t>(m_session.keys().size()); }
+    std::uint32_t keyAt(std::uint32_t row) const { return row < m_session.keys().size() ? m_session.keys()[row] : 0; }
+    val rows(std::uint32_t first, std::uint32_t count) const { return bytesOut(m_session.rows(first, count)); }
+    val csv(const val& ranges, bool all, bool shiftJis) const
+    {
+        return bytesOut(m_session.csv(wordsIn(ranges), all, shiftJis));
+    }
+
+private:
+    websearch::SearchSession m_session;
+};
+
+}
+
+EMSCRIPTEN_BINDINGS(web_search)
+{
+    emscripten::class_<JsSearchSession>("SearchSession")
+        .constructor<>()
+        .function("beginBuild", &JsSearchSession::beginBuild)
+        .function("buildSeeds", &JsSearchSession::buildSeeds)
+        .function("finishBuild", &JsSearchSession::finishBuild)
+        .function("abandonBuild", &JsSearchSession::abandonBuild)
+        .function("adoptImage", &JsSearchSession::adoptImage)
+        .function("image", &JsSearchSession::image)
+        .function("loaded", &JsSearchSession::loaded)
+        .function("search", &JsSearchSession::search)
+        .function("sort", &JsSearchSession::sort)
+        .function("rowCount", &JsSearchSession::rowCount)
+        .function("keyAt", &JsSearchSession::keyAt)
+        .function("rows", &JsSearchSession::rows)
+        .function("csv", &JsSearchSession::csv);
+}
