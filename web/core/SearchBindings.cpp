@@ -49,6 +49,7 @@ public:
     void finishBuild() { m_session.finishBuild(); }
     void abandonBuild() { m_session.abandonBuild(); }
     bool adoptImage(const val& bytes) { return m_session.adoptImage(bytesIn(bytes)); }
+    bool samplesMatch(const val& seeds) { return m_session.samplesMatch(wordsIn(seeds)); }
     val image() const { return bytesOut(m_session.image()); }
     bool loaded() const { return m_session.loaded(); }
 
@@ -85,10 +86,67 @@ private:
     websearch::SearchSession m_session;
 };
 
+// The criteria as the query window lists them: {label, editable, numeric, entries} (UTF-8).
+val criteria()
+{
+    val out = val::array();
+    for (int c = 0; c < mapdb::CRITERION_COUNT; ++c) {
+        const auto criterion = static_cast<mapdb::SearchCriterion>(c);
+        const mapdb::CriterionInfo& info = mapdb::criterionInfo(criterion);
+        val entries = val::array();
+        for (const std::string& entry : mapdb::criterionEntries(criterion))
+            entries.call<void>("push", entry);
+        val one = val::object();
+        one.set("label", std::string(info.label));
+        one.set("editable", info.editable);
+        one.set("numeric", info.numeric);
+        one.set("entries", entries);
+        out.call<void>("push", one);
+    }
+    return out;
+}
+
+// The result list's columns: {heading, width} (UTF-8, pixels).
+val resultColumns()
+{
+    val out = val::array();
+    for (const mapdb::ResultColumn& column : mapdb::resultColumns()) {
+        val one = val::object();
+        one.set("heading", std::string(column.heading));
+        one.set("width", column.width);
+        out.call<void>("push", one);
+    }
+    return out;
+}
+
+// The seed range box's entries and the one selected at start.
+val seedRanges()
+{
+    val out = val::array();
+    for (const std::string_view entry : mapdb::SEED_RANGE_ENTRIES)
+        out.call<void>("push", std::string(entry));
+    return out;
+}
+
+// The report box's texts after a search (CP932): the summary, or the missing-database line.
+val searchSummary(std::uint32_t hits, std::uint32_t examined, double elapsedMs)
+{
+    return bytesOut(mapdb::searchSummary(hits, examined, static_cast<long long>(elapsedMs)));
+}
+val missingDatabaseText() { return bytesOut(mapdb::missingDatabaseText()); }
+
 }
 
 EMSCRIPTEN_BINDINGS(web_search)
 {
+    emscripten::function("searchCriteria", &criteria);
+    emscripten::function("resultColumns", &resultColumns);
+    emscripten::function("seedRanges", &seedRanges);
+    emscripten::constant("SEED_RANGE_DEFAULT_ENTRY", mapdb::SEED_RANGE_DEFAULT_ENTRY);
+    emscripten::constant("MAPDB_FILE_SIZE", static_cast<double>(mapdb::MAPDB_FILE_SIZE));
+    emscripten::constant("MAPDB_SEED_COUNT", mapdb::MAPDB_SEED_COUNT);
+    emscripten::function("searchSummary", &searchSummary);
+    emscripten::function("missingDatabaseText", &missingDatabaseText);
     emscripten::class_<JsSearchSession>("SearchSession")
         .constructor<>()
         .function("beginBuild", &JsSearchSession::beginBuild)
@@ -96,6 +154,7 @@ EMSCRIPTEN_BINDINGS(web_search)
         .function("finishBuild", &JsSearchSession::finishBuild)
         .function("abandonBuild", &JsSearchSession::abandonBuild)
         .function("adoptImage", &JsSearchSession::adoptImage)
+        .function("samplesMatch", &JsSearchSession::samplesMatch)
         .function("image", &JsSearchSession::image)
         .function("loaded", &JsSearchSession::loaded)
         .function("search", &JsSearchSession::search)

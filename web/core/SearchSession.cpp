@@ -61,6 +61,21 @@ bool SearchSession::adoptImage(std::string image)
     return true;
 }
 
+bool SearchSession::samplesMatch(std::span<const std::uint32_t> seeds)
+{
+    GameRng rng;
+    for (const std::uint32_t seed : seeds) {
+        for (int rankClass = 0; rankClass < static_cast<int>(MAPDB_CLASS_COUNT); ++rankClass) {
+            m_map->generate(rng, maptables::RANK_CLASS_FIRST[rankClass], seed & 0xFFFF);
+            const MapRecord fresh = makeMapRecord(*m_map);
+            const MapRecord& kept = m_db.RecordAt(rankClass, seed & 0xFFFF);
+            if (std::memcmp(&fresh, &kept, sizeof(MapRecord)) != 0)
+                return false;
+        }
+    }
+    return true;
+}
+
 std::vector<CriterionProblem> readCriteria(std::span<const std::string> texts, SearchCriteria& criteria)
 {
     std::vector<CriterionProblem> problems;

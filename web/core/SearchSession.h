@@ -54,6 +54,9 @@ public:
 
     // Takes a stored image; refused (false, the database unchanged) unless it has the file's size.
     bool adoptImage(std::string image);
+    // Whether the database in use holds, for every class of each given seed, the record that
+    // generating the map gives: a spot check of a stored copy before it is trusted.
+    bool samplesMatch(std::span<const std::uint32_t> seeds);
     // The database's bytes, as the file holds them.
     std::span<const std::uint8_t> image() const { return m_db.bytes(); }
     bool loaded() const { return m_db.isLoaded(); }

@@ -4,6 +4,9 @@
 
 #include "web/core/ShopSession.h"
 
+#include "shopplanner/MapList.h"
+#include "shopplanner/PlannerSettings.h"
+
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
 
@@ -76,17 +79,23 @@ val lineOut(const shop::ReportLine& line)
     return runs;
 }
 
+// The settings as the window's edits and boxes hold them: {texts: [N, M, C, Z, KS, KE, OS, OE],
+// innActions, guestRoom, productOrder, sameOffsets, listOffsets}; an edit that holds no integer
+// reads as its setting's fall-back, as in the window.
 shop::SearchSettings settingsIn(const val& in)
 {
+    using namespace shopplanner;
+    const val texts = in["texts"];
+    const auto text = [&texts](int i) { return texts[i].as<std::string>(); };
     shop::SearchSettings s;
-    s.maxActions = in["maxActions"].as<int>();
-    s.maxKinds = in["maxKinds"].as<int>();
-    s.connections = in["connections"].as<int>();
-    s.cutOff = in["cutOff"].as<int>();
-    s.guestFirst = in["guestFirst"].as<int>();
-    s.guestLast = in["guestLast"].as<int>();
-    s.offsetFirst = in["offsetFirst"].as<int>();
-    s.offsetLast = in["offsetLast"].as<int>();
+    s.maxActions = settingValue(SETTING_N, text(0));
+    s.maxKinds = settingValue(SETTING_M, text(1));
+    s.connections = settingValue(SETTING_C, text(2));
+    s.cutOff = settingValue(SETTING_Z, text(3));
+    s.guestFirst = settingValue(SETTING_KS, text(4));
+    s.guestLast = settingValue(SETTING_KE, text(5));
+    s.offsetFirst = settingValue(SETTING_OS, text(6));
+    s.offsetLast = settingValue(SETTING_OE, text(7));
     s.innActions = in["innActions"].as<bool>();
     s.guestRoom = in["guestRoom"].as<bool>();
     s.productOrder = in["productOrder"].as<bool>();
@@ -148,10 +157,45 @@ private:
     webshop::ShopSession m_session;
 };
 
+// The numeric settings of the window: {name, label, defaultText, minimum, maximum, step, fallback}.
+val shopSettings()
+{
+    using namespace shopplanner;
+    val out = val::array();
+    for (const NumericSetting* s :
+        { &SETTING_N, &SETTING_M, &SETTING_C, &SETTING_Z, &SETTING_KS, &SETTING_KE, &SETTING_OS, &SETTING_OE }) {
+        val one = val::object();
+        one.set("name", std::string(s->name));
+        one.set("label", std::string(s->labelUtf8));
+        one.set("defaultText", std::string(s->defaultText));
+        one.set("minimum", s->minimum);
+        one.set("maximum", s->maximum);
+        one.set("step", s->step);
+        one.set("fallback", s->fallback);
+        out.call<void>("push", one);
+    }
+    return out;
+}
+
+// The list the map list holds at first (UTF-8 lines).
+val defaultMapLines()
+{
+    val out = val::array();
+    for (const std::string_view line : shopplanner::MAP_LIST_DEFAULT_LINES_UTF8)
+        out.call<void>("push", std::string(line));
+    return out;
+}
+
 }
 
 EMSCRIPTEN_BINDINGS(web_shop)
 {
+    emscripten::function("shopSettings", &shopSettings);
+    emscripten::function("defaultMapLines", &defaultMapLines);
+    emscripten::function(
+        "disableAllLines", +[](const std::string& text) { return shopplanner::disableAllLines(text); });
+    emscripten::function(
+        "enableLines", +[](const std::string& text) { return shopplanner::enableLines(text); });
     emscripten::class_<JsShopSession>("ShopSession")
         .constructor<>()
         .function("adoptMapImage", &JsShopSession::adoptMapImage)

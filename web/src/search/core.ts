@@ -1,0 +1,45 @@
+// The core module's search and shop classes as this app uses them, and where the module comes
+// from. The module is built from the C++ core by emscripten (web/core).
+
+export interface SearchReplyJs {
+  problems: { criterion: number; error: number; item: string }[];
+  loaded: boolean;
+  hits: number;
+  examined: number;
+}
+
+export interface SearchSessionJs {
+  beginBuild(): void;
+  buildSeeds(first: number, end: number): number;
+  finishBuild(): void;
+  abandonBuild(): void;
+  adoptImage(bytes: Uint8Array): boolean;
+  samplesMatch(seeds: Uint32Array): boolean;
+  image(): Uint8Array;
+  loaded(): boolean;
+  search(texts: string[], seeds: string): SearchReplyJs;
+  sort(column: number): number;
+  rowCount(): number;
+  keyAt(row: number): number;
+  rows(first: number, count: number): Uint8Array;
+  csv(ranges: Uint32Array, all: boolean, shiftJis: boolean): Uint8Array;
+  delete(): void;
+}
+
+export interface CoreModule {
+  SearchSession: new () => SearchSessionJs;
+  searchCriteria(): { label: string; editable: boolean; numeric: boolean; entries: string[] }[];
+  resultColumns(): { heading: string; width: number }[];
+  seedRanges(): string[];
+  SEED_RANGE_DEFAULT_ENTRY: number;
+  MAPDB_SEED_COUNT: number;
+  searchSummary(hits: number, examined: number, ms: number): Uint8Array;
+  missingDatabaseText(): Uint8Array;
+  [name: string]: unknown;
+}
+
+// The factory emscripten writes (MODULARIZE, ES module). One place to name it.
+export async function loadCore(): Promise<CoreModule> {
+  const factory = (await import('../../core/build/corvane.mjs')).default as () => Promise<CoreModule>;
+  return factory();
+}
