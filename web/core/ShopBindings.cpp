@@ -4,6 +4,7 @@
 
 #include "web/core/ShopSession.h"
 
+#include "platform/TextCodec.h"
 #include "shopplanner/MapList.h"
 #include "shopplanner/PlannerSettings.h"
 
@@ -134,6 +135,8 @@ public:
         out.set("status", bytesOut(reading->status));
         return out;
     }
+    // Pasted text of a page (UTF-8), read as the saved page's bytes would be.
+    val readPageText(const std::string& utf8) const { return readPage(bytesOut(codec::toCp932(utf8))); }
     val productName(const std::string& utf8) const { return bytesOut(webshop::ShopSession::productName(utf8)); }
 
     // Lines go to onLine as the search finds them; returns {outcome, status, hits, tried}.
@@ -206,6 +209,7 @@ EMSCRIPTEN_BINDINGS(web_shop)
         .function("readIni", &JsShopSession::readIni)
         .function("writeIni", &JsShopSession::writeIni)
         .function("readPage", &JsShopSession::readPage)
+        .function("readPageText", &JsShopSession::readPageText)
         .function("productName", &JsShopSession::productName)
         .function("search", &JsShopSession::search)
         .function("stoppedText", &JsShopSession::stoppedText);

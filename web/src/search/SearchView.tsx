@@ -83,8 +83,8 @@ export function SearchView(props: {
 
   async function build(): Promise<void> {
     setDb({ kind: 'building', done: 0, total: 1 });
-    const reply = await client.ask<BuildReply>({ type: 'build' }, (done, total) =>
-      setDb({ kind: 'building', done, total }),
+    const reply = await client.ask<BuildReply>({ type: 'build' }, (p) =>
+      setDb({ kind: 'building', done: p.done as number, total: p.total as number }),
     );
     setDb(reply.state === 'ready' ? { kind: 'ready' } : { kind: 'cancelled' });
   }

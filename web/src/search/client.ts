@@ -2,7 +2,9 @@
 
 import type { SearchRequest, SearchResponse } from './protocol';
 
-type Pending = { resolve: (v: unknown) => void; reject: (e: Error) => void; onProgress?: (done: number, total: number) => void };
+// Progress messages carry what their worker sends besides id and type (build counts, report lines).
+export type ProgressMessage = Record<string, unknown>;
+type Pending = { resolve: (v: unknown) => void; reject: (e: Error) => void; onProgress?: (message: ProgressMessage) => void };
 
 // Distributes a request type over the union so that the id can be left out.
 type WithoutId<T> = T extends unknown ? Omit<T, 'id'> : never;
@@ -13,11 +15,11 @@ export class WorkerClient<Req extends { id: number } = SearchRequest> {
 
   constructor(private readonly worker: Worker) {
     worker.onmessage = (event: MessageEvent<SearchResponse>) => {
-      const message = event.data;
+      const message = event.data as SearchResponse & ProgressMessage;
       const waiting = this.pending.get(message.id);
       if (!waiting) return;
       if (message.type === 'progress') {
-        waiting.onProgress?.(message.done, message.total);
+        waiting.onProgress?.(message);
         return;
       }
       this.pending.delete(message.id);
@@ -26,7 +28,7 @@ export class WorkerClient<Req extends { id: number } = SearchRequest> {
     };
   }
 
-  ask<T>(request: WithoutId<Req>, onProgress?: (done: number, total: number) => void, transfer: Transferable[] = []): Promise<T> {
+  ask<T>(request: WithoutId<Req>, onProgress?: (message: ProgressMessage) => void, transfer: Transferable[] = []): Promise<T> {
     const id = this.next++;
     return new Promise<T>((resolve, reject) => {
       this.pending.set(id, { resolve: resolve as (v: unknown) => void, reject, onProgress });
