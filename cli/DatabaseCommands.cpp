@@ -11,7 +11,9 @@
 #include "mapgen/MapKeyText.h"
 #include "platform/AtomicFile.h"
 #include "platform/FileLocations.h"
+#include "platform/StopFlag.h"
 #include "platform/TextCodec.h"
+#include "platform/Threads.h"
 
 #include <array>
 #include <atomic>
@@ -72,7 +74,7 @@ int runBuildDb(const Command& command, Args args)
 
     auto fresh = std::make_unique<MapDatabase>();
     DatabaseBuilder builder(threads);
-    std::stop_source stop;
+    platform::StopRequest stop;
     std::mutex mutex;
     std::condition_variable finishedSignal;
     bool finished = false;
@@ -93,25 +95,30 @@ int runBuildDb(const Command& command, Args args)
     sigaction(SIGTERM, &action, &oldTerm);
 
     const auto start = std::chrono::steady_clock::now();
-    std::jthread worker([&] {
-        const bool ok = builder.build(*fresh, stop.get_token());
-        std::lock_guard lock(mutex);
-        complete = ok;
-        finished = true;
-        finishedSignal.notify_all();
-    });
     const bool showBar = ::isatty(STDERR_FILENO) == 1;
-    {
-        std::unique_lock lock(mutex);
-        while (!finished) {
-            finishedSignal.wait_for(lock, std::chrono::milliseconds(100));
-            if (g_interrupted)
-                stop.request_stop();
-            if (showBar)
-                drawProgress(builder.progress());
+    if constexpr (platform::HAS_THREADS) {
+        std::thread worker([&] {
+            const bool ok = builder.build(*fresh, stop.flag());
+            std::lock_guard lock(mutex);
+            complete = ok;
+            finished = true;
+            finishedSignal.notify_all();
+        });
+        {
+            std::unique_lock lock(mutex);
+            while (!finished) {
+                finishedSignal.wait_for(lock, std::chrono::milliseconds(100));
+                if (g_interrupted)
+                    stop.request_stop();
+                if (showBar)
+                    drawProgress(builder.progress());
+            }
         }
+        worker.join();
+    } else {
+        // One thread: the build runs here, and the bar shows only its end.
+        complete = builder.build(*fresh, stop.flag());
     }
-    worker.join();
     sigaction(SIGINT, &oldInt, nullptr);
     sigaction(SIGTERM, &oldTerm, nullptr);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

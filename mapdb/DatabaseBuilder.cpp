@@ -4,6 +4,7 @@
 #include "mapdb/MapDatabase.h"
 #include "mapgen/MapTables.h"
 #include "mapgen/TreasureMap.h"
+#include "platform/Threads.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -13,13 +14,11 @@
 #include <vector>
 
 DatabaseBuilder::DatabaseBuilder(int threadCount)
+    : m_threadCount(platform::workerThreads(threadCount))
 {
-    if (threadCount <= 0)
-        threadCount = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-    m_threadCount = threadCount;
 }
 
-bool DatabaseBuilder::build(MapDatabase& target, std::stop_token stop, KeyRange range)
+bool DatabaseBuilder::build(MapDatabase& target, platform::StopFlag stop, KeyRange range)
 {
     const std::uint32_t first = std::min(range.first, mapdb::MAPDB_KEY_COUNT);
     const std::uint32_t count = std::min(range.count, mapdb::MAPDB_KEY_COUNT - first);
@@ -73,7 +72,7 @@ bool DatabaseBuilder::build(MapDatabase& target, std::stop_token stop, KeyRange 
     const std::uint32_t chunks = (seedEnd - seedFirst + CHUNK_SEEDS - 1) / CHUNK_SEEDS;
     const int helpers
         = static_cast<int>(std::min<std::uint32_t>(static_cast<std::uint32_t>(m_threadCount), chunks)) - 1;
-    std::vector<std::jthread> workers;
+    std::vector<std::thread> workers;
     for (int i = 0; i < helpers; ++i) {
         try {
             workers.emplace_back(work);
@@ -82,7 +81,8 @@ bool DatabaseBuilder::build(MapDatabase& target, std::stop_token stop, KeyRange 
         }
     }
     work();
-    workers.clear(); // joins
+    for (std::thread& worker : workers)
+        worker.join();
     return !stopped.load(std::memory_order_relaxed);
 }
 

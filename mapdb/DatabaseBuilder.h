@@ -1,10 +1,10 @@
 #pragma once
 
 #include "mapdb/MapRecord.h"
+#include "platform/StopFlag.h"
 
 #include <atomic>
 #include <cstdint>
-#include <stop_token>
 #include <string>
 
 class MapDatabase;
@@ -40,16 +40,16 @@ public:
 
     static constexpr std::uint32_t CHUNK_SEEDS = 64;
 
-    // threadCount 0 (or less) uses every core.
+    // threadCount 0 (or less) uses every core; the WebAssembly build has one thread.
     explicit DatabaseBuilder(int threadCount = 0);
 
     int threadCount() const { return m_threadCount; }
 
     // Generates the records of the range into target (its other records and its loaded
-    // flag are left alone). The stop token is checked before every key; returns false
+    // flag are left alone). The stop flag is checked before every key; returns false
     // when a stop was requested before the last key was done, true when all were done.
     // Blocks until every worker has finished.
-    [[nodiscard]] bool build(MapDatabase& target, std::stop_token stop, KeyRange range = {});
+    [[nodiscard]] bool build(MapDatabase& target, platform::StopFlag stop, KeyRange range = {});
 
     // Keys done since the start of the current (or last) build.
     std::uint32_t progress() const { return m_progress.load(std::memory_order_relaxed); }

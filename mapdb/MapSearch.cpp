@@ -444,7 +444,7 @@ SeedRange parseSeedRange(std::string_view text)
 }
 
 SearchOutcome searchDatabase(
-    const MapDatabase& db, const SearchCriteria& criteria, std::vector<std::uint32_t>& hits, std::stop_token stop)
+    const MapDatabase& db, const SearchCriteria& criteria, std::vector<std::uint32_t>& hits, platform::StopFlag stop)
 {
     SearchOutcome outcome;
     hits.clear();

@@ -2,12 +2,12 @@
 
 #include "mapdb/EntrySet.h"
 #include "mapdb/QueryControls.h"
+#include "platform/StopFlag.h"
 
 #include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
-#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -118,10 +118,10 @@ struct SearchOutcome
 // Scans the in-memory database in file order (class, then seed) and puts the result key
 // ((seed << 8) | class) of every record that passes all criteria into hits, which is
 // cleared first and given room for every key, so the scan itself never allocates.
-// The stop token is read before every record; once a stop is requested the scan ends and
+// The stop flag is read before every record; once a stop is requested the scan ends and
 // keeps the hits found so far (outcome.cancelled).
 SearchOutcome searchDatabase(
-    const MapDatabase& db, const SearchCriteria& criteria, std::vector<std::uint32_t>& hits, std::stop_token stop = {});
+    const MapDatabase& db, const SearchCriteria& criteria, std::vector<std::uint32_t>& hits, platform::StopFlag stop = {});
 
 // Whether one record passes the criteria (the seed range and rank class aside).
 [[nodiscard]] bool recordMatches(const MapDatabase& db, std::uint32_t key, const SearchCriteria& criteria);

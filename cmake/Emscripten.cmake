@@ -1,0 +1,21 @@
+# Settings of the WebAssembly build (emscripten; see the wasm preset).
+#
+# The build runs the work on one thread: no SharedArrayBuffer and no pthreads, so the pages
+# need no cross-origin isolation. The core learns it through CORVANE_SINGLE_THREAD (see
+# platform/Concurrency.h). Text conversion at the edges goes through JavaScript converters
+# (platform/TextCodecWeb.cpp), and the core's fixed texts come as CP932 bytes made by the
+# host's iconv while building (cmake/Cp932Texts.cmake).
+
+# emscripten's optimizer scripts need node's acorn, which Debian installs under
+# /usr/share/nodejs; a node from another source does not look there by itself.
+if(EXISTS /usr/share/nodejs/acorn)
+    set(CMAKE_CXX_LINKER_LAUNCHER ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs)
+    set(CMAKE_C_LINKER_LAUNCHER ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs)
+endif()
+
+# The core reports failures by exception (files, arguments); emscripten turns catching off
+# unless asked.
+add_compile_options(-fexceptions)
+add_link_options(-fexceptions)
+
+set(CORVANE_SINGLE_THREAD ON)

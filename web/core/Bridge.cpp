@@ -1,0 +1,48 @@
+#include "web/core/Bridge.h"
+#include "web/core/TimerBridge.h"
+
+#include <emscripten/bind.h>
+
+// The module's table of contents: what the page's bridge (web/src/core/bridge.ts) can call.
+EMSCRIPTEN_BINDINGS(corvane_core)
+{
+    using namespace emscripten;
+    using webcore::WebChestTimer;
+
+    function("mapReport", &webcore::mapReport);
+    function("mapFloors", &webcore::mapFloors);
+    function("parsePelmoraSettings", &webcore::parsePelmoraSettings);
+    function("mapKeyOfEntry", &webcore::mapKeyOfEntry);
+    function("pastedMapKey", &webcore::pastedMapKey);
+
+    class_<WebChestTimer>("ChestTimer")
+        .constructor<>()
+        .function("load", &WebChestTimer::load)
+        .function("answer", &WebChestTimer::answer)
+        .function("depth", &WebChestTimer::depth)
+        .function("name", &WebChestTimer::name)
+        .function("drawing", &WebChestTimer::drawing)
+        .function("floor", &WebChestTimer::floor)
+        .function("setFloor", &WebChestTimer::setFloor)
+        .function("shown", &WebChestTimer::shown)
+        .function("setShown", &WebChestTimer::setShown)
+        .function("setPeek", &WebChestTimer::setPeek)
+        .function("grid", &WebChestTimer::grid)
+        .function("start", &WebChestTimer::start)
+        .function("stop", &WebChestTimer::stop)
+        .function("running", &WebChestTimer::running)
+        .function("tick", &WebChestTimer::tick)
+        .function("readout", &WebChestTimer::readout)
+        .function("setTargetCell", &WebChestTimer::setTargetCell)
+        .function("setTarget", &WebChestTimer::setTarget)
+        .function("clearTarget", &WebChestTimer::clearTarget)
+        .function("target", &WebChestTimer::target)
+        .function("nudge", &WebChestTimer::nudge)
+        .function("calibration", &WebChestTimer::calibration)
+        .function("missItems", &WebChestTimer::missItems)
+        .function("explainMiss", &WebChestTimer::explainMiss)
+        .function("floorItems", &WebChestTimer::floorItems)
+        .function("find", &WebChestTimer::find)
+        .function("setCues", &WebChestTimer::setCues)
+        .function("setHighlights", &WebChestTimer::setHighlights);
+}

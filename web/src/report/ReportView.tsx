@@ -1,0 +1,98 @@
+import { useMemo, useState } from 'preact/hooks';
+import type { MapFloors, MapReport } from '../core/bridge';
+import { registerView, type ViewProps } from '../app/views';
+import { FloorMap } from './FloorMap';
+
+/** 地図: the map window's compute command. RANK and SEED give the map report, exactly as the map
+ *  window writes it, and every floor drawn. */
+function ReportView({ bridge, params, setParams, open }: ViewProps) {
+  const rank = params.rank ?? 'B7';
+  const seed = params.seed ?? '3CA2';
+  const start = params.start ?? '2';
+  const count = params.count ?? '1';
+  const checked = params.times !== '0';
+  const [form, setForm] = useState({ rank, seed, start, count, checked });
+  const [copied, setCopied] = useState(false);
+
+  const result = useMemo((): { report: MapReport; floors: MapFloors } => {
+    return {
+      report: bridge.mapReport(rank, seed, { start, count, checked }),
+      floors: bridge.mapFloors(rank, seed),
+    };
+  }, [bridge, rank, seed, start, count, checked]);
+
+  const compute = (event: Event) => {
+    event.preventDefault();
+    setCopied(false);
+    setParams(
+      { rank: form.rank, seed: form.seed, start: form.start, count: form.count, times: form.checked ? '' : '0' },
+      'push',
+    );
+  };
+
+  const copy = async () => {
+    try {
+      await navigator.clipboard.writeText(result.report.report.text);
+      setCopied(true);
+    } catch {
+      setCopied(false);
+    }
+  };
+
+  return (
+    <section class="report-view">
+      <form class="key-form" onSubmit={compute}>
+        <label>
+          RANK
+          <input class="hex" name="rank" value={form.rank} maxLength={63} autoComplete="off" autoCapitalize="characters"
+            spellcheck={false} onInput={(e) => setForm({ ...form, rank: e.currentTarget.value })} />
+        </label>
+        <label>
+          SEED
+          <input class="hex" name="seed" value={form.seed} maxLength={63} autoComplete="off" autoCapitalize="characters"
+            spellcheck={false} onInput={(e) => setForm({ ...form, seed: e.currentTarget.value })} />
+        </label>
+        <button type="submit" class="primary">計算</button>
+        <details class="times">
+          <summary>中断法秒数</summary>
+          <label class="check">
+            <input type="checkbox" checked={form.checked} onChange={(e) => setForm({ ...form, checked: e.currentTarget.checked })} />
+            中断法秒数?
+          </label>
+          <label>
+            開始
+            <input class="num" name="start" value={form.start} inputMode="numeric" onInput={(e) => setForm({ ...form, start: e.currentTarget.value })} />
+          </label>
+          <label>
+            長さ
+            <input class="num" name="count" value={form.count} inputMode="numeric" onInput={(e) => setForm({ ...form, count: e.currentTarget.value })} />
+          </label>
+        </details>
+      </form>
+      <div class="report-actions">
+        <button type="button" onClick={copy}>{copied ? 'コピーしました' : 'コピー'}</button>
+        {result.report.rankValid && (
+          <button type="button" onClick={() => open('timer', { rank, seed })}>宝箱タイマーで開く</button>
+        )}
+        {result.report.cut && <span class="note">時間表は1000行までです</span>}
+      </div>
+      <pre class="report" data-testid="report" role={result.report.rankValid ? undefined : 'alert'}>
+        {result.report.report.text.replace(/\r\n?/g, '\n')}
+      </pre>
+      {result.floors.parsed && (
+        <div class="floors">
+          {result.floors.floors.map((floor) => (
+            <figure key={floor.number} class="floor">
+              <figcaption>
+                B{floor.number} {floor.width}x{floor.height}
+              </figcaption>
+              <FloorMap floor={floor} />
+            </figure>
+          ))}
+        </div>
+      )}
+    </section>
+  );
+}
+
+registerView({ id: 'report', title: '地図', order: 10, component: ReportView, params: ['rank', 'seed', 'start', 'count', 'times'] });
