@@ -3,6 +3,8 @@
 
 #include "web/core/SearchSession.h"
 
+#include "web/core/BridgeBytes.h"
+
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
 
@@ -12,27 +14,6 @@
 using emscripten::val;
 
 namespace {
-
-// A copy of the bytes as a fresh Uint8Array, so that nothing in JavaScript points into the
-// module's memory when it grows.
-val bytesOut(std::span<const std::uint8_t> bytes)
-{
-    return val::global("Uint8Array").new_(emscripten::typed_memory_view(bytes.size(), bytes.data()));
-}
-
-val bytesOut(const std::string& bytes)
-{
-    return bytesOut(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
-}
-
-// A Uint8Array's bytes copied into a string, in one block copy.
-std::string bytesIn(const val& array)
-{
-    std::string out(array["length"].as<std::size_t>(), '\0');
-    val(emscripten::typed_memory_view(out.size(), reinterpret_cast<std::uint8_t*>(out.data())))
-        .call<void>("set", array);
-    return out;
-}
 
 std::vector<std::uint32_t> wordsIn(const val& array)
 {
@@ -46,11 +27,17 @@ class JsSearchSession
 public:
     void beginBuild() { m_session.beginBuild(); }
     std::uint32_t buildSeeds(std::uint32_t first, std::uint32_t end) { return m_session.buildSeeds(first, end); }
+    void requestStop() { m_session.requestStop(); }
+    bool stopRequested() const { return m_session.stopRequested(); }
     void finishBuild() { m_session.finishBuild(); }
     void abandonBuild() { m_session.abandonBuild(); }
-    bool adoptImage(const val& bytes) { return m_session.adoptImage(bytesIn(bytes)); }
+    bool adoptImage(std::string bytes) { return m_session.adoptImage(std::move(bytes)); }
     bool samplesMatch(const val& seeds) { return m_session.samplesMatch(wordsIn(seeds)); }
-    val image() const { return bytesOut(m_session.image()); }
+    val image() const
+    {
+        const auto bytes = m_session.image();
+        return webcore::bytesOf(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    }
     bool loaded() const { return m_session.loaded(); }
 
     // {problems: [{criterion, error, item}], loaded, hits, examined}
@@ -76,10 +63,10 @@ public:
     int sort(int column) { return m_session.sort(column); }
     std::uint32_t rowCount() const { return static_cast<std::uint32_t>(m_session.keys().size()); }
     std::uint32_t keyAt(std::uint32_t row) const { return row < m_session.keys().size() ? m_session.keys()[row] : 0; }
-    val rows(std::uint32_t first, std::uint32_t count) const { return bytesOut(m_session.rows(first, count)); }
+    val rows(std::uint32_t first, std::uint32_t count) const { return webcore::bytesOf(m_session.rows(first, count)); }
     val csv(const val& ranges, bool all, bool shiftJis) const
     {
-        return bytesOut(m_session.csv(wordsIn(ranges), all, shiftJis));
+        return webcore::bytesOf(m_session.csv(wordsIn(ranges), all, shiftJis));
     }
 
 private:
@@ -131,9 +118,9 @@ val seedRanges()
 // The report box's texts after a search (CP932): the summary, or the missing-database line.
 val searchSummary(std::uint32_t hits, std::uint32_t examined, double elapsedMs)
 {
-    return bytesOut(mapdb::searchSummary(hits, examined, static_cast<long long>(elapsedMs)));
+    return webcore::bytesOf(mapdb::searchSummary(hits, examined, static_cast<long long>(elapsedMs)));
 }
-val missingDatabaseText() { return bytesOut(mapdb::missingDatabaseText()); }
+val missingDatabaseText() { return webcore::bytesOf(mapdb::missingDatabaseText()); }
 
 }
 
@@ -151,6 +138,8 @@ EMSCRIPTEN_BINDINGS(web_search)
         .constructor<>()
         .function("beginBuild", &JsSearchSession::beginBuild)
         .function("buildSeeds", &JsSearchSession::buildSeeds)
+        .function("requestStop", &JsSearchSession::requestStop)
+        .function("stopRequested", &JsSearchSession::stopRequested)
         .function("finishBuild", &JsSearchSession::finishBuild)
         .function("abandonBuild", &JsSearchSession::abandonBuild)
         .function("adoptImage", &JsSearchSession::adoptImage)

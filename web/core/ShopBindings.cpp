@@ -8,6 +8,8 @@
 #include "shopplanner/MapList.h"
 #include "shopplanner/PlannerSettings.h"
 
+#include "web/core/BridgeBytes.h"
+
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
 
@@ -19,32 +21,18 @@ using emscripten::val;
 
 namespace {
 
-val bytesOut(std::string_view bytes)
-{
-    return val::global("Uint8Array")
-        .new_(emscripten::typed_memory_view(bytes.size(), reinterpret_cast<const std::uint8_t*>(bytes.data())));
-}
-
-std::string bytesIn(const val& array)
-{
-    std::string out(array["length"].as<std::size_t>(), '\0');
-    val(emscripten::typed_memory_view(out.size(), reinterpret_cast<std::uint8_t*>(out.data())))
-        .call<void>("set", array);
-    return out;
-}
-
 val listOut(const shopplanner::ProductList& list)
 {
     val names = val::array();
     val checked = val::array();
     for (std::size_t i = 0; i < list.size(); ++i) {
-        names.call<void>("push", bytesOut(list.ProductNames[i]));
+        names.call<void>("push", webcore::bytesOf(list.ProductNames[i]));
         checked.call<void>("push", static_cast<bool>(list.checked[i]));
     }
     val out = val::object();
     out.set("names", names);
     out.set("checked", checked);
-    out.set("title", bytesOut(list.ListTitle));
+    out.set("title", webcore::bytesOf(list.ListTitle));
     out.set("expire", list.ListExpire);
     return out;
 }
@@ -56,10 +44,10 @@ shopplanner::ProductList listIn(const val& in)
     const val checked = in["checked"];
     const auto count = names["length"].as<std::size_t>();
     for (std::size_t i = 0; i < count; ++i) {
-        list.ProductNames.push_back(bytesIn(names[i]));
+        list.ProductNames.push_back(names[i].as<std::string>());
         list.checked.push_back(checked[i].as<bool>());
     }
-    list.ListTitle = bytesIn(in["title"]);
+    list.ListTitle = in["title"].as<std::string>();
     list.ListExpire = in["expire"].as<std::int32_t>();
     return list;
 }
@@ -71,7 +59,7 @@ val lineOut(const shop::ReportLine& line)
     val runs = val::array();
     for (const shop::ReportRun& run : line.runs) {
         val r = val::object();
-        r.set("text", bytesOut(run.text));
+        r.set("text", webcore::bytesOf(run.text));
         r.set("bold", run.bold);
         r.set("blue", run.blue);
         r.set("red", run.red);
@@ -108,53 +96,51 @@ shop::SearchSettings settingsIn(const val& in)
 class JsShopSession
 {
 public:
-    bool adoptMapImage(const val& bytes)
+    bool adoptMapImage(const std::string& image)
     {
-        const std::string image = bytesIn(bytes);
         return m_session.adoptMapImage(std::vector<std::uint8_t>(image.begin(), image.end()));
     }
     bool mapDataLoaded() const { return m_session.mapDataLoaded(); }
-    std::string openMapFile(const val& bytes) { return m_session.openMapFile(bytesIn(bytes)); }
-    val mapFileBytes(const std::string& utf8) const { return bytesOut(m_session.mapFileBytes(utf8)); }
-    val mapLabels(const val& mapList) const
+    std::string openMapFile(const std::string& bytes) { return m_session.openMapFile(bytes); }
+    val mapFileBytes(const std::string& utf8) const { return webcore::bytesOf(m_session.mapFileBytes(utf8)); }
+    val mapLabels(const std::string& mapList) const
     {
         val out = val::array();
-        for (const std::string& label : m_session.mapLabels(bytesIn(mapList)))
-            out.call<void>("push", bytesOut(label));
+        for (const std::string& label : m_session.mapLabels(mapList))
+            out.call<void>("push", webcore::bytesOf(label));
         return out;
     }
-    val readIni(const val& bytes) const { return listOut(webshop::ShopSession::readIni(bytesIn(bytes), now())); }
-    val writeIni(const val& list) const { return bytesOut(webshop::ShopSession::writeIni(listIn(list))); }
+    val readIni(const std::string& bytes) const { return listOut(webshop::ShopSession::readIni(bytes, now())); }
+    val writeIni(const val& list) const { return webcore::bytesOf(webshop::ShopSession::writeIni(listIn(list))); }
     // The new list with its status text, or null when the text holds no product.
-    val readPage(const val& bytes) const
+    val readPage(const std::string& bytes) const
     {
-        const auto reading = webshop::ShopSession::readPage(bytesIn(bytes), now());
+        const auto reading = webshop::ShopSession::readPage(bytes, now());
         if (!reading)
             return val::null();
         val out = listOut(reading->list);
-        out.set("status", bytesOut(reading->status));
+        out.set("status", webcore::bytesOf(reading->status));
         return out;
     }
     // Pasted text of a page (UTF-8), read as the saved page's bytes would be.
-    val readPageText(const std::string& utf8) const { return readPage(bytesOut(codec::toCp932(utf8))); }
-    val productName(const std::string& utf8) const { return bytesOut(webshop::ShopSession::productName(utf8)); }
+    val readPageText(const std::string& utf8) const { return readPage(codec::toCp932(utf8)); }
+    val productName(const std::string& utf8) const { return webcore::bytesOf(webshop::ShopSession::productName(utf8)); }
 
     // Lines go to onLine as the search finds them; returns {outcome, status, hits, tried}.
-    val search(const val& mapList, const val& products, const val& settings, val onLine) const
+    val search(const std::string& mapList, const val& products, const val& settings, val onLine) const
     {
         shop::SearchCallbacks callbacks;
         callbacks.line = [&onLine](const shop::ReportLine& line) { onLine(lineOut(line)); };
-        const shop::SearchResult result
-            = m_session.search(bytesIn(mapList), listIn(products), settingsIn(settings), callbacks);
+        const shop::SearchResult result = m_session.search(mapList, listIn(products), settingsIn(settings), callbacks);
         val out = val::object();
         out.set("outcome", static_cast<int>(result.outcome));
-        out.set("status", bytesOut(result.status));
+        out.set("status", webcore::bytesOf(result.status));
         out.set("hits", result.hitCount);
         out.set("tried", static_cast<double>(result.candidatesTried));
         return out;
     }
     // The line of a search stopped early (CP932).
-    val stoppedText() const { return bytesOut(shop::searchText(shop::SearchOutcome::Stopped)); }
+    val stoppedText() const { return webcore::bytesOf(shop::searchText(shop::SearchOutcome::Stopped)); }
 
 private:
     webshop::ShopSession m_session;

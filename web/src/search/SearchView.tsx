@@ -10,15 +10,20 @@ import {
   problemText,
   queryFromParams,
   queryToParams,
+  searchParams,
   type CriterionInfo,
   type CriterionProblem,
   type ResultColumn,
   type SearchQuery,
 } from './criteria';
+import { registerView, type ViewProps } from '../app/views';
+import { decode } from '../core/bridge';
+import { loadCore } from '../core/module';
 import { WorkerClient } from './client';
+import { startWorker, type SearchCore } from './core';
 import type { BuildReply, OpenReply, SearchDone, SortDone } from './protocol';
 import { RowSelection } from './selection';
-import { fromCp932, splitRows } from './text';
+import { splitRows } from './rowText';
 import { scrollScale } from './virtualRows';
 import { csvFileName, downloadBytes } from './download';
 import './search.css';
@@ -46,15 +51,44 @@ interface Results {
   directions: number[];
 }
 
-export function SearchView(props: {
-  meta: SearchMeta;
-  params: URLSearchParams;
-  client: WorkerClient;
-  onLink?: (params: URLSearchParams) => void;
-}): JSX.Element {
+// One worker for the page's life: the database and the last results stay in its memory while
+// the player moves between views.
+let searchClient: Promise<WorkerClient> | undefined;
+function client(): Promise<WorkerClient> {
+  searchClient ??= startWorker(new URL('./searchWorker.ts', import.meta.url), 'search').then((w) => new WorkerClient(w));
+  return searchClient;
+}
+
+let searchMeta: Promise<SearchMeta> | undefined;
+function meta(): Promise<SearchMeta> {
+  searchMeta ??= loadCore().then((raw) => {
+    const core = raw as unknown as SearchCore;
+    return {
+      criteria: core.searchCriteria(),
+      columns: core.resultColumns(),
+      seedRanges: core.seedRanges(),
+      defaultSeedEntry: core.SEED_RANGE_DEFAULT_ENTRY,
+    };
+  });
+  return searchMeta;
+}
+
+function MapSearchView(props: ViewProps): JSX.Element {
+  const [ready, setReady] = useState<{ meta: SearchMeta; client: WorkerClient } | null>(null);
+  const [failure, setFailure] = useState('');
+  useEffect(() => {
+    Promise.all([meta(), client()]).then(([m, c]) => setReady({ meta: m, client: c }), (e: unknown) => setFailure(String(e)));
+  }, []);
+  if (failure) return <p class="message" role="alert">{failure}</p>;
+  if (!ready) return <p class="loading">読み込み中…</p>;
+  return <SearchPanel {...props} meta={ready.meta} client={ready.client} />;
+}
+
+function SearchPanel(props: ViewProps & { meta: SearchMeta; client: WorkerClient }): JSX.Element {
   const { meta, client } = props;
+  const linkParams = useMemo(() => searchParams(props.params), []);
   const defaultSeeds = meta.seedRanges[meta.defaultSeedEntry] ?? '0000-7FFF';
-  const initial = useMemo(() => queryFromParams(props.params, defaultSeeds, meta.columns), []);
+  const initial = useMemo(() => queryFromParams(linkParams, defaultSeeds, meta.columns), []);
   const [query, setQuery] = useState<SearchQuery>(initial.query);
   const [problems, setProblems] = useState<CriterionProblem[]>([]);
   const [db, setDb] = useState<DbState>({ kind: 'opening' });
@@ -91,7 +125,7 @@ export function SearchView(props: {
 
   // A link with criteria opens with its results.
   useEffect(() => {
-    if (db.kind === 'ready' && !searchedOnce.current && props.params.has('seeds')) {
+    if (db.kind === 'ready' && !searchedOnce.current && linkParams.has('seeds')) {
       searchedOnce.current = true;
       void runSearch(query);
     }
@@ -107,9 +141,9 @@ export function SearchView(props: {
     }
     setMessage('');
     selection.current.clear();
-    const summary = fromCp932(done.summary);
+    const summary = decode(done.summary);
     setResults({ hits: done.hits, summary, directions: done.directions });
-    props.onLink?.(queryToParams(q, new URLSearchParams(props.params)));
+    props.setParams(Object.fromEntries(queryToParams(q)), 'push');
   }
 
   function setText(i: number, text: string): void {
@@ -127,7 +161,7 @@ export function SearchView(props: {
     directions[column] = done.direction;
     selection.current.clear();
     setResults({ ...results, directions });
-    props.onLink?.(queryToParams(next, new URLSearchParams(props.params)));
+    props.setParams(Object.fromEntries(queryToParams(next)), 'replace');
   }
 
   async function saveCsv(all: boolean): Promise<void> {
@@ -223,6 +257,7 @@ export function SearchView(props: {
             selectionTick={selectionTick}
             onSelect={() => setSelectionTick((t) => t + 1)}
             onSort={(c) => void sortBy(c)}
+            onOpen={(rank, seed) => props.open('report', { rank, seed })}
           />
         </>
       )}
@@ -269,6 +304,7 @@ function ResultTable(props: {
   selectionTick: number;
   onSelect: () => void;
   onSort: (column: number) => void;
+  onOpen: (rank: string, seed: string) => void;
 }): JSX.Element {
   const { hits, columns, selection } = props;
   const box = useRef<HTMLDivElement>(null);
@@ -296,7 +332,7 @@ function ResultTable(props: {
     let live = true;
     const from = Math.max(0, first - VIEW_ROWS / 2);
     void props.client.ask<Uint8Array>({ type: 'rows', first: from, count: visible + VIEW_ROWS }).then((bytes) => {
-      if (live) setRows({ first: from, cells: splitRows(fromCp932(bytes)) });
+      if (live) setRows({ first: from, cells: splitRows(decode(bytes)) });
     });
     return () => {
       live = false;
@@ -353,6 +389,7 @@ function ResultTable(props: {
                 selection.click(row, { shift: e.shiftKey, toggle: e.ctrlKey || e.metaKey });
                 props.onSelect();
               }}
+              onDblClick={() => props.onOpen(cells[0], cells[1])}
             >
               {cells.map((cell, c) => (
                 <td key={c}>{cellContent(cells, c, cell)}</td>
@@ -374,3 +411,11 @@ function cellContent(cells: string[], column: number, text: string): JSX.Element
   if (column === 2) return <a href={`?view=report&${key}`}>{text}</a>;
   return text;
 }
+
+registerView({
+  id: 'search',
+  title: '地図検索',
+  order: 30,
+  component: MapSearchView,
+  params: [...CRITERION_PARAMS, 'seeds', 'sort'],
+});

@@ -1,5 +1,8 @@
-// The core module's search and shop classes as this app uses them, and where the module comes
-// from. The module is built from the C++ core by emscripten (web/core).
+// The core module's search and shop classes as these views use them, and the start of a worker
+// that runs them on its own instance of the compiled core (the page compiles it once).
+
+import type { CorvaneCore } from 'corvane-core';
+import { compiledCore, instantiateCore } from '../core/module';
 
 export interface SearchReplyJs {
   problems: { criterion: number; error: number; item: string }[];
@@ -11,6 +14,8 @@ export interface SearchReplyJs {
 export interface SearchSessionJs {
   beginBuild(): void;
   buildSeeds(first: number, end: number): number;
+  requestStop(): void;
+  stopRequested(): boolean;
   finishBuild(): void;
   abandonBuild(): void;
   adoptImage(bytes: Uint8Array): boolean;
@@ -23,10 +28,9 @@ export interface SearchSessionJs {
   keyAt(row: number): number;
   rows(first: number, count: number): Uint8Array;
   csv(ranges: Uint32Array, all: boolean, shiftJis: boolean): Uint8Array;
-  delete(): void;
 }
 
-export interface CoreModule {
+export interface SearchCore {
   SearchSession: new () => SearchSessionJs;
   searchCriteria(): { label: string; editable: boolean; numeric: boolean; entries: string[] }[];
   resultColumns(): { heading: string; width: number }[];
@@ -38,8 +42,22 @@ export interface CoreModule {
   [name: string]: unknown;
 }
 
-// The factory emscripten writes (MODULARIZE, ES module). One place to name it.
-export async function loadCore(): Promise<CoreModule> {
-  const factory = (await import('../../core/build/corvane.mjs')).default as () => Promise<CoreModule>;
-  return factory();
+/** The first message a worker of these views gets: the compiled core to instantiate. */
+export interface InitMessage {
+  type: 'init';
+  module: WebAssembly.Module;
+}
+
+/** Starts a worker and hands it the compiled core. */
+export async function startWorker(url: URL, name: string): Promise<Worker> {
+  const module = await compiledCore();
+  const worker = new Worker(url, { type: 'module', name });
+  const init: InitMessage = { type: 'init', module };
+  worker.postMessage(init);
+  return worker;
+}
+
+/** In a worker: the core instance made from the init message's module. */
+export function coreOf(init: InitMessage): Promise<SearchCore> {
+  return instantiateCore(init.module) as Promise<CorvaneCore> as unknown as Promise<SearchCore>;
 }

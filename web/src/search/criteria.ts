@@ -63,6 +63,15 @@ export function readSortItems(
   return { sort, unread };
 }
 
+/** The link's parameters as the search reads them. A `rank` that comes with a `seed` and without
+ *  `seeds` is the map key the frame carries over from another view, not the rank criterion. */
+export function searchParams(params: Record<string, string>): URLSearchParams {
+  const out = new URLSearchParams(params);
+  if (out.has('seed') && !out.has('seeds')) out.delete('rank');
+  out.delete('seed');
+  return out;
+}
+
 /** Reads the search from a link's parameters; absent parameters keep the defaults. */
 export function queryFromParams(
   params: URLSearchParams,

@@ -1,7 +1,7 @@
 // The map database and the search in a worker: the database is built here key by key, kept in
 // IndexedDB, and searched and sorted here; the page asks only for the rows it shows.
 
-import { loadCore, type CoreModule, type SearchSessionJs } from './core';
+import { coreOf, type InitMessage, type SearchCore, type SearchSessionJs } from './core';
 import { DatabaseStore } from './dbStore';
 import type { SearchRequest, SearchResponse, SearchDone } from './protocol';
 
@@ -12,14 +12,15 @@ const SEEDS_PER_STEP = 256;
 const SAMPLE_SEEDS = Uint32Array.from([0x0000, 0x3ca2, 0x7fff, 0xbeef, 0xffff]);
 
 const store = new DatabaseStore();
-let core: CoreModule | undefined;
+let corePromise: Promise<SearchCore> | undefined;
+let core: SearchCore | undefined;
 let session: SearchSessionJs | undefined;
-let cancelRequested = false;
 const directions: number[] = Array<number>(26).fill(2);
 
 async function ready(): Promise<SearchSessionJs> {
   if (!session) {
-    core = await loadCore();
+    if (!corePromise) throw new Error('the core was not handed over');
+    core = await corePromise;
     session = new core.SearchSession();
   }
   return session;
@@ -51,14 +52,13 @@ async function build(id: number): Promise<unknown> {
   const s = await ready();
   const total = core!.MAPDB_SEED_COUNT * 12;
   const start = performance.now();
-  cancelRequested = false;
   s.beginBuild();
   let done = 0;
   for (let seed = 0; seed < core!.MAPDB_SEED_COUNT; seed += SEEDS_PER_STEP) {
     done += s.buildSeeds(seed, seed + SEEDS_PER_STEP);
     send({ id, type: 'progress', done, total });
     await yieldToMessages();
-    if (cancelRequested) {
+    if (s.stopRequested()) {
       s.abandonBuild();
       return { state: 'cancelled' };
     }
@@ -96,7 +96,7 @@ async function handle(request: SearchRequest): Promise<unknown> {
     case 'build':
       return build(request.id);
     case 'cancel':
-      cancelRequested = true;
+      session?.requestStop();
       return null;
     case 'forget':
       await store.remove();
@@ -123,7 +123,11 @@ async function handle(request: SearchRequest): Promise<unknown> {
   }
 }
 
-self.onmessage = (event: MessageEvent<SearchRequest>) => {
+self.onmessage = (event: MessageEvent<SearchRequest | InitMessage>) => {
+  if (event.data.type === 'init') {
+    corePromise = coreOf(event.data);
+    return;
+  }
   const request = event.data;
   // A cancel is noted at once, even while a build is waiting between its steps.
   handle(request).then(

@@ -1,15 +1,17 @@
 // ショッププランナー: the map list, the product list, the search settings and the styled report
 // of the shop planner, with the search in a worker that 中止 ends at once.
 
-import { useEffect, useRef, useState } from 'preact/hooks';
+import { useEffect, useMemo, useRef, useState } from 'preact/hooks';
 import type { JSX } from 'preact';
+import { registerView, type ViewProps } from '../app/views';
+import { decode } from '../core/bridge';
 import { WorkerClient, type ProgressMessage } from '../search/client';
+import { startWorker } from '../search/core';
 import { downloadBytes } from '../search/download';
-import { fromCp932 } from '../search/text';
 import * as products from './productList';
 import type { ProductListJs, ProductListState } from './productList';
 import { reportText, type ReportLine } from './report';
-import { defaultSettings, offsetSearch, restoreSettings, stepText, type NumericSettingInfo, type ShopSettings } from './settings';
+import { offsetSearch, restoreSettings, stepText, type NumericSettingInfo, type ShopSettings } from './settings';
 import type { ReportRunJs, ShopRequest } from './shopWorker';
 import { ShopStorage } from './storage';
 import './shop.css';
@@ -45,9 +47,14 @@ function pickFile(accept: string): Promise<File | null> {
   });
 }
 
-export function ShopView(props: { makeClient: () => ShopClient; storage?: ShopStorage }): JSX.Element {
-  const storage = props.storage ?? new ShopStorage();
-  const client = useRef<ShopClient | null>(null);
+// A worker per search at most: 中止 ends the worker at once, and the next request starts another.
+function startShopWorker(): Promise<ShopClient> {
+  return startWorker(new URL('./shopWorker.ts', import.meta.url), 'shop').then((w) => new WorkerClient<ShopRequest>(w));
+}
+
+function ShopView(_props: ViewProps): JSX.Element {
+  const storage = useMemo(() => new ShopStorage(), []);
+  const client = useRef<Promise<ShopClient> | null>(null);
   const [info, setInfo] = useState<InitInfo | null>(null);
   const [mapText, setMapText] = useState('');
   const [list, setList] = useState<ProductListState>(products.emptyList());
@@ -61,15 +68,17 @@ export function ShopView(props: { makeClient: () => ShopClient; storage?: ShopSt
   const [searching, setSearching] = useState(false);
   const [problem, setProblem] = useState('');
 
-  function worker(): ShopClient {
-    if (!client.current) client.current = props.makeClient();
-    return client.current;
+  // Requests wait for the worker to start; each goes to the worker of the moment.
+  function worker(): { ask: <T>(request: Parameters<ShopClient['ask']>[0], onProgress?: (m: ProgressMessage) => void) => Promise<T> } {
+    client.current ??= startShopWorker();
+    const current = client.current;
+    return { ask: (request, onProgress) => current.then((c) => c.ask(request, onProgress)) };
   }
 
   // Start: the kept lists (as the desktop's files), else the window's first map list.
   useEffect(() => {
     void (async () => {
-      const init = await worker().ask<InitInfo>({ type: 'init' });
+      const init = await worker().ask<InitInfo>({ type: 'start' });
       setInfo(init);
       setSettings(restoreSettings(storage.settings(), init.settings));
       const map = storage.mapBytes();
@@ -79,12 +88,12 @@ export function ShopView(props: { makeClient: () => ShopClient; storage?: ShopSt
       const ini = storage.iniBytes();
       if (ini) showList(products.fromJs(await worker().ask<ProductListJs>({ type: 'readIni', bytes: ini })));
     })();
-    return () => client.current?.terminate();
+    return () => void client.current?.then((c) => c.terminate());
   }, []);
 
   function showList(next: ProductListState): void {
     setList(next);
-    setNames(next.products.map((p) => fromCp932(p.bytes)));
+    setNames(next.products.map((p) => decode(p.bytes)));
   }
 
   // Every change of the product list is kept as the INI file's bytes.
@@ -110,7 +119,7 @@ export function ShopView(props: { makeClient: () => ShopClient; storage?: ShopSt
     }
     setProblem('');
     await keepList(products.fromJs(reading));
-    setStatus(fromCp932(reading.status));
+    setStatus(decode(reading.status));
   }
 
   async function openPageFile(): Promise<void> {
@@ -176,7 +185,7 @@ export function ShopView(props: { makeClient: () => ShopClient; storage?: ShopSt
     setStatus('検索中');
     const found: ReportLine[] = [];
     const onLine = (message: ProgressMessage) => {
-      const runs = (message.line as ReportRunJs[]).map((r) => ({ ...r, text: fromCp932(r.text) }));
+      const runs = (message.line as ReportRunJs[]).map((r) => ({ ...r, text: decode(r.text) }));
       found.push(runs);
       setLines([...found]);
     };
@@ -185,7 +194,7 @@ export function ShopView(props: { makeClient: () => ShopClient; storage?: ShopSt
         { type: 'search', mapList: mapText, list: products.toJs(list), settings },
         onLine,
       );
-      setStatus(fromCp932(result.status));
+      setStatus(decode(result.status));
     } catch {
       // Stopped: the worker is gone; the lines found so far stay.
     } finally {
@@ -195,9 +204,9 @@ export function ShopView(props: { makeClient: () => ShopClient; storage?: ShopSt
 
   function stop(): void {
     if (!searching || !info) return;
-    client.current?.terminate();
+    void client.current?.then((c) => c.terminate());
     client.current = null;
-    setStatus(fromCp932(info.stopped));
+    setStatus(decode(info.stopped));
   }
 
   if (!info || !settings) return <p class="shop-loading">読み込み中…</p>;
@@ -222,7 +231,7 @@ export function ShopView(props: { makeClient: () => ShopClient; storage?: ShopSt
           {!info.mapData && <p class="shop-note">地図データベースがないので地図名は補完されません（地図検索で作成できます）。</p>}
         </div>
         <div class="shop-panel">
-          <h2>商品リスト{list.title.length > 0 ? `（${fromCp932(list.title)}）` : ''}</h2>
+          <h2>商品リスト{list.title.length > 0 ? `（${decode(list.title)}）` : ''}</h2>
           <ul class="shop-products" role="listbox" aria-label="商品リスト">
             {names.map((name, i) => (
               <li key={i} class={i === current ? 'shop-current' : ''} onClick={() => { setCurrent(i); setNameText(name); }}>
@@ -313,4 +322,4 @@ export function ShopView(props: { makeClient: () => ShopClient; storage?: ShopSt
   );
 }
 
-export { defaultSettings };
+registerView({ id: 'shop', title: 'ショップ', order: 40, component: ShopView });

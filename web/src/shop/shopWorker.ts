@@ -1,7 +1,7 @@
 // The shop planner's core work in a worker: reading and writing the desktop's files, and the
 // search, whose report lines go to the page as they are found. A stop ends the worker.
 
-import { loadCore } from '../search/core';
+import { coreOf, type InitMessage, type SearchCore } from '../search/core';
 import { DatabaseStore } from '../search/dbStore';
 import type { ProductListJs } from './productList';
 import type { ShopSettings } from './settings';
@@ -33,7 +33,7 @@ export interface ReportRunJs {
 }
 
 export type ShopRequest =
-  | { id: number; type: 'init' }
+  | { id: number; type: 'start' }
   | { id: number; type: 'openMapFile'; bytes: Uint8Array }
   | { id: number; type: 'mapFileBytes'; text: string }
   | { id: number; type: 'readIni'; bytes: Uint8Array }
@@ -43,12 +43,14 @@ export type ShopRequest =
   | { id: number; type: 'names'; texts: string[] }
   | { id: number; type: 'search'; mapList: string; list: ProductListJs; settings: ShopSettings };
 
+let corePromise: Promise<SearchCore> | undefined;
 let session: ShopSessionJs | undefined;
 let info: { settings: unknown; mapLines: string[]; stopped: Uint8Array; mapData: boolean } | undefined;
 
 async function ready(): Promise<ShopSessionJs> {
   if (!session) {
-    const core = await loadCore();
+    if (!corePromise) throw new Error('the core was not handed over');
+    const core = await corePromise;
     session = new (core.ShopSession as new () => ShopSessionJs)();
     // Map names come from the map database when the search view has built it.
     let mapData = false;
@@ -75,7 +77,7 @@ function send(message: unknown): void {
 async function handle(request: ShopRequest): Promise<unknown> {
   const s = await ready();
   switch (request.type) {
-    case 'init':
+    case 'start':
       return info;
     case 'openMapFile':
       return s.openMapFile(request.bytes);
@@ -100,7 +102,11 @@ async function handle(request: ShopRequest): Promise<unknown> {
   }
 }
 
-self.onmessage = (event: MessageEvent<ShopRequest>) => {
+self.onmessage = (event: MessageEvent<ShopRequest | InitMessage>) => {
+  if (event.data.type === 'init') {
+    corePromise = coreOf(event.data);
+    return;
+  }
   const request = event.data;
   handle(request).then(
     (value) => send({ id: request.id, type: 'reply', value }),

@@ -1,23 +1,11 @@
 // The shop planner's lists kept in the browser between visits, as the bytes of the desktop's own
 // files (the INI file and the map file), so that what is kept is what an export gives.
 
+import { base64ToBytes, bytesToBase64 } from '../core/bridge';
+
 const INI_KEY = 'corvane.shop.ini';
 const MAP_KEY = 'corvane.shop.maplist';
 const SETTINGS_KEY = 'corvane.shop.settings';
-
-export function bytesToBase64(bytes: Uint8Array): string {
-  let binary = '';
-  for (let i = 0; i < bytes.length; i += 0x8000)
-    binary += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
-  return btoa(binary);
-}
-
-export function base64ToBytes(text: string): Uint8Array {
-  const binary = atob(text);
-  const out = new Uint8Array(binary.length);
-  for (let i = 0; i < binary.length; i++) out[i] = binary.charCodeAt(i);
-  return out;
-}
 
 function getBytes(storage: Storage, key: string): Uint8Array | null {
   const text = storage.getItem(key);

@@ -6,8 +6,9 @@ import {
   queryFromParams,
   queryToParams,
   readSortItems,
+  searchParams,
   type CriterionInfo,
-} from '../src/search/criteria';
+} from '../../src/search/criteria';
 
 // The result columns' headings as the desktop list shows them.
 const HEADINGS = ['R', 'S', '地図名', 'ボス', '地形', '敵', '深', '名1', '名2', '名3', 'LV', 'S', 'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H', 'I', '宝', '敵無', 'ｵﾝﾘｰ', '敵減', 'ｵﾝﾘｰﾓﾝｽﾀｰ'];
@@ -51,6 +52,14 @@ describe('search links', () => {
       [[' 0 ', ''], [0], []],
     ];
     for (const [items, sort, unread] of cases) expect(readSortItems(items, COLUMNS)).toEqual({ sort, unread });
+  });
+});
+
+describe('the frame\'s parameters', () => {
+  it('takes a rank carried with a seed from another view as the map key, not the criterion', () => {
+    expect([...searchParams({ rank: 'B7', seed: '3CA2' }).keys()]).toEqual([]);
+    expect(searchParams({ rank: 'B5', seeds: '0000-FFFF', seed: '3CA2' }).get('rank')).toBe('B5');
+    expect(searchParams({ rank: 'B5' }).get('rank')).toBe('B5');
   });
 });
 

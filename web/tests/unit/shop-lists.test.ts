@@ -1,7 +1,8 @@
 import { describe, expect, it } from 'vitest';
-import * as products from '../src/shop/productList';
-import { base64ToBytes, bytesToBase64, ShopStorage } from '../src/shop/storage';
-import { defaultSettings, offsetSearch, restoreSettings, stepText, type NumericSettingInfo } from '../src/shop/settings';
+import * as products from '../../src/shop/productList';
+import { base64ToBytes, bytesToBase64 } from '../../src/core/bridge';
+import { ShopStorage } from '../../src/shop/storage';
+import { defaultSettings, offsetSearch, restoreSettings, stepText, type NumericSettingInfo } from '../../src/shop/settings';
 
 const b = (...bytes: number[]) => Uint8Array.from(bytes);
 

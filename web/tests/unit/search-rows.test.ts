@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import { MAX_SCROLL_HEIGHT, scrollScale, visibleRows } from '../src/search/virtualRows';
-import { RowSelection } from '../src/search/selection';
+import { MAX_SCROLL_HEIGHT, scrollScale, visibleRows } from '../../src/search/virtualRows';
+import { RowSelection } from '../../src/search/selection';
 
 describe('visible rows', () => {
   it('draws the rows in view with the overscan, never past either end', () => {
