@@ -20,7 +20,7 @@ import { registerView, type ViewProps } from '../app/views';
 import { decode } from '../core/bridge';
 import { loadCore } from '../core/module';
 import { WorkerClient } from './client';
-import { startWorker, type SearchCore } from './core';
+import { handCore, type SearchCore } from './core';
 import type { BuildReply, OpenReply, SearchDone, SortDone } from './protocol';
 import { RowSelection } from './selection';
 import { splitRows } from './rowText';
@@ -42,7 +42,7 @@ type DbState =
   | { kind: 'opening' }
   | { kind: 'building'; done: number; total: number }
   | { kind: 'cancelled' }
-  | { kind: 'ready' }
+  | { kind: 'ready'; source: 'stored' | 'built' }
   | { kind: 'failed'; message: string };
 
 interface Results {
@@ -55,7 +55,9 @@ interface Results {
 // the player moves between views.
 let searchClient: Promise<WorkerClient> | undefined;
 function client(): Promise<WorkerClient> {
-  searchClient ??= startWorker(new URL('./searchWorker.ts', import.meta.url), 'search').then((w) => new WorkerClient(w));
+  searchClient ??= handCore(new Worker(new URL('./searchWorker.ts', import.meta.url), { type: 'module', name: 'search' })).then(
+    (w) => new WorkerClient(w),
+  );
   return searchClient;
 }
 
@@ -107,7 +109,7 @@ function SearchPanel(props: ViewProps & { meta: SearchMeta; client: WorkerClient
     (async () => {
       const opened = await client.ask<OpenReply>({ type: 'open' });
       if (!live) return;
-      if (opened.state === 'ready') setDb({ kind: 'ready' });
+      if (opened.state === 'ready') setDb({ kind: 'ready', source: 'stored' });
       else await build();
     })().catch((e: unknown) => live && setDb({ kind: 'failed', message: String(e) }));
     return () => {
@@ -120,7 +122,7 @@ function SearchPanel(props: ViewProps & { meta: SearchMeta; client: WorkerClient
     const reply = await client.ask<BuildReply>({ type: 'build' }, (p) =>
       setDb({ kind: 'building', done: p.done as number, total: p.total as number }),
     );
-    setDb(reply.state === 'ready' ? { kind: 'ready' } : { kind: 'cancelled' });
+    setDb(reply.state === 'ready' ? { kind: 'ready', source: 'built' } : { kind: 'cancelled' });
   }
 
   // A link with criteria opens with its results.
@@ -173,7 +175,7 @@ function SearchPanel(props: ViewProps & { meta: SearchMeta; client: WorkerClient
   const bad = new Set(problems.map((p) => p.criterion));
 
   return (
-    <section class="msearch" aria-label="地図検索">
+    <section class="msearch" aria-label="地図検索" data-db={db.kind === 'ready' ? db.source : db.kind}>
       <DatabaseBar db={db} onBuild={build} onCancel={() => void client.ask({ type: 'cancel' })} />
       <form
         class="msearch-criteria"

@@ -48,11 +48,10 @@ export interface InitMessage {
   module: WebAssembly.Module;
 }
 
-/** Starts a worker and hands it the compiled core. */
-export async function startWorker(url: URL, name: string): Promise<Worker> {
-  const module = await compiledCore();
-  const worker = new Worker(url, { type: 'module', name });
-  const init: InitMessage = { type: 'init', module };
+/** Hands a new worker the compiled core. (The worker itself is made where its script is
+ *  named, `new Worker(new URL(...))`, the form the bundler follows.) */
+export async function handCore(worker: Worker): Promise<Worker> {
+  const init: InitMessage = { type: 'init', module: await compiledCore() };
   worker.postMessage(init);
   return worker;
 }

@@ -6,7 +6,7 @@ import type { JSX } from 'preact';
 import { registerView, type ViewProps } from '../app/views';
 import { decode } from '../core/bridge';
 import { WorkerClient, type ProgressMessage } from '../search/client';
-import { startWorker } from '../search/core';
+import { handCore } from '../search/core';
 import { downloadBytes } from '../search/download';
 import * as products from './productList';
 import type { ProductListJs, ProductListState } from './productList';
@@ -49,7 +49,9 @@ function pickFile(accept: string): Promise<File | null> {
 
 // A worker per search at most: 中止 ends the worker at once, and the next request starts another.
 function startShopWorker(): Promise<ShopClient> {
-  return startWorker(new URL('./shopWorker.ts', import.meta.url), 'shop').then((w) => new WorkerClient<ShopRequest>(w));
+  return handCore(new Worker(new URL('./shopWorker.ts', import.meta.url), { type: 'module', name: 'shop' })).then(
+    (w) => new WorkerClient<ShopRequest>(w),
+  );
 }
 
 function ShopView(_props: ViewProps): JSX.Element {
