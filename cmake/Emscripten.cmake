@@ -2,9 +2,9 @@
 #
 # The build runs the work on one thread: no SharedArrayBuffer and no pthreads, so the pages
 # need no cross-origin isolation. The core learns it through CORVANE_SINGLE_THREAD (see
-# platform/Concurrency.h). Text conversion at the edges goes through JavaScript converters
+# platform/Threads.h). Text conversion at the edges goes through JavaScript converters
 # (platform/TextCodecWeb.cpp), and the core's fixed texts come as CP932 bytes made by the
-# host's iconv while building (cmake/Cp932Texts.cmake).
+# host's iconv while building (cmake/cp932_texts.py, platform/CMakeLists.txt).
 
 # emscripten's optimizer scripts need node's acorn, which Debian installs under
 # /usr/share/nodejs; a node from another source does not look there by itself.
