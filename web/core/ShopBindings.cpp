@@ -110,6 +110,13 @@ public:
             out.call<void>("push", webcore::bytesOf(label));
         return out;
     }
+    val unusedLines(const std::string& utf8) const
+    {
+        val out = val::array();
+        for (const int line : m_session.unusedLines(m_session.mapFileBytes(utf8)))
+            out.call<void>("push", line);
+        return out;
+    }
     val readIni(const std::string& bytes) const { return listOut(webshop::ShopSession::readIni(bytes, now())); }
     val writeIni(const val& list) const { return webcore::bytesOf(webshop::ShopSession::writeIni(listIn(list))); }
     // The new list with its status text, or null when the text holds no product.
@@ -192,6 +199,7 @@ EMSCRIPTEN_BINDINGS(web_shop)
         .function("openMapFile", &JsShopSession::openMapFile)
         .function("mapFileBytes", &JsShopSession::mapFileBytes)
         .function("mapLabels", &JsShopSession::mapLabels)
+        .function("unusedLines", &JsShopSession::unusedLines)
         .function("readIni", &JsShopSession::readIni)
         .function("writeIni", &JsShopSession::writeIni)
         .function("readPage", &JsShopSession::readPage)

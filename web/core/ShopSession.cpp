@@ -1,6 +1,7 @@
 #include "web/core/ShopSession.h"
 
 #include "platform/TextCodec.h"
+#include "platform/TextScan.h"
 #include "shopplanner/MapList.h"
 #include "shopplanner/ProductPage.h"
 
@@ -46,6 +47,21 @@ std::string ShopSession::mapFileBytes(std::string_view utf8) const { return m_ma
 std::vector<std::string> ShopSession::mapLabels(std::string_view mapListCp932) const
 {
     return shopplanner::buildMapEntries(mapListCp932, m_mapData).MapLabels;
+}
+
+std::vector<int> ShopSession::unusedLines(std::string_view mapListCp932) const
+{
+    std::vector<int> unused;
+    int number = 0;
+    for (const std::string_view line : textscan::splitLines(mapListCp932)) {
+        ++number;
+        if (line.find_first_not_of(" \t") == std::string_view::npos || line.front() == ';' || line.front() == '$')
+            continue;
+        const std::vector<std::string> one { std::string(line) };
+        if (shopplanner::buildMapEntries(one, m_mapData).MapSeeds.empty())
+            unused.push_back(number);
+    }
+    return unused;
 }
 
 shopplanner::ProductList ShopSession::readIni(std::string_view bytes, std::int64_t now)

@@ -42,6 +42,10 @@ public:
     // The labels the search would give the map list's usable lines (CP932), one per line.
     std::vector<std::string> mapLabels(std::string_view mapListCp932) const;
 
+    // The numbers (from 1) of the lines that hold something other than a comment (";"), a
+    // switched-off line ("$") or nothing, and still give no map: the search passes them over.
+    std::vector<int> unusedLines(std::string_view mapListCp932) const;
+
     // ---- the product list ----
     static shopplanner::ProductList readIni(std::string_view bytes, std::int64_t now);
     static std::string writeIni(const shopplanner::ProductList& list);

@@ -69,6 +69,7 @@ function ShopView(_props: ViewProps): JSX.Element {
   const [status, setStatus] = useState('');
   const [searching, setSearching] = useState(false);
   const [problem, setProblem] = useState('');
+  const [unused, setUnused] = useState<number[]>([]);
 
   // Requests wait for the worker to start; each goes to the worker of the moment.
   function worker(): { ask: <T>(request: Parameters<ShopClient['ask']>[0], onProgress?: (m: ProgressMessage) => void) => Promise<T> } {
@@ -84,9 +85,9 @@ function ShopView(_props: ViewProps): JSX.Element {
       setInfo(init);
       setSettings(restoreSettings(storage.settings(), init.settings));
       const map = storage.mapBytes();
-      setMapText(
-        map ? await worker().ask<string>({ type: 'openMapFile', bytes: map }) : init.mapLines.join('\n'),
-      );
+      const text = map ? await worker().ask<string>({ type: 'openMapFile', bytes: map }) : init.mapLines.join('\n');
+      setMapText(text);
+      await checkMap(text);
       const ini = storage.iniBytes();
       if (ini) showList(products.fromJs(await worker().ask<ProductListJs>({ type: 'readIni', bytes: ini })));
     })();
@@ -107,6 +108,16 @@ function ShopView(_props: ViewProps): JSX.Element {
   async function keepMap(text: string): Promise<void> {
     setMapText(text);
     storage.saveMap(await worker().ask<Uint8Array>({ type: 'mapFileBytes', text }));
+    await checkMap(text);
+  }
+
+  // "$" in front of every line switches it off; the search passes such lines over.
+  async function switchLines(on: boolean): Promise<void> {
+    await keepMap(await worker().ask<string>({ type: 'switchLines', text: mapText, on }));
+  }
+
+  async function checkMap(text: string): Promise<void> {
+    setUnused(await worker().ask<number[]>({ type: 'unusedLines', text }));
   }
 
   function keepSettings(next: ShopSettings): void {
@@ -173,6 +184,7 @@ function ShopView(_props: ViewProps): JSX.Element {
     const text = await worker().ask<string>({ type: 'openMapFile', bytes: await fileBytes(file) });
     setMapText(text);
     storage.saveMap(await worker().ask<Uint8Array>({ type: 'mapFileBytes', text }));
+    await checkMap(text);
     setStatus(`${file.name} を読み込みました`);
   }
 
@@ -226,9 +238,16 @@ function ShopView(_props: ViewProps): JSX.Element {
             spellcheck={false}
             onInput={(e) => void keepMap((e.target as HTMLTextAreaElement).value)}
           />
+          {unused.length > 0 && (
+            <p class="shop-problem" role="alert" data-testid="shop-unused">
+              {unused.map((n) => `${n}行目`).join('、')}は地図（rank,seed）として読めないので、検索では使われません。
+            </p>
+          )}
           <div class="shop-buttons">
             <button type="button" onClick={() => void importMap()}>読み込み</button>
             <button type="button" onClick={() => void exportMap()}>保存</button>
+            <button type="button" onClick={() => void switchLines(false)}>全行無効化</button>
+            <button type="button" onClick={() => void switchLines(true)}>無効化解除</button>
           </div>
           {!info.mapData && <p class="shop-note">地図データベースがないので地図名は補完されません（地図検索で作成できます）。</p>}
         </div>

@@ -11,6 +11,7 @@ interface ShopSessionJs {
   mapDataLoaded(): boolean;
   openMapFile(bytes: Uint8Array): string;
   mapFileBytes(utf8: string): Uint8Array;
+  unusedLines(utf8: string): number[];
   readIni(bytes: Uint8Array): ProductListJs;
   writeIni(list: ProductListJs): Uint8Array;
   readPage(bytes: Uint8Array): (ProductListJs & { status: Uint8Array }) | null;
@@ -36,6 +37,8 @@ export type ShopRequest =
   | { id: number; type: 'start' }
   | { id: number; type: 'openMapFile'; bytes: Uint8Array }
   | { id: number; type: 'mapFileBytes'; text: string }
+  | { id: number; type: 'unusedLines'; text: string }
+  | { id: number; type: 'switchLines'; text: string; on: boolean }
   | { id: number; type: 'readIni'; bytes: Uint8Array }
   | { id: number; type: 'writeIni'; list: ProductListJs }
   | { id: number; type: 'readPage'; bytes: Uint8Array }
@@ -46,6 +49,7 @@ export type ShopRequest =
 let corePromise: Promise<SearchCore> | undefined;
 let session: ShopSessionJs | undefined;
 let info: { settings: unknown; mapLines: string[]; stopped: Uint8Array; mapData: boolean } | undefined;
+let lineSwitches: { disableAllLines(text: string): string; enableLines(text: string): string } | undefined;
 
 async function ready(): Promise<ShopSessionJs> {
   if (!session) {
@@ -60,6 +64,7 @@ async function ready(): Promise<ShopSessionJs> {
     } catch {
       mapData = false;
     }
+    lineSwitches = core as unknown as typeof lineSwitches;
     info = {
       settings: (core.shopSettings as () => unknown)(),
       mapLines: (core.defaultMapLines as () => string[])(),
@@ -83,6 +88,10 @@ async function handle(request: ShopRequest): Promise<unknown> {
       return s.openMapFile(request.bytes);
     case 'mapFileBytes':
       return s.mapFileBytes(request.text);
+    case 'switchLines':
+      return request.on ? lineSwitches!.enableLines(request.text) : lineSwitches!.disableAllLines(request.text);
+    case 'unusedLines':
+      return s.unusedLines(request.text);
     case 'readIni':
       return s.readIni(request.bytes);
     case 'writeIni':
