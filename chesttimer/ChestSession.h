@@ -22,7 +22,8 @@
 //
 // Plain values in and out: texts are Shift_JIS (CP932) byte strings, numbers are ints, time is
 // read only from the injected millisecond source (or set by hand, setManualMilliseconds). No
-// threads, nothing blocks.
+// threads, nothing blocks. Every answer given as std::optional has a plain twin (hasX() with
+// xValue()) for bindings without optionals.
 //
 // How a front end drives it:
 //   1. Create it (with the clock to use), then loadReport(report text) with a map report; on
@@ -175,6 +176,9 @@ public:
     RefillResult setShownSecond(std::int32_t seconds);
     // The second on view when its text is a number.
     std::optional<std::int32_t> shownSecond() const { return m_shown; }
+    bool hasShownSecond() const { return m_shown.has_value(); }
+    // The second on view, 0 when its text is no number (as the clock reads it).
+    std::int32_t shownSecondValue() const { return m_shown.value_or(0); }
     // The text of the second on view as last entered or moved by the clock.
     const std::string& shownSecondText() const { return m_shownText; }
     // Return held: the grid shows CHEST_TIMER_PEEK_SECONDS later. Takes effect at the next
@@ -216,12 +220,16 @@ public:
     // The target's cell when it is on view (its floor, its second in a row, an item in it).
     std::optional<GridCell> targetCell() const;
     bool isTargetCell(int column, int row) const;
+    // The target's cell, { 0, 0 } when it is not on view.
+    GridCell targetCellValue() const { return targetCell().value_or(GridCell {}); }
 
     // ---- Target ----
     void setTarget(const CountdownTarget& target);
     void clearTarget();
     const std::optional<CountdownTarget>& target() const { return m_target; }
     bool hasTarget() const { return m_target.has_value(); }
+    // The target, all zero without one (see hasTarget()).
+    CountdownTarget targetValue() const { return m_target.value_or(CountdownTarget { 0, 0, 0 }); }
     // The item predicted for the target (Shift_JIS), empty without one.
     const std::string& targetItem() const { return m_targetItem; }
     // "目標: 8階 20秒 1列 Ａ やくそう" or "目標: なし（表のアイテムを押す）".
@@ -238,6 +246,8 @@ public:
     int markedChest() const { return m_markedChest; }
     // The marked chest's position on the floor drawing (x the character, y the line).
     std::optional<ChestPosition> markedChestPosition() const;
+    // The same, (0, 0) when markedChest() is 0.
+    ChestPosition markedChestPositionValue() const { return markedChestPosition().value_or(ChestPosition {}); }
     // "N列の宝箱 Ｘ: 位置 (x, y)" for the marked chest, empty for none.
     std::string chestInfoText() const;
 

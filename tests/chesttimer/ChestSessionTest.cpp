@@ -115,6 +115,8 @@ TEST_F(ChestSessionTest, GridFollowsTheFloorAndTheSecondTexts)
         EXPECT_EQ(result, c.result) << c.floorText << " " << c.secondText;
         EXPECT_EQ(session.floorIndex(), c.floorIndex) << c.floorText;
         EXPECT_EQ(session.shownSecondText(), c.secondText);
+        EXPECT_EQ(session.hasShownSecond(), c.result != RefillResult::SecondNotANumber);
+        EXPECT_EQ(session.shownSecondValue(), session.shownSecond().value_or(0));
         for (int r = 1; r <= CHEST_TIMER_GRID_ROWS; ++r) {
             const std::int32_t t = c.firstSecond + r - 1;
             EXPECT_EQ(session.cellText(0, r), std::to_string(t)) << c.floorText << " " << c.secondText << " " << r;
@@ -352,6 +354,8 @@ TEST_F(ChestSessionTest, ChosenCellBecomesTheTargetAndItsChestIsMarked)
     }
     // The last target: column 1 at second 11, Ａ at (1, 5).
     ASSERT_EQ(session.targetCell(), (GridCell { 1, 7 }));
+    EXPECT_EQ(session.targetCellValue(), (GridCell { 1, 7 }));
+    EXPECT_EQ(session.targetValue(), (CountdownTarget { FLOOR8, 11, 1 }));
     EXPECT_EQ(session.targetItem(), expectedCell(FLOOR8, 11, 1));
     EXPECT_EQ(u8(session.targetText()), "目標: 8階 11秒 1列 Ａ " + u8(session.targetItem()));
     EXPECT_EQ(session.markedChestPosition()->x, 1);
@@ -368,13 +372,17 @@ TEST_F(ChestSessionTest, ChosenCellBecomesTheTargetAndItsChestIsMarked)
     session.setShownSecond(7);
     session.setFloor(3);
     EXPECT_FALSE(session.targetCell().has_value());
+    EXPECT_EQ(session.targetCellValue(), GridCell {});
     EXPECT_EQ(session.markedChest(), 0);
+    EXPECT_EQ(session.markedChestPositionValue().x, 0);
+    EXPECT_EQ(session.markedChestPositionValue().y, 0);
     EXPECT_TRUE(session.chestInfoText().empty());
     session.setFloor(8);
     EXPECT_EQ(session.markedChest(), 1);
     // A new map clears the target.
     EXPECT_EQ(session.loadReport(GeneratedReport(0x8D, 0xC2FE).report), ParseResult::Parsed);
     EXPECT_FALSE(session.hasTarget());
+    EXPECT_EQ(session.targetValue(), (CountdownTarget { 0, 0, 0 }));
     EXPECT_EQ(session.markedChest(), 0);
 }
 

@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -33,8 +34,10 @@
 
 #include <atomic>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
-#include <thread>
+#include <mutex>
+#include <stop_token>
 
 using namespace chesttimer;
 
@@ -605,25 +608,39 @@ namespace {
 class HeldMapWindow : public GeneratorMapWindow
 {
 public:
-    std::atomic<bool> release { false };
     std::atomic<int> clicks { 0 };
     std::atomic<bool> sawStop { false };
+
+    // Lets the held click answer.
+    void releaseClick()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_released = true;
+        }
+        m_changed.notify_all();
+    }
 
     void watchStop(std::stop_token stop) override { m_stop = std::move(stop); }
     bool click(chesttimer::LinkWindowId window) override
     {
         ++clicks;
-        while (!release && !m_stop.stop_requested())
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        if (m_stop.stop_requested()) {
-            sawStop = true;
-            return false;
+        {
+            std::unique_lock lock(m_mutex);
+            // Wakes on the release or on the exchange's stop.
+            if (!m_changed.wait(lock, m_stop, [this] { return m_released; })) {
+                sawStop = true;
+                return false;
+            }
         }
         return GeneratorMapWindow::click(window);
     }
 
 private:
     std::stop_token m_stop;
+    std::mutex m_mutex;
+    std::condition_variable_any m_changed;
+    bool m_released = false;
 };
 
 struct HeldForm
@@ -666,12 +683,14 @@ TEST(PelmoraFormExchange, WindowGoesOnWhileTheMapWindowWorks)
     form.SecEdit->setText(QStringLiteral("10"));
     EXPECT_EQ(form.StringGrid1->cell(0, 1), "10");
     QTest::mouseClick(form.StartButton, Qt::LeftButton);
+    // The form's own 10 ms timer shows the second of the injected clock.
+    QSignalSpy secondShown(form.SecEdit, &QLineEdit::textChanged);
     h.ms += 3000;
-    QTest::qWait(50);
+    ASSERT_TRUE(secondShown.wait(5000));
     EXPECT_EQ(form.SecEdit->text(), QStringLiteral("13"));
     EXPECT_TRUE(finished.isEmpty());
 
-    h.window->release = true;
+    h.window->releaseClick();
     ASSERT_TRUE(finished.wait(10000));
     EXPECT_FALSE(form.isExchanging());
     EXPECT_TRUE(form.Button1->isEnabled());
@@ -696,7 +715,9 @@ TEST(PelmoraFormExchange, ClosingStopsTheExchangeAndJoinsIt)
     // The worker has been joined: it saw the stop, and its result is dropped.
     EXPECT_FALSE(form.isExchanging());
     EXPECT_TRUE(h.window->sawStop);
-    QTest::qWait(20);
+    // Nothing delivers a result afterwards: every call already posted to the window is run.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
     EXPECT_TRUE(finished.isEmpty());
     EXPECT_TRUE(h.messages.isEmpty());
     EXPECT_EQ(form.DepthLabel->text(), QStringLiteral("階層"));
@@ -1027,4 +1048,73 @@ TEST(CueSoundTone, SamplesOfTheRequestedLengthWithSoftEdges)
             peak = std::max(peak, std::abs(sampleAt(frame)));
         EXPECT_GT(peak, 0.7);
     }
+}
+
+// The chest to walk to is the target's: after a second is chosen in the finder, the floor
+// drawing and the chest line show the finder's chest, not the one clicked before.
+TEST_F(PelmoraPanelTest, FinderChoiceMarksItsChestOnTheFloorDrawing)
+{
+    showAndActivate();
+    form->SecEdit->setText(QStringLiteral("6"));
+    clickCell(1, 2); // column 1, Ａ at (1, 5)
+    ASSERT_EQ(form->markedChest(), 1);
+    CountdownPanel* panel = form->TimerPanel;
+    for (int i = 0; i < panel->FinderItemCombo->count(); ++i) {
+        panel->FinderItemCombo->setCurrentIndex(i);
+        const std::vector<FinderLine>& lines = form->session().finderLines();
+        const auto other
+            = std::find_if(lines.begin(), lines.end(), [](const FinderLine& line) { return line.column != 1; });
+        if (other == lines.end())
+            continue;
+        const FinderLine chosen = *other;
+        panel->FinderList->setCurrentRow(static_cast<int>(other - lines.begin()));
+        ASSERT_TRUE(form->target().has_value());
+        EXPECT_EQ(*form->target(), (CountdownTarget { 7, chosen.seconds, chosen.column }));
+        EXPECT_EQ(form->markedChest(), chosen.column);
+        // Columns 2 and 3 hold Ｂ(7,2) and Ｂ(11,11).
+        const int x = chosen.column == 2 ? 7 : 11;
+        const int y = chosen.column == 2 ? 2 : 11;
+        EXPECT_EQ(panel->ChestInfoLabel->text(),
+            QStringLiteral("%1列の宝箱 Ｂ: 位置 (%2, %3)").arg(chosen.column).arg(x).arg(y));
+        const QList<QTextEdit::ExtraSelection> marks = form->MapMemo->extraSelections();
+        ASSERT_EQ(marks.size(), 1);
+        EXPECT_EQ(marks.front().cursor.block().blockNumber(), y);
+        EXPECT_EQ(marks.front().cursor.selectionStart() - marks.front().cursor.block().position(), x);
+        EXPECT_EQ(marks.front().cursor.selectedText(), QStringLiteral("Ｂ"));
+        return;
+    }
+    FAIL() << "no item of floor 8 is found in columns 2 or 3";
+}
+
+// pelmora's own message box: it opens without waiting, the clock goes on behind it, and a
+// message already on view is not opened a second time.
+TEST(PelmoraFormMessages, BoxOpensWithoutStoppingTheClock)
+{
+    std::uint32_t ms = 1000;
+    PelmoraForm form(std::make_unique<GeneratorMapWindow>(), "no-such-settings.ini", [&ms] { return ms; });
+    form.show();
+    const auto openBoxes = [&form] {
+        int open = 0;
+        for (const QMessageBox* box : form.findChildren<QMessageBox*>())
+            open += box->isVisible() ? 1 : 0;
+        return open;
+    };
+    form.SecEdit->setText(QStringLiteral("10"));
+    form.DepthEdit->setText(QStringLiteral("x"));
+    ASSERT_EQ(openBoxes(), 1);
+    const QMessageBox* box = form.findChildren<QMessageBox*>().front();
+    EXPECT_EQ(box->text(), QStringLiteral("'x' は有効な整数値ではありません。"));
+    EXPECT_EQ(box->windowModality(), Qt::WindowModal);
+
+    // The clock runs on with the box up; each second's refill meets the same text and the
+    // one box says it.
+    QTest::mouseClick(form.StartButton, Qt::LeftButton);
+    for (int second = 11; second <= 13; ++second) {
+        ms += 1000;
+        form.Timer1Timer();
+        EXPECT_EQ(form.SecEdit->text(), QString::number(second));
+        EXPECT_EQ(form.TimerPanel->ReadoutSecond->text(), QString::number(second));
+    }
+    EXPECT_EQ(openBoxes(), 1);
+    QTest::mouseClick(form.StopButton, Qt::LeftButton);
 }

@@ -4,7 +4,8 @@
 // of the core keep their bytes (Text.bytes), so they go back in exactly as the core gave them.
 import { Buffer } from 'buffer';
 import iconv from 'iconv-lite';
-import type { CorvaneCore, DrawnFloor, RawChestTimer, RawGrid, RawHit } from 'corvane-core';
+import type { CorvaneCore, DrawnFloor, RawChestTimer, RawGrid, ReportResult } from 'corvane-core';
+import type { ReportJobInput } from './workerJobs';
 import { loadCore } from './module';
 
 /** A CP932 text from the core: its bytes and the string they decode to. */
@@ -128,36 +129,37 @@ export const LOAD_PARSED = 0;
 export const LOAD_RANK_MESSAGE = 1;
 export const LOAD_NOT_A_REPORT = 2;
 
-export const READOUT_AHEAD = 0;
-export const READOUT_NOW = 1;
-export const READOUT_PASSED = 2;
-export const READOUT_STOPPED = 3;
-export const READOUT_NO_TARGET = 4;
-
 export const CUE_NONE = 0;
 export const CUE_SHORT = 1;
 export const CUE_LONG = 2;
 
+export const MISS_NO_TARGET = 0;
+export const MISS_NOT_FOUND = 1;
+export const MISS_NO_SHIFT = 2;
+export const MISS_SHIFT = 3;
+
+/** The readout's texts, as pelmora's panel shows them. */
 export interface Readout {
-  second: number;
-  phase: number;
-  tenths: number;
-  text: string;
+  second: string;
+  countdown: string;
+  target: string;
+  shift: string;
+  flashing: boolean;
 }
 
 export interface Target {
   floor: number;
   seconds: number;
   column: number;
-  letter: string;
   item: Text;
 }
 
-export interface FinderHit {
+export interface FinderLine {
   seconds: number;
   column: number;
   letter: string;
   item: Text;
+  text: string;
 }
 
 export interface CueSettings {
@@ -167,7 +169,9 @@ export interface CueSettings {
   volume: number;
 }
 
-/** The chest timer of the core: one map, its floor, the clock, the grid, target and cues. */
+/** The core's chest timer session (the object pelmora draws): one map, its floor, the clock,
+ *  the grid, the target with its countdown and cues, the calibration and the finder. Calls
+ *  that read the time take the page's monotonic milliseconds (performance.now()). */
 export class ChestTimer {
   private readonly raw: RawChestTimer;
 
@@ -175,7 +179,7 @@ export class ChestTimer {
     this.raw = new core.ChestTimer();
   }
 
-  /** LOAD_PARSED, LOAD_RANK_MESSAGE or LOAD_NOT_A_REPORT; the floor goes back to 1. */
+  /** LOAD_PARSED, LOAD_RANK_MESSAGE or LOAD_NOT_A_REPORT; floor 1 comes on view. */
   load(rank: string, seed: string): number {
     return this.raw.load(encode(rank), encode(seed));
   }
@@ -187,6 +191,9 @@ export class ChestTimer {
   }
   name(): string {
     return decode(this.raw.name());
+  }
+  depthText(): string {
+    return decode(this.raw.depthText());
   }
   drawing(): Floor | null {
     const raw = this.raw.drawing();
@@ -204,8 +211,8 @@ export class ChestTimer {
   setShown(seconds: number): void {
     this.raw.setShown(seconds | 0);
   }
-  setPeek(peek: boolean, nowMs: number): void {
-    this.raw.setPeek(peek, nowMs);
+  setPeek(peek: boolean): void {
+    this.raw.setPeek(peek);
   }
   grid(): Grid {
     return gridOf(this.raw.grid());
@@ -219,25 +226,31 @@ export class ChestTimer {
   running(): boolean {
     return this.raw.running();
   }
-  tick(nowMs: number): { refilled: boolean; cue: number } {
+  tick(nowMs: number): { changed: boolean; cue: number; flashing: boolean; readoutChanged: boolean } {
     return this.raw.tick(nowMs);
   }
   readout(nowMs: number): Readout {
     const r = this.raw.readout(nowMs);
-    return { second: r.second, phase: r.phase, tenths: r.tenths, text: decode(r.text) };
+    return { second: decode(r.second), countdown: decode(r.countdown), target: decode(r.target), shift: decode(r.shift), flashing: r.flashing };
   }
-  setTargetCell(row: number, column: number, nowMs: number): boolean {
-    return this.raw.setTargetCell(row, column, nowMs);
+  chooseCell(row: number, column: number, nowMs: number): boolean {
+    return this.raw.chooseCell(row, column, nowMs);
   }
-  setTarget(floor: number, seconds: number, column: number, nowMs: number): boolean {
-    return this.raw.setTarget(floor, seconds, column, nowMs);
+  chooseFinderLine(line: number, nowMs: number): boolean {
+    return this.raw.chooseFinderLine(line, nowMs);
   }
   clearTarget(): void {
     this.raw.clearTarget();
   }
   target(): Target | null {
     const t = this.raw.target();
-    return t ? { floor: t.floor, seconds: t.seconds, column: t.column, letter: decode(t.letter), item: text(t.item) } : null;
+    return t ? { floor: t.floor, seconds: t.seconds, column: t.column, item: text(t.item) } : null;
+  }
+  markedChest(): number {
+    return this.raw.markedChest();
+  }
+  chestInfo(): string {
+    return decode(this.raw.chestInfo());
   }
   nudge(seconds: number, nowMs: number): void {
     this.raw.nudge(seconds, nowMs);
@@ -248,19 +261,29 @@ export class ChestTimer {
   missItems(): Text[] {
     return this.raw.missItems().map(text);
   }
-  explainMiss(item: Text): number | null {
-    return this.raw.explainMiss(item.bytes);
+  /** The shift that explains the item the target's chest gave (MISS_*), with its text. */
+  explainMiss(item: Text): { outcome: number; shift: number; text: string } {
+    const r = this.raw.explainMiss(item.bytes);
+    return { outcome: r.outcome, shift: r.shift, text: decode(r.text) };
   }
-  floorItems(): Text[] {
-    return this.raw.floorItems().map(text);
+  applyOffer(nowMs: number): boolean {
+    return this.raw.applyOffer(nowMs);
   }
-  find(item: Text, nowMs: number): FinderHit[] {
-    return this.raw
-      .find(item.bytes, nowMs)
-      .map((h) => ({ seconds: h.seconds, column: h.column, letter: decode(h.letter), item: text(h.item) }));
+  finderItems(): Text[] {
+    return this.raw.finderItems().map(text);
   }
-  setCues(cues: CueSettings, nowMs: number): void {
-    this.raw.setCues(cues.enabled, cues.shortCount, cues.spacingMs, cues.volume, nowMs);
+  setFinderItem(item: Text | null, nowMs: number): void {
+    this.raw.setFinderItem(item ? item.bytes : new Uint8Array(), nowMs);
+  }
+  finder(): { lines: FinderLine[]; empty: string } {
+    const r = this.raw.finder();
+    return {
+      lines: r.lines.map((l) => ({ seconds: l.seconds, column: l.column, letter: decode(l.letter), item: text(l.item), text: decode(l.text) })),
+      empty: decode(r.empty),
+    };
+  }
+  setCues(cues: CueSettings): void {
+    this.raw.setCues(cues.enabled, cues.shortCount, cues.spacingMs, cues.volume);
   }
   setHighlights(colours: Text[][]): void {
     this.raw.setHighlights(colours.map((list) => list.map((t) => t.bytes)));
@@ -276,8 +299,16 @@ export class Bridge {
 
   /** The map window's compute command for the typed key and time-table settings. */
   mapReport(rank: string, seed: string, times: TimeTable = DEFAULT_TIME_TABLE): MapReport {
-    const r = this.core.mapReport(encode(rank), encode(seed), encode(times.start), encode(times.count), times.checked);
-    return { rankValid: r.rankValid, cut: r.cut, report: text(r.text) };
+    const input = this.reportInput(rank, seed, times);
+    return this.reportOf(this.core.mapReport(input.rank, input.seed, input.start, input.count, input.checked));
+  }
+
+  /** The report's input for the worker's 'mapReport' job, and its answer back. */
+  reportInput(rank: string, seed: string, times: TimeTable = DEFAULT_TIME_TABLE): ReportJobInput {
+    return { rank: encode(rank), seed: encode(seed), start: encode(times.start), count: encode(times.count), checked: times.checked };
+  }
+  reportOf(raw: ReportResult): MapReport {
+    return { rankValid: raw.rankValid, cut: raw.cut, report: text(raw.text) };
   }
 
   /** The floors of the key's map, as the chest timer reads them out of its report. */
@@ -304,11 +335,6 @@ export class Bridge {
     return r ? { rank: decode(r.rank), seed: decode(r.seed) } : null;
   }
 
-  /** A finder hit as the worker's job returns it. */
-  finderHitOf(raw: RawHit): FinderHit {
-    return { seconds: raw.seconds, column: raw.column, letter: decode(raw.letter), item: text(raw.item) };
-  }
-
   /** A Text for bytes kept elsewhere (storage) that came from the core. */
   textOf(bytes: Uint8Array): Text {
     return text(bytes);
@@ -323,7 +349,7 @@ let bridge: Promise<Bridge> | undefined;
 
 /** The page's bridge, loading the core on the first call. */
 export function loadBridge(): Promise<Bridge> {
-  bridge ??= loadCore().then((core) => new Bridge(core));
+  bridge ??= loadCore(encode).then((core) => new Bridge(core));
   return bridge;
 }
 

@@ -49,15 +49,15 @@ export interface RawTarget {
   floor: number;
   seconds: number;
   column: number;
-  letter: Uint8Array;
   item: Uint8Array;
 }
 
-export interface RawHit {
+export interface RawFinderLine {
   seconds: number;
   column: number;
   letter: Uint8Array;
   item: Uint8Array;
+  text: Uint8Array;
 }
 
 export interface RawChestTimer {
@@ -65,29 +65,35 @@ export interface RawChestTimer {
   answer(): Uint8Array;
   depth(): number;
   name(): Uint8Array;
+  depthText(): Uint8Array;
   drawing(): DrawnFloor | null;
   floor(): number;
   setFloor(n: number): boolean;
   shown(): number;
   setShown(seconds: number): void;
-  setPeek(peek: boolean, nowMs: number): void;
+  setPeek(peek: boolean): void;
   grid(): RawGrid;
   start(nowMs: number): void;
   stop(): void;
   running(): boolean;
-  tick(nowMs: number): { refilled: boolean; cue: number };
-  readout(nowMs: number): { second: number; phase: number; tenths: number; text: Uint8Array };
-  setTargetCell(row: number, column: number, nowMs: number): boolean;
-  setTarget(floor: number, seconds: number, column: number, nowMs: number): boolean;
+  tick(nowMs: number): { changed: boolean; cue: number; flashing: boolean; readoutChanged: boolean };
+  readout(nowMs: number): { second: Uint8Array; countdown: Uint8Array; target: Uint8Array; shift: Uint8Array; flashing: boolean };
+  chooseCell(row: number, column: number, nowMs: number): boolean;
+  chooseFinderLine(line: number, nowMs: number): boolean;
   clearTarget(): void;
+  hasTarget(): boolean;
   target(): RawTarget | null;
+  markedChest(): number;
+  chestInfo(): Uint8Array;
   nudge(seconds: number, nowMs: number): void;
   calibration(): number;
   missItems(): Uint8Array[];
-  explainMiss(item: Uint8Array): number | null;
-  floorItems(): Uint8Array[];
-  find(item: Uint8Array, nowMs: number): RawHit[];
-  setCues(enabled: boolean, shortCount: number, spacingMs: number, volume: number, nowMs: number): void;
+  explainMiss(item: Uint8Array): { outcome: number; shift: number; text: Uint8Array };
+  applyOffer(nowMs: number): boolean;
+  finderItems(): Uint8Array[];
+  setFinderItem(item: Uint8Array, nowMs: number): void;
+  finder(): { lines: RawFinderLine[]; empty: Uint8Array };
+  setCues(enabled: boolean, shortCount: number, spacingMs: number, volume: number): void;
   setHighlights(colours: Uint8Array[][]): void;
   delete(): void;
 }
@@ -103,6 +109,8 @@ export interface CorvaneCore {
 }
 
 export interface ModuleOptions {
+  /** The page's CP932 encoder, for the texts the core converts at run time. */
+  cp932Encode?: (text: string) => Uint8Array;
   instantiateWasm?: (
     imports: WebAssembly.Imports,
     receive: (instance: WebAssembly.Instance, module: WebAssembly.Module) => void,

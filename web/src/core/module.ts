@@ -15,9 +15,14 @@ export function compiledCore(): Promise<WebAssembly.Module> {
   return compiled;
 }
 
+/** Turns a string into its CP932 bytes (the bridge's encode): the core converts the texts it
+ *  makes at run time through it. */
+export type Cp932Encoder = (text: string) => Uint8Array;
+
 /** A running instance of the core from a compiled module. */
-export function instantiateCore(module: WebAssembly.Module): Promise<CorvaneCore> {
+export function instantiateCore(module: WebAssembly.Module, cp932Encode: Cp932Encoder): Promise<CorvaneCore> {
   return createCorvaneCore({
+    cp932Encode,
     instantiateWasm(imports, receive) {
       WebAssembly.instantiate(module, imports).then((instance) => receive(instance, module));
       return {};
@@ -28,7 +33,7 @@ export function instantiateCore(module: WebAssembly.Module): Promise<CorvaneCore
 let mainInstance: Promise<CorvaneCore> | undefined;
 
 /** The page's own instance of the core, for the calls that answer within a frame. */
-export function loadCore(): Promise<CorvaneCore> {
-  mainInstance ??= compiledCore().then(instantiateCore);
+export function loadCore(cp932Encode: Cp932Encoder): Promise<CorvaneCore> {
+  mainInstance ??= compiledCore().then((module) => instantiateCore(module, cp932Encode));
   return mainInstance;
 }

@@ -4,7 +4,8 @@
 // their steps.
 import type { CorvaneCore } from 'corvane-core';
 import { instantiateCore } from './module';
-import { jobHandler, registerJob, type FromWorker, type ToWorker } from './jobs';
+import { encode } from './bridge';
+import { jobHandler, type FromWorker, type ToWorker } from './jobs';
 import './workerJobs';
 
 declare const self: DedicatedWorkerGlobalScope;
@@ -16,12 +17,10 @@ function post(message: FromWorker): void {
   self.postMessage(message);
 }
 
-registerJob('ping', () => 'pong');
-
 self.onmessage = async (event: MessageEvent<ToWorker>) => {
   const message = event.data;
   if (message.kind === 'init') {
-    core = instantiateCore(message.module);
+    core = instantiateCore(message.module, encode);
     await core;
     post({ kind: 'ready' });
     return;

@@ -1,25 +1,19 @@
 // The jobs of every view, imported by the worker. A view with work for the worker adds one
-// import line here for its own jobs module (which calls registerJob).
+// import line here for its own jobs module (which calls registerJob with its job names).
 import { registerJob } from './jobs';
 
-/** The key's texts as CP932 bytes (bridge.encode), the floor, the item's bytes, the first second. */
-export interface FindItemInput {
+/** The map window's compute command with the texts as CP932 bytes (see Bridge.reportInput). */
+export interface ReportJobInput {
   rank: Uint8Array;
   seed: Uint8Array;
-  floor: number;
-  item: Uint8Array;
-  from: number;
+  start: Uint8Array;
+  count: Uint8Array;
+  checked: boolean;
 }
 
-// The finder over a long span of seconds: the item's seconds on one floor of one key.
-registerJob('findItem', (input, { core }) => {
-  const { rank, seed, floor, item, from } = input as FindItemInput;
-  const timer = new core.ChestTimer();
-  try {
-    if (timer.load(rank, seed) !== 0 || !timer.setFloor(floor)) return [];
-    timer.setShown(from);
-    return timer.find(item, 0);
-  } finally {
-    timer.delete();
-  }
+// A report with a long time table (up to 1000 rows on every floor) takes more than a frame,
+// so the report view has it written in the worker.
+registerJob('mapReport', (input, { core }) => {
+  const { rank, seed, start, count, checked } = input as ReportJobInput;
+  return core.mapReport(rank, seed, start, count, checked);
 });

@@ -1,5 +1,7 @@
-import { useMemo, useState } from 'preact/hooks';
-import type { MapFloors, MapReport } from '../core/bridge';
+import { useEffect, useMemo, useState } from 'preact/hooks';
+import type { MapReport } from '../core/bridge';
+import type { ReportResult } from 'corvane-core';
+import { runJob } from '../core/workerClient';
 import { registerView, type ViewProps } from '../app/views';
 import { FloorMap } from './FloorMap';
 
@@ -14,12 +16,27 @@ function ReportView({ bridge, params, setParams, open }: ViewProps) {
   const [form, setForm] = useState({ rank, seed, start, count, checked });
   const [copied, setCopied] = useState(false);
 
-  const result = useMemo((): { report: MapReport; floors: MapFloors } => {
-    return {
-      report: bridge.mapReport(rank, seed, { start, count, checked }),
-      floors: bridge.mapFloors(rank, seed),
+  // The report is written in the worker (a long time table takes more than a frame); the
+  // floors are drawn from the parse of the map window's usual report.
+  const [report, setReport] = useState<MapReport | null>(null);
+  const [failure, setFailure] = useState('');
+  useEffect(() => {
+    let live = true;
+    const job = runJob<ReportResult>('mapReport', bridge.reportInput(rank, seed, { start, count, checked }));
+    job.result.then(
+      (raw) => {
+        if (!live) return;
+        setReport(bridge.reportOf(raw));
+        setFailure('');
+      },
+      (error: unknown) => live && setFailure(String(error)),
+    );
+    return () => {
+      live = false;
+      job.cancel();
     };
   }, [bridge, rank, seed, start, count, checked]);
+  const floors = useMemo(() => bridge.mapFloors(rank, seed), [bridge, rank, seed]);
 
   const compute = (event: Event) => {
     event.preventDefault();
@@ -32,7 +49,8 @@ function ReportView({ bridge, params, setParams, open }: ViewProps) {
 
   const copy = async () => {
     try {
-      await navigator.clipboard.writeText(result.report.report.text);
+      if (!report) return;
+      await navigator.clipboard.writeText(report.report.text);
       setCopied(true);
     } catch {
       setCopied(false);
@@ -71,17 +89,18 @@ function ReportView({ bridge, params, setParams, open }: ViewProps) {
       </form>
       <div class="report-actions">
         <button type="button" onClick={copy}>{copied ? 'コピーしました' : 'コピー'}</button>
-        {result.report.rankValid && (
+        {(report?.rankValid ?? true) && (
           <button type="button" onClick={() => open('timer', { rank, seed })}>宝箱タイマーで開く</button>
         )}
-        {result.report.cut && <span class="note">時間表は1000行までです</span>}
+        {report?.cut && <span class="note">時間表は1000行までです</span>}
       </div>
-      <pre class="report" data-testid="report" role={result.report.rankValid ? undefined : 'alert'}>
-        {result.report.report.text.replace(/\r\n?/g, '\n')}
+      {failure && <p class="message" role="alert">{failure}</p>}
+      <pre class="report" data-testid="report" role={report && !report.rankValid ? 'alert' : undefined} aria-busy={!report}>
+        {report ? report.report.text.replace(/\r\n?/g, '\n') : ''}
       </pre>
-      {result.floors.parsed && (
+      {floors.parsed && (
         <div class="floors">
-          {result.floors.floors.map((floor) => (
+          {floors.floors.map((floor) => (
             <figure key={floor.number} class="floor">
               <figcaption>
                 B{floor.number} {floor.width}x{floor.height}

@@ -1,34 +1,27 @@
-import { useEffect, useMemo, useRef, useState } from 'preact/hooks';
+import { useLayoutEffect as useEffect, useMemo, useRef, useState } from 'preact/hooks';
 import {
-  encode,
-  LOAD_NOT_A_REPORT,
-  LOAD_RANK_MESSAGE,
-  READOUT_AHEAD,
-  READOUT_NOW,
-  READOUT_PASSED,
   CUE_LONG,
   CUE_NONE,
-  type Bridge,
+  encode,
+  LOAD_NOT_A_REPORT,
+  LOAD_PARSED,
+  LOAD_RANK_MESSAGE,
+  MISS_SHIFT,
   type ChestTimer,
   type CueSettings,
-  type FinderHit,
   type Readout,
-  type Text,
 } from '../core/bridge';
-import { runJob } from '../core/workerClient';
-import type { FindItemInput } from '../core/workerJobs';
-import type { RawHit } from 'corvane-core';
 import { registerView, type ViewProps } from '../app/views';
 import { intParam } from '../state/url';
 import { emptyLists, loadLists, mergeLists, removeMap, saveLists, type StoredLists } from '../state/storage';
-import { finderLine, missingFloorMessage, signed, targetLine } from '../state/format';
+import { cellClasses, missingFloorMessage } from '../state/format';
 import { FloorMap } from '../report/FloorMap';
-import { FLASH_LONG_MS, FLASH_SHORT_MS, playCue, unlockAudio } from './cues';
+import { playCue, unlockAudio } from './cues';
 import { keepAwake } from './wakeLock';
 import { loadCueSettings, saveCueSettings } from './cueSettings';
 
+/** How often the running clock is polled, as pelmora's timer does. */
 const TICK_MS = 10;
-const HIGHLIGHT_CLASSES = ['red', 'blue', 'green', 'purple'];
 
 function storage(): Storage | undefined {
   try {
@@ -42,8 +35,12 @@ function isTyping(target: EventTarget | null): boolean {
   return target instanceof HTMLElement && (target.isContentEditable || ['INPUT', 'SELECT', 'TEXTAREA'].includes(target.tagName));
 }
 
+// Effects run as layout effects: right after the render that asks for them, not at the next
+// animation frame, which a hidden page (or a paused test clock) may never give.
+
 /** 宝箱タイマー: the prediction grid of a floor for 21 seconds, the clock, the countdown to a
- *  target with its cues, the calibration and the finder. Every rule is the core's. */
+ *  target with its cues, the calibration and the finder. The core's session holds every rule;
+ *  this view turns taps and keys into calls and draws what the session answers. */
 function TimerView({ bridge, params, setParams }: ViewProps) {
   const timer = useMemo<ChestTimer>(() => bridge.chestTimer(), [bridge]);
   useEffect(() => () => timer.dispose(), [timer]);
@@ -51,70 +48,54 @@ function TimerView({ bridge, params, setParams }: ViewProps) {
   const changed = () => setVersion((n) => n + 1);
   const [lists, setLists] = useState<StoredLists>(() => loadLists(storage()));
   const [cues, setCues] = useState<CueSettings>(() => loadCueSettings(storage()));
-  const [readout, setReadout] = useState<Readout>(() => timer.readout(performance.now()));
-  const [flash, setFlash] = useState<'' | 'short' | 'long'>('');
   const [note, setNote] = useState('');
-  const [offer, setOffer] = useState<{ text: string; shift: number | null } | null>(null);
+  const [offer, setOffer] = useState<{ text: string; shift: boolean } | null>(null);
   const [missItem, setMissItem] = useState(0);
-  const [finderItem, setFinderItem] = useState(0);
-  const [hits, setHits] = useState<FinderHit[] | null>(null);
-  const flashUntil = useRef(0);
+  const [finderItem, setFinderItem] = useState(-1);
+  const [registered, setRegistered] = useState(-1);
 
   const rank = params.rank ?? 'B7';
   const seed = params.seed ?? '3CA2';
   const [keyForm, setKeyForm] = useState({ rank, seed });
 
-  // The link drives the session: the key (the map window's answer, parsed), then the floor
-  // and the second of the first row. Applied while rendering, so the first frame is right.
+  // The link drives the session: the key (the map window's answer, parsed), then the floor and
+  // the second of the first row. Applied while rendering, so that the first frame is right.
   const status = useMemo(() => timer.load(rank, seed), [timer, rank, seed]);
   useEffect(() => {
     setKeyForm({ rank, seed });
     setOffer(null);
-    setHits(null);
+    setFinderItem(-1);
   }, [rank, seed]);
   const floorParam = params.floor;
   const wantedFloor = intParam(params, 'floor', 1);
-  const floorMissing = status === 0 && floorParam !== undefined && !(wantedFloor >= 1 && wantedFloor <= timer.depth());
+  const floorMissing = status === LOAD_PARSED && floorParam !== undefined && !(wantedFloor >= 1 && wantedFloor <= timer.depth());
   const from = intParam(params, 'from', -5);
+  const linkState = `${rank}|${seed}|${wantedFloor}|${from}|${status}`;
   useMemo(() => {
-    if (status === 0) timer.setFloor(floorMissing ? 1 : wantedFloor);
+    if (status === LOAD_PARSED) timer.setFloor(floorMissing ? 1 : wantedFloor);
     if (!timer.running()) timer.setShown(from);
-  }, [timer, status, rank, seed, wantedFloor, floorMissing, from]);
+  }, [timer, linkState, floorMissing]);
   const running = timer.running();
-  const linkState = `${rank}|${seed}|${wantedFloor}|${from}`;
 
   useEffect(() => timer.setHighlights(lists.colours.map((list) => list.map((b) => bridge.textOf(b)))), [timer, lists, bridge]);
-  useEffect(() => timer.setCues(cues, performance.now()), [timer, cues]);
+  useEffect(() => timer.setCues(cues), [timer, cues]);
+
+  const readout = useMemo<Readout>(() => timer.readout(performance.now()), [timer, version, linkState]);
 
   const writeLink = (changes: Record<string, string>, mode: 'push' | 'replace' = 'replace') =>
     setParams({ rank, seed, floor: String(timer.floor()), from: String(timer.shown()), ...changes }, mode);
 
-  // The clock: every 10 ms the core is given the time; it says when the grid changed and which
-  // cue is due.
+  // The running clock: every 10 ms the session is given the time and says what changed and
+  // which cue sounds now.
   useEffect(() => {
     if (!running) return;
     const id = setInterval(() => {
-      const now = performance.now();
-      const tick = timer.tick(now);
-      if (tick.refilled) changed();
-      if (tick.cue !== CUE_NONE) {
-        const long = tick.cue === CUE_LONG;
-        flashUntil.current = now + (long ? FLASH_LONG_MS : FLASH_SHORT_MS);
-        setFlash(long ? 'long' : 'short');
-        if (cues.enabled) playCue(long, cues.volume, true);
-      } else if (flashUntil.current && now >= flashUntil.current) {
-        flashUntil.current = 0;
-        setFlash('');
-      }
-      const next = timer.readout(now);
-      setReadout((prev) => (prev.text === next.text && prev.second === next.second && prev.phase === next.phase ? prev : next));
+      const tick = timer.tick(performance.now());
+      if (tick.cue !== CUE_NONE && cues.enabled) playCue(tick.cue === CUE_LONG, cues.volume, true);
+      if (tick.changed || tick.readoutChanged) changed();
     }, TICK_MS);
     return () => clearInterval(id);
   }, [timer, running, cues]);
-
-  useEffect(() => {
-    if (!running) setReadout(timer.readout(performance.now()));
-  }, [timer, running, version, linkState]);
 
   const start = () => {
     unlockAudio();
@@ -125,14 +106,13 @@ function TimerView({ bridge, params, setParams }: ViewProps) {
   const stop = () => {
     timer.stop();
     keepAwake(false);
-    setFlash('');
     writeLink({});
     changed();
   };
   const toggle = () => (timer.running() ? stop() : start());
   const nudge = (seconds: number) => {
     timer.nudge(seconds, performance.now());
-    if (!timer.running()) changed();
+    setOffer(null);
     changed();
   };
   const setShown = (seconds: number) => {
@@ -149,33 +129,21 @@ function TimerView({ bridge, params, setParams }: ViewProps) {
   };
 
   // Desktop keys, as in pelmora: F5 start/stop, F6/F7 the clock -1/+1 s, F8 clear the target;
-  // the arrows move between floors and Return held shows 20 seconds ahead.
+  // the arrows move between floors and Return held shows the rows 20 seconds ahead.
   const keys = useRef<(e: KeyboardEvent, down: boolean) => void>();
   keys.current = (e, down) => {
     if (!down) {
       if (e.key === 'Enter') {
-        timer.setPeek(false, performance.now());
-        if (!timer.running()) changed();
+        timer.setPeek(false);
+        changed();
       }
       return;
     }
-    switch (e.key) {
-      case 'F5':
-        e.preventDefault();
-        if (!e.repeat) toggle();
-        return;
-      case 'F6':
-        e.preventDefault();
-        nudge(-1);
-        return;
-      case 'F7':
-        e.preventDefault();
-        nudge(+1);
-        return;
-      case 'F8':
-        e.preventDefault();
-        clearTarget();
-        return;
+    const actions: Record<string, () => void> = { F5: toggle, F6: () => nudge(-1), F7: () => nudge(+1), F8: clearTarget };
+    if (e.key in actions && !e.altKey && !e.ctrlKey && !e.metaKey) {
+      e.preventDefault();
+      if (!e.repeat || e.key !== 'F5') actions[e.key]();
+      return;
     }
     if (isTyping(e.target) || e.altKey || e.ctrlKey || e.metaKey) return;
     const floor = timer.floor();
@@ -184,10 +152,10 @@ function TimerView({ bridge, params, setParams }: ViewProps) {
     if (e.key in steps && depth > 0) {
       e.preventDefault();
       goFloor(steps[e.key]);
-    } else if (e.key === 'Enter' && !(e.target instanceof HTMLButtonElement)) {
+    } else if (e.key === 'Enter' && !(e.target instanceof HTMLButtonElement) && !e.repeat) {
       e.preventDefault();
-      timer.setPeek(true, performance.now());
-      if (!timer.running()) changed();
+      timer.setPeek(true);
+      changed();
     }
   };
   useEffect(() => {
@@ -202,41 +170,23 @@ function TimerView({ bridge, params, setParams }: ViewProps) {
     };
   }, []);
 
-  // What the core says now (read again after every change).
+  // What the session says now (read again after every change).
   const grid = useMemo(() => timer.grid(), [timer, version, linkState]);
-  const drawing = useMemo(() => timer.drawing(), [timer, version, linkState]);
+  const drawing = useMemo(() => timer.drawing(), [timer, linkState]);
   const target = useMemo(() => timer.target(), [timer, version, linkState]);
-  const floorItems = useMemo(() => timer.floorItems(), [timer, linkState]);
-  const missItems = useMemo(() => timer.missItems(), [timer, target?.floor, target?.seconds, target?.column, version]);
+  const floorItems = useMemo(() => timer.finderItems(), [timer, linkState]);
+  const missItems = useMemo(() => timer.missItems(), [timer, target?.floor, target?.seconds, target?.column, linkState]);
+  const finder = useMemo(() => timer.finder(), [timer, version, linkState, finderItem]);
   useEffect(() => {
     const predicted = target ? missItems.findIndex((m) => m.text === target.item.text) : -1;
     setMissItem(Math.max(predicted, 0));
   }, [missItems, target?.item.text]);
 
-  // The finder runs in the core worker, from the running (or shown) second on.
-  const finderChoice: Text | undefined = floorItems[finderItem] ?? floorItems[0];
-  const finderFrom = readout.second;
-  useEffect(() => {
-    if (!finderChoice || status !== 0) {
-      setHits(null);
-      return;
-    }
-    const job = runJob<RawHit[]>('findItem', {
-      rank: encode(rank),
-      seed: encode(seed),
-      floor: timer.floor(),
-      item: finderChoice.bytes,
-      from: finderFrom,
-    } satisfies FindItemInput);
-    let live = true;
-    job.result.then(
-      (raw) => live && setHits(raw.map((h) => bridge.finderHitOf(h))),
-      () => live && setHits([]),
-    );
-    return () => {
-      live = false;
-    };
-  }, [finderChoice?.text, finderFrom, rank, seed, timer.floor(), status]);
+  const chooseFinderItem = (index: number) => {
+    setFinderItem(index);
+    timer.setFinderItem(floorItems[index] ?? null, performance.now());
+    changed();
+  };
 
   const chooseRegistered = (index: number) => {
     const entry = lists.maps[index];
@@ -258,29 +208,21 @@ function TimerView({ bridge, params, setParams }: ViewProps) {
     setNote(`${file.name}: 地図 ${settings.maps.length} 件`);
   };
   const registerCurrent = () => {
-    const line = `${rank} ${seed} ${timer.name()}`;
-    updateLists(mergeLists(lists, { ...emptyLists(), maps: [encode(line)] }));
+    updateLists(mergeLists(lists, { ...emptyLists(), maps: [encode(`${rank} ${seed} ${timer.name()}`)] }));
     setNote('登録しました');
   };
-  const [registered, setRegistered] = useState(-1);
-
   const paste = async () => {
     try {
-      const text = await navigator.clipboard.readText();
-      const key = bridge.pastedKey(text);
+      const key = bridge.pastedKey(await navigator.clipboard.readText());
       if (key) setParams({ rank: key.rank, seed: key.seed, floor: '1', from: String(timer.shown()) }, 'push');
     } catch {
-      // no clipboard access: nothing happens, as with text that is no key
+      // no clipboard access: nothing happens, as with text that holds no key
     }
   };
 
   const depth = timer.depth();
   const floor = timer.floor();
-  const readoutClass = [
-    'readout',
-    flash ? `flash ${flash}` : '',
-    readout.phase === READOUT_NOW ? 'now' : readout.phase === READOUT_PASSED ? 'passed' : readout.phase === READOUT_AHEAD ? 'ahead' : '',
-  ].join(' ');
+  const loaded = status === LOAD_PARSED;
 
   return (
     <section class={running ? 'timer-view running' : 'timer-view'}>
@@ -303,32 +245,22 @@ function TimerView({ bridge, params, setParams }: ViewProps) {
               spellcheck={false} onInput={(e) => setKeyForm({ ...keyForm, seed: e.currentTarget.value })} />
           </label>
           <button type="submit" class="primary">生成</button>
-          <button type="button" onClick={paste}>貼付</button>
         </form>
         <div class="registered">
-          <select
-            aria-label="登録済みの地図"
-            value={registered}
-            onChange={(e) => {
-              const index = Number(e.currentTarget.value);
-              setRegistered(index);
-              chooseRegistered(index);
-            }}
-          >
+          <select aria-label="登録済みの地図" value={registered}
+            onChange={(e) => { const index = Number(e.currentTarget.value); setRegistered(index); chooseRegistered(index); }}>
             <option value={-1}>登録済みの地図</option>
             {lists.maps.map((entry, i) => (
-              <option key={i} value={i}>
-                {bridge.textOf(entry).text}
-              </option>
+              <option key={i} value={i}>{bridge.textOf(entry).text}</option>
             ))}
           </select>
+          <button type="button" onClick={paste}>貼付</button>
           <details class="manage">
             <summary>管理</summary>
             <div class="manage-body">
-              <button type="button" onClick={registerCurrent} disabled={status !== 0}>この地図を登録</button>
-              <button type="button" disabled={registered < 0} onClick={() => { updateLists(removeMap(lists, registered)); setRegistered(-1); }}>
-                選んだ地図を削除
-              </button>
+              <button type="button" onClick={registerCurrent} disabled={!loaded}>この地図を登録</button>
+              <button type="button" disabled={registered < 0}
+                onClick={() => { updateLists(removeMap(lists, registered)); setRegistered(-1); }}>選んだ地図を削除</button>
               <label class="file">
                 pelmora.ini を読み込む
                 <input type="file" accept=".ini,text/plain" onChange={(e) => void importIni(e.currentTarget.files?.[0])} />
@@ -339,16 +271,45 @@ function TimerView({ bridge, params, setParams }: ViewProps) {
         </div>
       </div>
 
-      {status === LOAD_RANK_MESSAGE && <p class="message" role="alert">{timer.answer().replace(/\r\n?/g, '\n').trim()}</p>}
-      {status === LOAD_NOT_A_REPORT && <p class="message" role="alert">受け取ったテキストは地図のレポートではありません。</p>}
-      {floorMissing && floorParam !== undefined && (
-        <p class="message" role="alert">{missingFloorMessage(floorParam, depth)}</p>
-      )}
+      <div class="floor-area">
+        <div class="map-title">
+          <span class="map-name">{loaded ? timer.name() : '地図の名前'}</span>
+          <span class="depth">{loaded ? timer.depthText() : '階層'}</span>
+        </div>
+        {status === LOAD_RANK_MESSAGE && <p class="message" role="alert">{timer.answer().replace(/\r\n?/g, '\n').trim()}</p>}
+        {status === LOAD_NOT_A_REPORT && <p class="message" role="alert">受け取ったテキストは地図のレポートではありません。</p>}
+        {floorMissing && floorParam !== undefined && <p class="message" role="alert">{missingFloorMessage(floorParam, depth)}</p>}
+        <div class="floor-nav">
+          {[
+            ['最初の階(←)', '最初', 1, floor <= 1],
+            ['上の階(↑)', '上の階', floor - 1, floor <= 1],
+          ].map(([label, short, to, off]) => (
+            <button key={label as string} type="button" onClick={() => goFloor(to as number)} disabled={off as boolean} aria-label={label as string} title={label as string}>
+              <span class="long">{label}</span>
+              <span class="short">{short}</span>
+            </button>
+          ))}
+          <select aria-label="階" value={floor} disabled={depth < 1} onChange={(e) => goFloor(Number(e.currentTarget.value))}>
+            {Array.from({ length: depth }, (_, i) => (
+              <option key={i + 1} value={i + 1}>B{i + 1}</option>
+            ))}
+          </select>
+          {[
+            ['下の階(↓)', '下の階', floor + 1, floor >= depth],
+            ['最後の階(→)', '最後', depth, floor >= depth],
+          ].map(([label, short, to, off]) => (
+            <button key={label as string} type="button" onClick={() => goFloor(to as number)} disabled={off as boolean} aria-label={label as string} title={label as string}>
+              <span class="long">{label}</span>
+              <span class="short">{short}</span>
+            </button>
+          ))}
+        </div>
+      </div>
 
-      <div class={readoutClass} data-testid="readout" aria-live="polite">
-        <div class="readout-second">{readout.second}</div>
-        <div class="readout-left">{readout.text || (target && !running ? '（停止中）' : '')}</div>
-        <div class="readout-target">{targetLine(target && { ...target, item: target.item.text })}</div>
+      <div class={readout.flashing ? 'readout flash' : 'readout'} data-testid="readout" aria-live="polite">
+        <div class="readout-second" data-testid="readout-second">{readout.second}</div>
+        <div class="readout-left" data-testid="countdown">{readout.countdown}</div>
+        <div class="readout-target">{readout.target}</div>
       </div>
 
       <div class="clock-controls">
@@ -364,27 +325,8 @@ function TimerView({ bridge, params, setParams }: ViewProps) {
         <button type="button" disabled={running} onClick={() => setShown(6)}>即開け</button>
         <button type="button" onClick={() => nudge(-1)} title="時計を1秒戻す (F6)">-1秒</button>
         <button type="button" onClick={() => nudge(+1)} title="時計を1秒進める (F7)">+1秒</button>
-        <span class="shift">補正 {signed(timer.calibration())} 秒</span>
+        <span class="shift">{readout.shift}</span>
         <button type="button" disabled={!target} onClick={clearTarget} title="目標を解除 (F8)">目標を解除</button>
-      </div>
-
-      <div class="map-area">
-        <div class="map-title">
-          <span class="map-name">{status === 0 ? timer.name() : '地図の名前'}</span>
-          <span class="depth">{status === 0 ? `${depth}階層` : '階層'}</span>
-        </div>
-        <div class="floor-nav">
-          <button type="button" onClick={() => goFloor(1)} disabled={floor <= 1}>最初の階(←)</button>
-          <button type="button" onClick={() => goFloor(floor - 1)} disabled={floor <= 1}>上の階(↑)</button>
-          <select aria-label="階" value={floor} onChange={(e) => goFloor(Number(e.currentTarget.value))}>
-            {Array.from({ length: depth }, (_, i) => (
-              <option key={i + 1} value={i + 1}>B{i + 1}</option>
-            ))}
-          </select>
-          <button type="button" onClick={() => goFloor(floor + 1)} disabled={floor >= depth}>下の階(↓)</button>
-          <button type="button" onClick={() => goFloor(depth)} disabled={floor >= depth}>最後の階(→)</button>
-        </div>
-        {drawing && <FloorMap floor={drawing} marked={target && target.floor === floor ? target.column : 0} />}
       </div>
 
       <div class="grid-area">
@@ -399,39 +341,40 @@ function TimerView({ bridge, params, setParams }: ViewProps) {
           </thead>
           <tbody>
             {grid.rows.map((row, r) => (
-              <tr key={r} class={r === grid.running ? 'running' : undefined}>
+              <tr key={r} class={[r === grid.running ? 'running' : '', row.cells.every((c) => c.text === '') ? 'empty' : ''].join(' ').trim() || undefined}>
                 <td class="sec">{row.seconds}</td>
-                {row.cells.map((cell, c) => {
-                  const isTarget = r === grid.target && c + 1 === grid.targetColumn;
-                  const colour = row.highlight[c];
-                  const cls = [isTarget ? 'target' : '', colour >= 0 ? HIGHLIGHT_CLASSES[colour] : ''].join(' ').trim();
-                  return (
-                    <td key={c} class={cls || undefined}
-                      onClick={() => { if (cell.text && timer.setTargetCell(r, c + 1, performance.now())) { setOffer(null); changed(); } }}>
-                      {cell.text}
-                    </td>
-                  );
-                })}
+                {row.cells.map((cell, c) => (
+                  <td key={c} class={cellClasses(row.highlight[c], r === grid.target && c + 1 === grid.targetColumn)}
+                    onClick={() => { if (timer.chooseCell(r, c + 1, performance.now())) { setOffer(null); changed(); } }}>
+                    {cell.text}
+                  </td>
+                ))}
               </tr>
             ))}
           </tbody>
         </table>
       </div>
 
+      <div class="map-area">
+        {drawing && <FloorMap floor={drawing} marked={timer.markedChest()} />}
+        <div class="note">{timer.chestInfo()}</div>
+      </div>
+
       <div class="panel">
         <details class="panel-section" open>
           <summary>アイテム検索</summary>
-          <select aria-label="この階の宝箱から出るアイテム" value={finderItem} onChange={(e) => setFinderItem(Number(e.currentTarget.value))}>
+          <select aria-label="この階の宝箱から出るアイテム" value={finderItem} onChange={(e) => chooseFinderItem(Number(e.currentTarget.value))}>
+            <option value={-1}>この階の宝箱から出るアイテム</option>
             {floorItems.map((item, i) => (
               <option key={i} value={i}>{item.text}</option>
             ))}
           </select>
           <ul class="finder">
-            {hits && hits.length === 0 && <li class="none">600秒先までに出ません</li>}
-            {hits?.slice(0, 200).map((hit) => (
-              <li key={`${hit.seconds}-${hit.column}`}>
-                <button type="button" onClick={() => { if (timer.setTarget(timer.floor(), hit.seconds, hit.column, performance.now())) { setOffer(null); changed(); } }}>
-                  {finderLine({ ...hit, item: hit.item.text })}
+            {finder.empty && <li class="none">{finder.empty}</li>}
+            {finder.lines.map((line, i) => (
+              <li key={`${line.seconds}-${line.column}`}>
+                <button type="button" onClick={() => { if (timer.chooseFinderLine(i, performance.now())) { setOffer(null); changed(); } }}>
+                  {line.text}
                 </button>
               </li>
             ))}
@@ -448,40 +391,43 @@ function TimerView({ bridge, params, setParams }: ViewProps) {
             <button type="button" disabled={!target} onClick={() => {
               const item = missItems[missItem];
               if (!item) return;
-              const shift = timer.explainMiss(item);
-              setOffer(shift === null ? { text: '前後5秒に見つかりません', shift: null }
-                : shift === 0 ? { text: 'ずれはありません', shift: null }
-                : { text: `時計を ${signed(shift)} 秒ずらす`, shift });
+              const proposal = timer.explainMiss(item);
+              setOffer({ text: proposal.text, shift: proposal.outcome === MISS_SHIFT });
             }}>ずれを調べる</button>
             <span class="offer">{offer?.text}</span>
-            <button type="button" disabled={offer?.shift == null} onClick={() => { if (offer?.shift) nudge(offer.shift); setOffer(null); }}>補正する</button>
+            <button type="button" disabled={!offer?.shift} onClick={() => { timer.applyOffer(performance.now()); setOffer(null); changed(); }}>補正する</button>
           </div>
         </details>
         <details class="panel-section">
           <summary>合図</summary>
           <p class="hint">目標の前に短い音、目標の秒に長い音（音が出ないときは表示の点滅だけ）</p>
           <label class="check">
-            <input type="checkbox" checked={cues.enabled} onChange={(e) => { const c = { ...cues, enabled: e.currentTarget.checked }; setCues(c); saveCueSettings(storage(), c); }} />
+            <input type="checkbox" checked={cues.enabled} onChange={(e) => updateCues({ ...cues, enabled: e.currentTarget.checked })} />
             鳴らす
           </label>
           <label>
             目標の前の短い音の数
-            <input type="number" min={0} max={10} value={cues.shortCount} onChange={(e) => { const c = { ...cues, shortCount: Number(e.currentTarget.value) || 0 }; setCues(c); saveCueSettings(storage(), c); }} />
+            <input type="number" min={0} max={10} value={cues.shortCount} onChange={(e) => updateCues({ ...cues, shortCount: Number(e.currentTarget.value) || 0 })} />
             回
           </label>
           <label>
             音の間隔
-            <input type="number" min={100} max={5000} step={100} value={cues.spacingMs} onChange={(e) => { const c = { ...cues, spacingMs: Number(e.currentTarget.value) || 1000 }; setCues(c); saveCueSettings(storage(), c); }} />
+            <input type="number" min={100} max={5000} step={100} value={cues.spacingMs} onChange={(e) => updateCues({ ...cues, spacingMs: Number(e.currentTarget.value) || 1000 })} />
             ms
           </label>
           <label>
             音量
-            <input type="range" min={0} max={100} value={cues.volume} onChange={(e) => { const c = { ...cues, volume: Number(e.currentTarget.value) }; setCues(c); saveCueSettings(storage(), c); }} />
+            <input type="range" min={0} max={100} value={cues.volume} onChange={(e) => updateCues({ ...cues, volume: Number(e.currentTarget.value) })} />
           </label>
         </details>
       </div>
     </section>
   );
+
+  function updateCues(next: CueSettings) {
+    setCues(next);
+    saveCueSettings(storage(), next);
+  }
 }
 
 registerView({ id: 'timer', title: '宝箱タイマー', order: 20, component: TimerView, params: ['rank', 'seed', 'floor', 'from'] });

@@ -1,11 +1,10 @@
 // The cues of the countdown in the browser: a tone through Web Audio (started by the tap on 開始,
 // as browsers allow sound only after a gesture), a vibration where the device has one. The
-// flash of the readout is the page's, so that a cue is seen without sound.
+// session says when a cue sounds and when the readout flashes, so that a cue is seen without
+// sound. The tones are pelmora's: a short 880 Hz one before the target, a long 1760 Hz one at it.
 
 export const SHORT_TONE = { hertz: 880, ms: 90 };
 export const LONG_TONE = { hertz: 1760, ms: 450 };
-export const FLASH_SHORT_MS = 150;
-export const FLASH_LONG_MS = 500;
 const EDGE_S = 0.005;
 
 let context: AudioContext | null = null;
