@@ -17,7 +17,7 @@ import {
   type SearchQuery,
 } from './criteria';
 import { registerView, type ViewProps } from '../app/views';
-import { decode } from '../core/bridge';
+import { decode, encode } from '../core/bridge';
 import { loadCore } from '../core/module';
 import { WorkerClient } from './client';
 import { handCore, type SearchCore } from './core';
@@ -63,7 +63,7 @@ function client(): Promise<WorkerClient> {
 
 let searchMeta: Promise<SearchMeta> | undefined;
 function meta(): Promise<SearchMeta> {
-  searchMeta ??= loadCore().then((raw) => {
+  searchMeta ??= loadCore(encode).then((raw) => {
     const core = raw as unknown as SearchCore;
     return {
       criteria: core.searchCriteria(),

@@ -2,6 +2,7 @@
 // that runs them on its own instance of the compiled core (the page compiles it once).
 
 import type { CorvaneCore } from 'corvane-core';
+import { encode } from '../core/bridge';
 import { compiledCore, instantiateCore } from '../core/module';
 
 export interface SearchReplyJs {
@@ -58,5 +59,5 @@ export async function handCore(worker: Worker): Promise<Worker> {
 
 /** In a worker: the core instance made from the init message's module. */
 export function coreOf(init: InitMessage): Promise<SearchCore> {
-  return instantiateCore(init.module) as Promise<CorvaneCore> as unknown as Promise<SearchCore>;
+  return instantiateCore(init.module, encode) as Promise<CorvaneCore> as unknown as Promise<SearchCore>;
 }
