@@ -4,24 +4,27 @@
 // 786,432 rows, and a rare-hit shop search against the native tool. Not a test: it prints
 // figures and the ratios to the native runs made right before, on the same machine.
 //
-//   node web/bench/search-shop-bench.mjs --core path/to/corvane.mjs [--corvane build/bin/corvane]
+//   node web/bench/search-shop-bench.mjs [--core build-wasm/web/corvane_core.js] [--corvane build/bin/corvane]
 //
-// The core module is the emscripten build of web/core (its .wasm beside it). Chromium is
-// /usr/bin/chromium, driven through playwright-core.
+// Needs the core module (scripts/build-web.sh builds it) and the native tool. The worker is
+// bundled here with esbuild (Vite's own), with iconv-lite as the core's CP932 encoder, as the
+// app hands it over.
 
 import { spawnSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { tmpdir } from 'node:os';
 import { basename, dirname, join, resolve } from 'node:path';
-import { chromium } from 'playwright-core';
+import { build } from 'esbuild';
+import { launchChromium } from '../tests/support/browser.mjs';
 
 function arg(name, fallback) {
   const i = process.argv.indexOf(name);
   return i >= 0 ? process.argv[i + 1] : fallback;
 }
 
-const core = resolve(arg('--core', process.env.CORVANE_WEB_CORE ?? 'web/core/build/corvane.mjs'));
+const web = new URL('..', import.meta.url).pathname;
+const core = resolve(arg('--core', join(web, '..', 'build-wasm', 'web', 'corvane_core.js')));
 const corvane = resolve(arg('--corvane', 'build/bin/corvane'));
 const work = mkdtempSync(join(tmpdir(), 'corvane-bench-'));
 
@@ -50,8 +53,14 @@ const nativeShop = [0, 1, 2].map(() => timed(corvane, ['shop', join(work, 'maps.
 
 // The page only starts a worker; the worker does all the work, as the app's do.
 const workerSource = `
-import factory from './core/${basename(core)}';
-const M = await factory();
+import { Buffer } from 'buffer';
+globalThis.Buffer ??= Buffer;
+const iconv = (await import('iconv-lite')).default;
+const factory = (await import(${JSON.stringify(core)})).default;
+const M = await factory({
+  cp932Encode: (text) => new Uint8Array(iconv.encode(text, 'cp932')),
+  locateFile: (name) => './core/' + name,
+});
 const out = {};
 const s = new M.SearchSession();
 let t = performance.now();
@@ -83,11 +92,21 @@ w.onmessage = (e) => { window.benchResult = e.data; };
 w.onerror = (e) => { window.benchResult = { error: String(e.message) }; };
 </script>`;
 
+const bundle = await build({
+  stdin: { contents: workerSource, resolveDir: web, loader: 'js' },
+  bundle: true,
+  format: 'esm',
+  platform: 'browser',
+  write: false,
+  logLevel: 'error',
+});
+const workerBundle = bundle.outputFiles[0].text;
+
 const server = createServer((req, res) => {
   const url = new URL(req.url, 'http://x');
   const send = (type, body) => { res.writeHead(200, { 'content-type': type }); res.end(body); };
   if (url.pathname === '/') return send('text/html', page);
-  if (url.pathname === '/bench-worker.js') return send('text/javascript', workerSource);
+  if (url.pathname === '/bench-worker.js') return send('text/javascript', workerBundle);
   if (url.pathname.startsWith('/core/')) {
     const file = join(dirname(core), basename(url.pathname));
     try {
@@ -102,7 +121,7 @@ const server = createServer((req, res) => {
 await new Promise((r) => server.listen(0, '127.0.0.1', r));
 const { port } = server.address();
 
-const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', args: ['--no-sandbox'] });
+const browser = await launchChromium();
 try {
   const tab = await browser.newPage();
   await tab.goto(`http://127.0.0.1:${port}/`);
