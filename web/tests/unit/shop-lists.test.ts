@@ -1,4 +1,7 @@
-import { describe, expect, it } from 'vitest';
+import { describe, expect, it, vi } from 'vitest';
+
+// The bridge's byte helpers without the core module behind it.
+vi.mock('../../src/core/module', () => ({}));
 import * as products from '../../src/shop/productList';
 import { base64ToBytes, bytesToBase64 } from '../../src/core/bridge';
 import { ShopStorage } from '../../src/shop/storage';
