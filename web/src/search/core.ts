@@ -61,3 +61,28 @@ export async function handCore(worker: Worker): Promise<Worker> {
 export function coreOf(init: InitMessage): Promise<SearchCore> {
   return instantiateCore(init.module, encode) as Promise<CorvaneCore> as unknown as Promise<SearchCore>;
 }
+
+/**
+ * In a worker: takes the core from the init message, then answers each request with its
+ * handler's value (bytes are moved, not copied) or its error, under the request's id.
+ * Requests are not queued: one that arrives while another waits between its steps runs at once.
+ */
+export function serveRequests<R extends { id: number }>(
+  setCore: (core: Promise<SearchCore>) => void,
+  handle: (request: R) => Promise<unknown>,
+): void {
+  const scope = self as unknown as Worker;
+  scope.onmessage = (event: MessageEvent<R | InitMessage>) => {
+    const data = event.data;
+    if ('type' in data && data.type === 'init' && 'module' in data) {
+      setCore(coreOf(data));
+      return;
+    }
+    const request = data as R;
+    handle(request).then(
+      (value) =>
+        scope.postMessage({ id: request.id, type: 'reply', value }, value instanceof Uint8Array ? [value.buffer] : []),
+      (error: unknown) => scope.postMessage({ id: request.id, type: 'error', message: String(error) }),
+    );
+  };
+}

@@ -1,7 +1,7 @@
 // The map database and the search in a worker: the database is built here key by key, kept in
 // IndexedDB, and searched and sorted here; the page asks only for the rows it shows.
 
-import { coreOf, type InitMessage, type SearchCore, type SearchSessionJs } from './core';
+import { serveRequests, type SearchCore, type SearchSessionJs } from './core';
 import { DatabaseStore } from './dbStore';
 import type { SearchRequest, SearchResponse, SearchDone } from './protocol';
 
@@ -123,15 +123,5 @@ async function handle(request: SearchRequest): Promise<unknown> {
   }
 }
 
-self.onmessage = (event: MessageEvent<SearchRequest | InitMessage>) => {
-  if (event.data.type === 'init') {
-    corePromise = coreOf(event.data);
-    return;
-  }
-  const request = event.data;
-  // A cancel is noted at once, even while a build is waiting between its steps.
-  handle(request).then(
-    (value) => send({ id: request.id, type: 'reply', value }, value instanceof Uint8Array ? [value.buffer] : []),
-    (error: unknown) => send({ id: request.id, type: 'error', message: String(error) }),
-  );
-};
+// A cancel is noted at once, even while a build is waiting between its steps.
+serveRequests<SearchRequest>((c) => (corePromise = c), handle);

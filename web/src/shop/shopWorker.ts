@@ -1,7 +1,7 @@
 // The shop planner's core work in a worker: reading and writing the desktop's files, and the
 // search, whose report lines go to the page as they are found. A stop ends the worker.
 
-import { coreOf, type InitMessage, type SearchCore } from '../search/core';
+import { serveRequests, type SearchCore } from '../search/core';
 import { DatabaseStore } from '../search/dbStore';
 import type { ProductListJs } from './productList';
 import type { ShopSettings } from './settings';
@@ -111,14 +111,4 @@ async function handle(request: ShopRequest): Promise<unknown> {
   }
 }
 
-self.onmessage = (event: MessageEvent<ShopRequest | InitMessage>) => {
-  if (event.data.type === 'init') {
-    corePromise = coreOf(event.data);
-    return;
-  }
-  const request = event.data;
-  handle(request).then(
-    (value) => send({ id: request.id, type: 'reply', value }),
-    (error: unknown) => send({ id: request.id, type: 'error', message: String(error) }),
-  );
-};
+serveRequests<ShopRequest>((c) => (corePromise = c), handle);
