@@ -112,9 +112,10 @@ val WebChestTimer::grid() const
         letters.call<void>("push", bytesOf(s.cellText(c, 0)));
     const std::optional<GridCell> target = s.targetCell();
     val result = object();
-    result.set("seconds", val::global("Int32Array").new_(emscripten::typed_memory_view(seconds.size(), seconds.data())));
-    result.set("highlight",
-        val::global("Int8Array").new_(emscripten::typed_memory_view(highlight.size(), highlight.data())));
+    result.set(
+        "seconds", val::global("Int32Array").new_(emscripten::typed_memory_view(seconds.size(), seconds.data())));
+    result.set(
+        "highlight", val::global("Int8Array").new_(emscripten::typed_memory_view(highlight.size(), highlight.data())));
     result.set("cells", cells);
     result.set("letters", letters);
     result.set("running", s.runningRow() - 1);

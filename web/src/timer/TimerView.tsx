@@ -77,7 +77,10 @@ function TimerView({ bridge, params, setParams }: ViewProps) {
   }, [timer, linkState, floorMissing]);
   const running = timer.running();
 
-  useEffect(() => timer.setHighlights(lists.colours.map((list) => list.map((b) => bridge.textOf(b)))), [timer, lists, bridge]);
+  useEffect(() => {
+    timer.setHighlights(lists.colours.map((list) => list.map((b) => bridge.textOf(b))));
+    changed();
+  }, [timer, lists, bridge]);
   useEffect(() => timer.setCues(cues), [timer, cues]);
 
   const readout = useMemo<Readout>(() => timer.readout(performance.now()), [timer, version, linkState]);
