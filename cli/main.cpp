@@ -1,5 +1,6 @@
 #include "cli/Commands.h"
 #include "cli/Output.h"
+#include "cli/ProgramArguments.h"
 
 #include <cstdio>
 #include <string>
@@ -8,7 +9,8 @@
 
 int main(int argc, char** argv)
 {
-    std::vector<std::string_view> args(argv + 1, argv + argc);
+    const std::vector<std::string> arguments = cli::programArguments(argc, argv);
+    std::vector<std::string_view> args(arguments.begin(), arguments.end());
     bool sjis = false;
     for (const std::string_view a : args)
         sjis = sjis || a == "--sjis";

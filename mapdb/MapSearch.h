@@ -120,8 +120,8 @@ struct SearchOutcome
 // cleared first and given room for every key, so the scan itself never allocates.
 // The stop flag is read before every record; once a stop is requested the scan ends and
 // keeps the hits found so far (outcome.cancelled).
-SearchOutcome searchDatabase(
-    const MapDatabase& db, const SearchCriteria& criteria, std::vector<std::uint32_t>& hits, platform::StopFlag stop = {});
+SearchOutcome searchDatabase(const MapDatabase& db, const SearchCriteria& criteria, std::vector<std::uint32_t>& hits,
+    platform::StopFlag stop = {});
 
 // Whether one record passes the criteria (the seed range and rank class aside).
 [[nodiscard]] bool recordMatches(const MapDatabase& db, std::uint32_t key, const SearchCriteria& criteria);

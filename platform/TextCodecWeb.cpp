@@ -41,8 +41,8 @@ namespace detail {
     {
         const FixedText* begin = FIXED_TEXTS;
         const FixedText* end = FIXED_TEXTS + FIXED_TEXT_COUNT;
-        const FixedText* found
-            = std::lower_bound(begin, end, utf8, [](const FixedText& entry, std::string_view key) { return entry.utf8 < key; });
+        const FixedText* found = std::lower_bound(
+            begin, end, utf8, [](const FixedText& entry, std::string_view key) { return entry.utf8 < key; });
         if (found == end || found->utf8 != utf8)
             return std::nullopt;
         return found->cp932;
