@@ -88,9 +88,8 @@ function MapSearchView(props: ViewProps): JSX.Element {
 
 function SearchPanel(props: ViewProps & { meta: SearchMeta; client: WorkerClient }): JSX.Element {
   const { meta, client } = props;
-  const linkParams = useMemo(() => searchParams(props.params), []);
   const defaultSeeds = meta.seedRanges[meta.defaultSeedEntry] ?? '0000-7FFF';
-  const initial = useMemo(() => queryFromParams(linkParams, defaultSeeds, meta.columns), []);
+  const initial = useMemo(() => queryFromParams(searchParams(props.params), defaultSeeds, meta.columns), []);
   const [query, setQuery] = useState<SearchQuery>(initial.query);
   const [problems, setProblems] = useState<CriterionProblem[]>([]);
   const [db, setDb] = useState<DbState>({ kind: 'opening' });
@@ -101,7 +100,9 @@ function SearchPanel(props: ViewProps & { meta: SearchMeta; client: WorkerClient
   const [csvUtf8, setCsvUtf8] = useState(false);
   const selection = useRef(new RowSelection());
   const [selectionTick, setSelectionTick] = useState(0);
-  const searchedOnce = useRef(false);
+  // The link of the results on show, so that a link that changes (back, forward, a link
+  // followed) is searched, and the one this view wrote itself is not searched again.
+  const shownLink = useRef('');
 
   // Open the stored database, or build it when it is missing or unsound.
   useEffect(() => {
@@ -125,15 +126,17 @@ function SearchPanel(props: ViewProps & { meta: SearchMeta; client: WorkerClient
     setDb(reply.state === 'ready' ? { kind: 'ready', source: 'built' } : { kind: 'cancelled' });
   }
 
-  // A link with criteria opens with its results.
+  // A link with criteria opens with its results, in the link's order.
   useEffect(() => {
-    if (db.kind === 'ready' && !searchedOnce.current && linkParams.has('seeds')) {
-      searchedOnce.current = true;
-      void runSearch(query);
-    }
-  }, [db.kind]);
+    const incoming = searchParams(props.params);
+    if (db.kind !== 'ready' || !incoming.has('seeds')) return;
+    const linked = queryFromParams(incoming, defaultSeeds, meta.columns).query;
+    if (queryToParams(linked).toString() === shownLink.current) return;
+    setQuery(linked);
+    void runSearch(linked, false);
+  }, [db.kind, props.params]);
 
-  async function runSearch(q: SearchQuery): Promise<void> {
+  async function runSearch(q: SearchQuery, writeLink: boolean): Promise<void> {
     const done = await client.ask<SearchDone>({ type: 'search', texts: q.texts, seeds: q.seeds, sort: q.sort });
     setProblems(done.problems);
     if (done.problems.length > 0) {
@@ -145,7 +148,9 @@ function SearchPanel(props: ViewProps & { meta: SearchMeta; client: WorkerClient
     selection.current.clear();
     const summary = decode(done.summary);
     setResults({ hits: done.hits, summary, directions: done.directions });
-    props.setParams(Object.fromEntries(queryToParams(q)), 'push');
+    const link = queryToParams(q);
+    shownLink.current = link.toString();
+    if (writeLink) props.setParams(Object.fromEntries(link), 'push');
   }
 
   function setText(i: number, text: string): void {
@@ -163,7 +168,9 @@ function SearchPanel(props: ViewProps & { meta: SearchMeta; client: WorkerClient
     directions[column] = done.direction;
     selection.current.clear();
     setResults({ ...results, directions });
-    props.setParams(Object.fromEntries(queryToParams(next)), 'replace');
+    const link = queryToParams(next);
+    shownLink.current = link.toString();
+    props.setParams(Object.fromEntries(link), 'replace');
   }
 
   async function saveCsv(all: boolean): Promise<void> {
@@ -181,7 +188,10 @@ function SearchPanel(props: ViewProps & { meta: SearchMeta; client: WorkerClient
         class="msearch-criteria"
         onSubmit={(e) => {
           e.preventDefault();
-          void runSearch(query);
+          // A new search lists its hits in scan order, as the desktop's list does.
+          const fresh = { ...query, sort: [] };
+          setQuery(fresh);
+          void runSearch(fresh, true);
         }}
       >
         {meta.criteria.map((info, i) => (

@@ -92,9 +92,14 @@ export function looksLikePage(text: string): boolean {
   return /<\s*(html|table|tr|td|h3|body)\b/i.test(text);
 }
 
+/** Names, one per line. A line copied from the page's table (cells separated by tabs) gives its
+ *  second cell, the cell the page reader takes from each row. */
 export function pastedNames(text: string): string[] {
   return text
     .split(/\r\n|\r|\n/)
-    .map((line) => line.trim())
+    .map((line) => {
+      const cells = line.split('\t');
+      return (cells.length > 1 ? cells[1] : line).trim();
+    })
     .filter((line) => line !== '');
 }

@@ -134,6 +134,18 @@ describe('map search', () => {
     expect(rows).toEqual(expected.slice(1, 1 + rows.length).map((l) => l.split(',')));
   });
 
+  it('goes back to the previous results: a new search adds a history entry', async () => {
+    const link2 = corvane(['search', '--s-chests', '1,2', '--seeds', '8000-', '--sort', 'LV', '--db', db]).toString('utf8').split('\n');
+    await page.fill('input[name=level]', '95-');
+    await page.getByRole('button', { name: '検索', exact: true }).click();
+    await page.waitForURL(/level=95-/);
+    const fresh = corvane(['search', '--s-chests', '1,2', '--level', '95-', '--seeds', '8000-', '--db', db]).toString('utf8').split('\n');
+    await expect.poll(async () => (await tableRows())[0]).toEqual(fresh[1].split(','));
+    await page.goBack();
+    await page.waitForURL((url) => !url.search.includes('level='));
+    await expect.poll(async () => (await tableRows())[0]).toEqual(link2[1].split(','));
+  });
+
   it('rebuilds a damaged stored copy, and a cancelled build leaves nothing stored', async () => {
     await page.evaluate(
       () =>

@@ -40,6 +40,8 @@ describe('product list edits', () => {
     expect(products.looksLikePage('<html><table><tr><td>1</td><td>やくそう</td></tr></table>')).toBe(true);
     expect(products.looksLikePage('やくそう\nどくけしそう')).toBe(false);
     expect(products.pastedNames(' やくそう \r\n\r\nどくけしそう\r')).toEqual(['やくそう', 'どくけしそう']);
+    // Rows copied from the page's table: the second cell of each.
+    expect(products.pastedNames('1\tせいすい\t10G\n2\t天使のはね\t5G\n')).toEqual(['せいすい', '天使のはね']);
   });
 });
 
