@@ -8,6 +8,7 @@ import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import type { Browser, BrowserContext, Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { SHOP_SETTINGS, SHOP_TOOL_OPTIONS, writeShopFiles } from './shop-fixtures';
 import { launchChromium } from '../support/browser.mjs';
 import { serveDirectory } from '../support/server.mjs';
 
@@ -178,4 +179,22 @@ describe('map search', () => {
     const rows = await tableRows();
     expect(rows).toEqual(expected.slice(1, 1 + rows.length).map((l) => l.split(',')));
   }, BUILD_MS + 60_000);
+
+  it('gives the shop planner its map names once the database is built', async () => {
+    const { mapFile, iniFile } = await writeShopFiles(work);
+    await page.goto(server.url + '?view=shop');
+    await page.waitForSelector('section.shop');
+    for (const [button, file] of [['INIを読み込む', iniFile], ['読み込み', mapFile]]) {
+      const [chooser] = await Promise.all([page.waitForEvent('filechooser'), page.getByRole('button', { name: button, exact: true }).click()]);
+      await chooser.setFiles(file);
+    }
+    await expect.poll(() => page.locator('.shop-products li').count()).toBeGreaterThan(6);
+    for (const [name, value] of SHOP_SETTINGS) await page.fill(`input[name=${name}]`, value);
+    await page.getByLabel('商品番号での順番を表示').check();
+    await page.getByRole('button', { name: '検索', exact: true }).click();
+    const tool = spawnSync(CORVANE, ['shop', mapFile, iniFile, ...SHOP_TOOL_OPTIONS, '--mapdata', db], { stdio: ['ignore', 'pipe', 'pipe'] });
+    const expected = tool.stdout.toString('utf8');
+    expect(expected).toMatch(/LV\d+/i);
+    await expect.poll(() => page.inputValue('[data-testid=shop-report-text]')).toBe(expected);
+  });
 });

@@ -1,16 +1,16 @@
 // The shop planner in the browser against the command-line tool: the desktop's files go in and
 // come out byte for byte, the search report reads as the tool's, and bad input leaves the lists.
 import { spawnSync } from 'node:child_process';
-import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import type { Browser, Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { MAP_LINES, SHOP_SETTINGS, SHOP_TOOL_OPTIONS, writeShopFiles } from './shop-fixtures';
 import { launchChromium } from '../support/browser.mjs';
 import { serveDirectory } from '../support/server.mjs';
 
-const ROOT = resolve(__dirname, '../../..');
-const CORVANE = resolve(ROOT, process.env.CORVANE_BIN ?? 'build/bin/corvane');
+const CORVANE = resolve(__dirname, '../../..', process.env.CORVANE_BIN ?? 'build/bin/corvane');
 const DIST = resolve(__dirname, '../../dist');
 
 let work: string;
@@ -19,9 +19,6 @@ let iniFile: string;
 let server: { url: string; close(): Promise<void> };
 let browser: Browser;
 let page: Page;
-
-// A map file as the desktop writes it: Shift_JIS, CR LF, a comment, a switched-off line.
-const MAP_LINES = ['; rank,seed, ... ,通称', '02,0032,見本', 'BB,0E5C,予備', 'B7,3CA2,ロッカー', '$B7,1111,休み', 'C9,8000'];
 
 async function chooseFile(button: string, path: string): Promise<void> {
   const [chooser] = await Promise.all([page.waitForEvent('filechooser'), page.getByRole('button', { name: button, exact: true }).click()]);
@@ -39,16 +36,7 @@ async function productNames(): Promise<string[]> {
 
 beforeAll(async () => {
   work = mkdtempSync(join(tmpdir(), 'corvane-shop-e2e-'));
-  mapFile = join(work, 'maps.txt');
-  iniFile = join(work, 'vantrel.ini');
-  // The sample INI's product list (Shift_JIS), with three of its products ticked.
-  const sample = readFileSync(join(ROOT, 'fuzz/corpus/product_ini/vantrel.ini'));
-  const text = sample.toString('latin1');
-  const list = text.slice(0, text.indexOf('[target]'));
-  const items = list.split('\r\n').filter((l) => l.startsWith('ITEM='));
-  writeFileSync(iniFile, Buffer.from(list + '[target]\r\n' + [items[1], items[4], items[6]].map((l) => l + '\r\n').join(''), 'latin1'));
-  const iconv = (await import('iconv-lite')).default;
-  writeFileSync(mapFile, iconv.encode(MAP_LINES.join('\r\n') + '\r\n', 'cp932'));
+  ({ mapFile, iniFile } = await writeShopFiles(work));
   server = await serveDirectory(DIST);
   browser = await launchChromium();
   const context = await browser.newContext({ viewport: { width: 1280, height: 900 }, acceptDownloads: true });
@@ -79,12 +67,11 @@ describe('shop planner', () => {
   });
 
   it('writes the report the tool writes for the same lists and settings, styled', async () => {
-    const settings: [string, string][] = [['NEdit', '3'], ['MEdit', '2'], ['CEdit', '2'], ['ZEdit', '5']];
-    for (const [name, value] of settings) await page.fill(`input[name=${name}]`, value);
+    for (const [name, value] of SHOP_SETTINGS) await page.fill(`input[name=${name}]`, value);
     await page.getByLabel('商品番号での順番を表示').check();
     await page.getByRole('button', { name: '検索', exact: true }).click();
     await page.waitForSelector('.shop-search:not([disabled])');
-    const tool = spawnSync(CORVANE, ['shop', mapFile, iniFile, '--actions', '3', '--kinds', '2', '--connections', '2', '--cutoff', '5', '--order', '--no-mapdata'], { stdio: ['ignore', 'pipe', 'pipe'] });
+    const tool = spawnSync(CORVANE, ['shop', mapFile, iniFile, ...SHOP_TOOL_OPTIONS, '--no-mapdata'], { stdio: ['ignore', 'pipe', 'pipe'] });
     const expected = tool.stdout.toString('utf8');
     expect(expected.split('\n').length).toBeGreaterThan(3);
     await expect.poll(() => page.inputValue('[data-testid=shop-report-text]')).toBe(expected);
