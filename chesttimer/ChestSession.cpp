@@ -14,6 +14,7 @@ namespace {
     struct Phrases
     {
         std::string floors = codec::toCp932("階層");
+        std::string notAReport = codec::toCp932("受け取ったテキストは地図のレポートではありません。");
         std::string chestOfColumn = codec::toCp932("列の宝箱 ");
         std::string position = codec::toCp932(": 位置 (");
         std::string stopped = codec::toCp932("（停止中）");
@@ -62,6 +63,16 @@ namespace {
             + std::string(hit.item);
     }
 
+    // The report index (0..2) of the chest in grid column 1..3 of floor index f; nothing when
+    // the column holds no positioned chest.
+    std::optional<std::size_t> chestInColumn(const ParsedMap& map, int floorIndex, int column)
+    {
+        if (floorIndex < 0 || floorIndex >= CHEST_TIMER_FLOORS || column < 1
+            || column > std::min(map.positionedCount[static_cast<std::size_t>(floorIndex)], CHEST_TIMER_CHESTS))
+            return std::nullopt;
+        return map.chestOrder[static_cast<std::size_t>(floorIndex)][static_cast<std::size_t>(column - 1)];
+    }
+
     std::vector<std::string> strings(const std::vector<std::string_view>& views)
     {
         return { views.begin(), views.end() };
@@ -84,6 +95,13 @@ std::uint32_t ChestSession::readTime() const { return m_manualMs ? *m_manualMs :
 ParseResult ChestSession::loadReport(std::string_view reportCp932)
 {
     const ParseResult result = parseReport(reportCp932, m_map);
+    m_loadMessage.clear();
+    if (result == ParseResult::NotAMapReport) {
+        m_loadMessage = phrases().notAReport;
+        const std::vector<std::string_view> lines = textscan::splitLines(reportCp932);
+        if (!lines.empty() && !lines.front().empty())
+            m_loadMessage += '\n' + std::string(lines.front());
+    }
     if (result == ParseResult::Parsed) {
         // A target of the previous map means nothing on this one.
         clearTarget();
@@ -131,16 +149,14 @@ std::vector<std::string> ChestSession::floorLines() const
 
 std::string ChestSession::chestTip(int column) const
 {
-    if (column < 1 || column > CHEST_TIMER_CHESTS)
-        return {};
-    const std::string_view letter = headingLetters(m_map, m_floorIndex)[static_cast<std::size_t>(column - 1)];
-    if (letter.empty())
+    const std::optional<std::size_t> k = chestInColumn(m_map, m_floorIndex, column);
+    if (!k)
         return {};
     const auto f = static_cast<std::size_t>(m_floorIndex);
-    const ChestPosition& at = m_map.chestPositions[f][m_map.chestOrder[f][static_cast<std::size_t>(column - 1)]];
+    const ChestPosition& at = m_map.chestPositions[f][*k];
     const Phrases& p = phrases();
-    return std::to_string(column) + p.chestOfColumn + std::string(letter) + p.position + std::to_string(at.x) + ", "
-        + std::to_string(at.y) + ")";
+    return std::to_string(column) + p.chestOfColumn + std::string(chestLetter(m_map.chestRanks[f][*k])) + p.position
+        + std::to_string(at.x) + ", " + std::to_string(at.y) + ")";
 }
 
 RefillResult ChestSession::enterSecondText(std::string_view text)
@@ -322,10 +338,9 @@ void ChestSession::setTarget(const CountdownTarget& target)
     m_offer.reset();
     m_offerText.clear();
     const int f = std::clamp(target.floorIndex, 0, CHEST_TIMER_FLOORS - 1);
-    const auto fi = static_cast<std::size_t>(f);
-    if (target.column >= 1 && target.column <= std::min(m_map.positionedCount[fi], CHEST_TIMER_CHESTS)) {
-        const int k = m_map.chestOrder[fi][static_cast<std::size_t>(target.column - 1)];
-        m_targetItem = std::string(predictChest(m_rng, m_seed, f, target.seconds, k, m_map.chestRanks[fi][k]));
+    if (const std::optional<std::size_t> k = chestInColumn(m_map, f, target.column)) {
+        const int rank = m_map.chestRanks[static_cast<std::size_t>(f)][*k];
+        m_targetItem = std::string(predictChest(m_rng, m_seed, f, target.seconds, static_cast<int>(*k), rank));
     }
     // The drawing shows the chest to walk to.
     markTargetChestOnFloor();
@@ -369,26 +384,22 @@ void ChestSession::showChest(int column)
 {
     if (m_map.depth < 1 || column < 1 || column > CHEST_TIMER_CHESTS)
         return;
-    m_markedChest = column <= m_map.positionedCount[static_cast<std::size_t>(m_floorIndex)] ? column : 0;
+    m_markedChest = chestInColumn(m_map, m_floorIndex, column) ? column : 0;
 }
 
 void ChestSession::markTargetChestOnFloor()
 {
     if (!m_target || m_target->floorIndex != m_floorIndex || m_map.depth < 1)
         return;
-    const int column = m_target->column;
-    m_markedChest = column >= 1
-            && column <= std::min(m_map.positionedCount[static_cast<std::size_t>(m_floorIndex)], CHEST_TIMER_CHESTS)
-        ? column
-        : 0;
+    m_markedChest = chestInColumn(m_map, m_floorIndex, m_target->column) ? m_target->column : 0;
 }
 
 std::optional<ChestPosition> ChestSession::markedChestPosition() const
 {
-    if (m_markedChest < 1)
+    const std::optional<std::size_t> k = chestInColumn(m_map, m_floorIndex, m_markedChest);
+    if (!k)
         return std::nullopt;
-    const auto f = static_cast<std::size_t>(m_floorIndex);
-    return m_map.chestPositions[f][m_map.chestOrder[f][static_cast<std::size_t>(m_markedChest - 1)]];
+    return m_map.chestPositions[static_cast<std::size_t>(m_floorIndex)][*k];
 }
 
 std::string ChestSession::chestInfoText() const { return chestTip(m_markedChest); }

@@ -26,8 +26,9 @@
 // xValue()) for bindings without optionals.
 //
 // How a front end drives it:
-//   1. Create it (with the clock to use), then loadReport(report text) with a map report; on
-//      Parsed show floor 1: setFloor(1) (or enterFloorText("1") where the floor is a typed text).
+//   1. Create it (with the clock to use), setSeedText(seed text) of the map key, then
+//      loadReport(report text) with the map's report; on Parsed show floor 1: setFloor(1) (or
+//      enterFloorText("1") where the floor is a typed text).
 //   2. Floor choice: setFloor(n) / enterFloorText(text); draw floorLines(), cellText(c, 0) for the
 //      headings and chestTip(c) for their tips. The second on view: setShownSecond(t) /
 //      enterSecondText(text). Both refill the grid: draw cellText(column, row) for rows
@@ -144,6 +145,9 @@ public:
     // Parses a map report. Parsed: the map is new, the target is cleared, the front end then
     // shows floor 1. NotAMapReport: only the map name changed.
     [[nodiscard]] ParseResult loadReport(std::string_view reportCp932);
+    // After NotAMapReport: what to tell the player (the text's first line, which for the map
+    // window's rank message says what is wrong); empty after a parsed report.
+    const std::string& loadMessage() const { return m_loadMessage; }
     const ParsedMap& map() const { return m_map; }
     int depth() const { return m_map.depth; }
     const std::string& mapName() const { return m_map.name; }
@@ -305,6 +309,7 @@ private:
     ChestClock m_clock;
     mutable GameRng m_rng;
     ParsedMap m_map;
+    std::string m_loadMessage;
     std::uint32_t m_seed = 0;
     std::string m_floorText = "1";
     bool m_floorIsNumber = true;

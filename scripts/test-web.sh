@@ -7,9 +7,6 @@
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
-export CMAKE_CXX_COMPILER_LAUNCHER=${CMAKE_CXX_COMPILER_LAUNCHER-ccache}
-export CMAKE_C_COMPILER_LAUNCHER=${CMAKE_C_COMPILER_LAUNCHER-ccache}
-command -v ccache >/dev/null || unset CMAKE_CXX_COMPILER_LAUNCHER CMAKE_C_COMPILER_LAUNCHER
 
 broken() {
     echo "test-web: $1" >&2
@@ -17,12 +14,8 @@ broken() {
     exit 1
 }
 
-if [[ ! -x build/bin/corvane ]]; then
-    { [[ -f build/CMakeCache.txt ]] || cmake --preset release >/dev/null; } && cmake --build build --target corvane -j"${JOBS:-2}" \
-        || broken "the command-line tool (build/bin/corvane) does not build"
-fi
 (cd web && npm ci --no-audit --no-fund) || broken "npm ci failed"
-scripts/build-web.sh || broken "the web app does not build"
+scripts/build-web.sh --with-tool || broken "the web app or the command-line tool does not build"
 
 cd web
 results=test-results/vitest.json

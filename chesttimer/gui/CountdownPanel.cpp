@@ -190,12 +190,12 @@ void CountdownPanel::nudge(std::int32_t seconds)
 void CountdownPanel::refreshReadout()
 {
     const std::string second = m_session.readoutSecondText();
-    if (second != m_shownSecond || ReadoutSecond->text().isEmpty() != second.empty()) {
+    if (second != m_shownSecond) {
         m_shownSecond = second;
         ReadoutSecond->setText(codec::toQString(second));
     }
     const std::string countdown = m_session.readoutCountdownText();
-    if (countdown != m_shownCountdown || ReadoutCountdown->text().isEmpty() != countdown.empty()) {
+    if (countdown != m_shownCountdown) {
         m_shownCountdown = countdown;
         ReadoutCountdown->setText(codec::toQString(countdown));
     }

@@ -6,7 +6,6 @@
 #include "chesttimer/gui/PelmoraFont.h"
 #include "chesttimer/gui/PelmoraLog.h"
 #include "chesttimer/gui/StringGrid.h"
-#include "platform/TextScan.h"
 #include "platform/gui/QtText.h"
 #include "platform/gui/UpDownControl.h"
 
@@ -378,11 +377,7 @@ void PelmoraForm::Button2Click()
     NameLabel->setText(codec::toQString(m_session.mapName()));
     NameLabel->adjustSize();
     if (result == ParseResult::NotAMapReport) {
-        const std::vector<std::string_view> lines = textscan::splitLines(m_memo1Text);
-        QString message = QStringLiteral("受け取ったテキストは地図のレポートではありません。");
-        if (!lines.empty() && !lines.front().empty())
-            message += QLatin1Char('\n') + codec::toQString(lines.front());
-        m_showMessage(message);
+        m_showMessage(codec::toQString(m_session.loadMessage()));
         return;
     }
     DepthLabel->setText(codec::toQString(m_session.depthText()));

@@ -557,6 +557,11 @@ TEST_F(ChestSessionTest, TextThatIsNoReportKeepsTheMap)
     session.setTarget(CountdownTarget { FLOOR8, 20, 1 });
     EXPECT_EQ(session.loadReport("\r\nname\r\n\r\nnothing\r\n"), ParseResult::NotAMapReport);
     EXPECT_EQ(session.mapName(), "name");
+    EXPECT_EQ(u8(session.loadMessage()), "受け取ったテキストは地図のレポートではありません。");
+    EXPECT_EQ(session.loadReport(sj("RANKは02～F8です\r\nname")), ParseResult::NotAMapReport);
+    EXPECT_EQ(u8(session.loadMessage()), "受け取ったテキストは地図のレポートではありません。\nRANKは02～F8です");
     EXPECT_EQ(session.depth(), 14);
     EXPECT_TRUE(session.hasTarget());
+    EXPECT_EQ(session.loadReport(report().report), ParseResult::Parsed);
+    EXPECT_TRUE(session.loadMessage().empty());
 }

@@ -4,6 +4,7 @@ import type { ReportResult } from 'corvane-core';
 import { runJob } from '../core/workerClient';
 import { registerView, type ViewProps } from '../app/views';
 import { FloorMap } from './FloorMap';
+import { KeyFields } from '../app/KeyFields';
 
 /** 地図: the map window's compute command. RANK and SEED give the map report, exactly as the map
  *  window writes it, and every floor drawn. */
@@ -60,16 +61,7 @@ function ReportView({ bridge, params, setParams, open }: ViewProps) {
   return (
     <section class="report-view">
       <form class="key-form" onSubmit={compute}>
-        <label>
-          RANK
-          <input class="hex" name="rank" value={form.rank} maxLength={63} autoComplete="off" autoCapitalize="characters"
-            spellcheck={false} onInput={(e) => setForm({ ...form, rank: e.currentTarget.value })} />
-        </label>
-        <label>
-          SEED
-          <input class="hex" name="seed" value={form.seed} maxLength={63} autoComplete="off" autoCapitalize="characters"
-            spellcheck={false} onInput={(e) => setForm({ ...form, seed: e.currentTarget.value })} />
-        </label>
+        <KeyFields rank={form.rank} seed={form.seed} onChange={(key) => setForm({ ...form, ...key })} />
         <button type="submit" class="primary">計算</button>
         <details class="times">
           <summary>中断法秒数</summary>

@@ -16,6 +16,7 @@ import { intParam } from '../state/url';
 import { emptyLists, loadLists, mergeLists, removeMap, saveLists, type StoredLists } from '../state/storage';
 import { cellClasses, missingFloorMessage } from '../state/format';
 import { FloorMap } from '../report/FloorMap';
+import { KeyFields } from '../app/KeyFields';
 import { playCue, unlockAudio } from './cues';
 import { keepAwake } from './wakeLock';
 import { loadCueSettings, saveCueSettings } from './cueSettings';
@@ -237,16 +238,7 @@ function TimerView({ bridge, params, setParams }: ViewProps) {
             setParams({ rank: keyForm.rank, seed: keyForm.seed, floor: '1', from: String(timer.shown()) }, 'push');
           }}
         >
-          <label>
-            RANK
-            <input class="hex" name="rank" value={keyForm.rank} maxLength={63} autoComplete="off" autoCapitalize="characters"
-              spellcheck={false} onInput={(e) => setKeyForm({ ...keyForm, rank: e.currentTarget.value })} />
-          </label>
-          <label>
-            SEED
-            <input class="hex" name="seed" value={keyForm.seed} maxLength={63} autoComplete="off" autoCapitalize="characters"
-              spellcheck={false} onInput={(e) => setKeyForm({ ...keyForm, seed: e.currentTarget.value })} />
-          </label>
+          <KeyFields rank={keyForm.rank} seed={keyForm.seed} onChange={setKeyForm} />
           <button type="submit" class="primary">生成</button>
         </form>
         <div class="registered">

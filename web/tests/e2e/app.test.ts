@@ -2,12 +2,14 @@
 // the timer on the browser's controlled clock, offline use, and the phone and desktop layouts.
 // Expected texts come from build/bin/corvane (CORVANE_BIN), run by the test.
 import { execFileSync, spawnSync } from 'node:child_process';
-import { existsSync } from 'node:fs';
+import { existsSync, mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import iconv from 'iconv-lite';
 import type { Browser, BrowserContext, Page } from 'playwright-core';
 import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
-import { launchChromium } from '../support/browser.mjs';
+import { launchChromium, launchWithProfile } from '../support/browser.mjs';
 import { serveDirectory } from '../support/server.mjs';
 
 const dist = fileURLToPath(new URL('../../dist', import.meta.url));
@@ -19,6 +21,7 @@ const DESKTOP = { width: 1280, height: 800 };
 let server: { url: string; close(): Promise<void> };
 let browser: Browser;
 const contexts: BrowserContext[] = [];
+const profiles: string[] = [];
 // Everything the pages said on the console or threw: a clean page says nothing.
 let complaints: string[] = [];
 
@@ -35,6 +38,7 @@ afterAll(async () => {
 
 afterEach(async () => {
   for (const context of contexts.splice(0)) await context.close();
+  for (const profile of profiles.splice(0)) rmSync(profile, { recursive: true, force: true });
   const said = complaints;
   complaints = [];
   expect(said).toEqual([]);
@@ -100,6 +104,18 @@ describe('the map report', () => {
     // Every floor is drawn, with its chests.
     expect(await page.locator('.floors figure').count()).toBe(15);
     expect(await page.locator('.floors .chest').count()).toBeGreaterThan(0);
+  });
+
+  it('copies the report with its CR LF line ends, as the map window holds it', async () => {
+    const page = await openPage('?view=report&rank=8D&seed=C2FE', DESKTOP);
+    await page.context().grantPermissions(['clipboard-read', 'clipboard-write'], { origin: server.url });
+    await reportText(page);
+    await page.getByRole('button', { name: 'コピー' }).click();
+    await page.getByRole('button', { name: 'コピーしました' }).waitFor();
+    const copied = await page.evaluate(() => navigator.clipboard.readText());
+    const sjis = execFileSync(corvane, ['report', '8D', 'C2FE', '--sjis']);
+    expect(copied).toBe(iconv.decode(sjis, 'cp932'));
+    expect(copied).toContain('\r\n');
   });
 
   it('reads the key as the map window does and gives the rank message for a rank outside 02..F8', async () => {
@@ -173,6 +189,45 @@ describe('the chest timer', () => {
     expect(await page.locator('td.target').count()).toBe(0);
   });
 
+  it('moves between floors with the arrow keys and shows 20 seconds ahead while Return is held', async () => {
+    const page = await openPage('?view=timer&rank=B7&seed=3CA2&floor=8&from=-5', DESKTOP);
+    await page.keyboard.press('ArrowDown');
+    await expect.poll(() => page.url()).toContain('floor=9');
+    expect(await pageGrid(page)).toEqual(toolGrid('B7', '3CA2', 9, -5));
+    await page.keyboard.press('ArrowLeft');
+    await expect.poll(() => page.url()).toContain('floor=1&');
+    await page.keyboard.press('ArrowRight');
+    await expect.poll(() => page.url()).toContain('floor=14');
+    await page.keyboard.down('Enter');
+    await expect.poll(async () => (await pageGrid(page)).rows[0][0]).toBe('15');
+    expect(await pageGrid(page)).toEqual(toolGrid('B7', '3CA2', 14, 15));
+    await page.keyboard.up('Enter');
+    await expect.poll(async () => (await pageGrid(page)).rows[0][0]).toBe('-5');
+  });
+
+  it('finds where an item comes out and makes a found second the target', async () => {
+    const page = await openPage('?view=timer&rank=B7&seed=3CA2&floor=8&from=0', DESKTOP);
+    const items = page.getByRole('combobox', { name: 'この階の宝箱から出るアイテム' });
+    await items.selectOption({ label: 'ちいさなメダル' });
+    const expected = execFileSync(corvane, ['chests', 'B7', '3CA2', '--floor', '8', '--find', 'ちいさなメダル', '--from', '0', '--rows', '600'], {
+      encoding: 'utf8',
+    })
+      .trim()
+      .split('\n')
+      .slice(0, 200)
+      .map((line) => line.split(' ').slice(0, 2).join(' '));
+    const lines = page.locator('ul.finder button');
+    await expect.poll(() => lines.count()).toBe(expected.length);
+    const shown = (await lines.allTextContents()).map((text) => {
+      const [, seconds, column] = /(-?\d+)秒\s+(\d)列/.exec(text) ?? [];
+      return `${seconds} ${column}`;
+    });
+    expect(shown).toEqual(expected);
+    await lines.first().click();
+    const [seconds, column] = expected[0].split(' ');
+    expect(await page.locator('.readout-target').textContent()).toContain(`目標: 8階 ${seconds}秒 ${column}列`);
+  });
+
   it('keeps registered maps from a pelmora.ini and the map on view, and colours the listed items', async () => {
     const page = await openPage('?view=timer&rank=B7&seed=3CA2&floor=8&from=-5', DESKTOP);
     const item = (await page.locator('[data-testid=grid] tbody tr').nth(12).locator('td').nth(1).textContent()) ?? '';
@@ -194,16 +249,22 @@ describe('the chest timer', () => {
       .toEqual(['登録済みの地図', '8D C2FE 怒れる大地', '8D C2FE 怒れる大地の道LV64']);
   });
 
-  it('opens a second time without the network once the service worker holds the app', async () => {
-    const context = await browser.newContext({ viewport: PHONE, locale: 'ja-JP' });
+  it('can be installed, and opens a second time without the network once the service worker holds it', async () => {
+    const profile = mkdtempSync(join(tmpdir(), 'corvane-web-profile-'));
+    profiles.push(profile);
+    const context = await launchWithProfile(profile, { viewport: PHONE, locale: 'ja-JP' });
     contexts.push(context);
-    const page = await context.newPage();
+    const page = context.pages()[0] ?? (await context.newPage());
     page.on('pageerror', (error) => complaints.push(`pageerror: ${error.message}`));
     const link = server.url + '?view=timer&rank=B7&seed=3CA2&floor=8&from=-5';
     await page.goto(link);
     // The worker takes over the page once it has cached the build (it claims its clients).
     await page.waitForFunction(() => navigator.serviceWorker.controller !== null, undefined, { timeout: 30000 });
     const online = await pageGrid(page);
+    // Chromium finds nothing that keeps the app from being installed.
+    const cdp = await context.newCDPSession(page);
+    const { installabilityErrors } = await cdp.send('Page.getInstallabilityErrors');
+    expect(installabilityErrors).toEqual([]);
     await context.setOffline(true);
     await page.goto(server.url + '?view=timer&rank=8D&seed=C2FE&floor=3&from=0');
     await page.waitForSelector('[data-testid=grid]');
