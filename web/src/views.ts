@@ -1,3 +1,5 @@
 // Every view of the app, in one list: each import registers its view with the frame.
 import './report/ReportView';
 import './timer/TimerView';
+import './search/SearchView';
+import './shop/ShopView';

@@ -1,0 +1,433 @@
+// 地図検索: the map database search. The database is built in a worker on first use and kept in
+// the browser; the criteria are typed as in the desktop's query window (entries, comma lists and
+// number ranges); the results table draws only its visible rows; the state is in the link.
+
+import { useEffect, useMemo, useRef, useState } from 'preact/hooks';
+import type { JSX } from 'preact';
+import {
+  CRITERION_PARAMS,
+  emptyQuery,
+  problemText,
+  queryFromParams,
+  queryToParams,
+  searchParams,
+  type CriterionInfo,
+  type CriterionProblem,
+  type ResultColumn,
+  type SearchQuery,
+} from './criteria';
+import { registerView, type ViewProps } from '../app/views';
+import { decode, encode } from '../core/bridge';
+import { loadCore } from '../core/module';
+import { WorkerClient } from './client';
+import { handCore, type SearchCore } from './core';
+import type { BuildReply, OpenReply, SearchDone, SortDone } from './protocol';
+import { RowSelection } from './selection';
+import { splitRows } from './rowText';
+import { scrollScale } from './virtualRows';
+import { csvFileName, downloadBytes } from './download';
+import './search.css';
+
+export interface SearchMeta {
+  criteria: CriterionInfo[];
+  columns: ResultColumn[];
+  seedRanges: string[];
+  defaultSeedEntry: number;
+}
+
+const ROW_HEIGHT = 24;
+const VIEW_ROWS = 40; // rows fetched around the visible ones
+
+type DbState =
+  | { kind: 'opening' }
+  | { kind: 'building'; done: number; total: number }
+  | { kind: 'cancelled' }
+  | { kind: 'ready'; source: 'stored' | 'built' }
+  | { kind: 'failed'; message: string };
+
+interface Results {
+  hits: number;
+  summary: string;
+  directions: number[];
+}
+
+// One worker for the page's life: the database and the last results stay in its memory while
+// the player moves between views.
+let searchClient: Promise<WorkerClient> | undefined;
+function client(): Promise<WorkerClient> {
+  searchClient ??= handCore(new Worker(new URL('./searchWorker.ts', import.meta.url), { type: 'module', name: 'search' })).then(
+    (w) => new WorkerClient(w),
+  );
+  return searchClient;
+}
+
+let searchMeta: Promise<SearchMeta> | undefined;
+function meta(): Promise<SearchMeta> {
+  searchMeta ??= loadCore(encode).then((raw) => {
+    const core = raw as unknown as SearchCore;
+    return {
+      criteria: core.searchCriteria(),
+      columns: core.resultColumns(),
+      seedRanges: core.seedRanges(),
+      defaultSeedEntry: core.SEED_RANGE_DEFAULT_ENTRY,
+    };
+  });
+  return searchMeta;
+}
+
+function MapSearchView(props: ViewProps): JSX.Element {
+  const [ready, setReady] = useState<{ meta: SearchMeta; client: WorkerClient } | null>(null);
+  const [failure, setFailure] = useState('');
+  useEffect(() => {
+    Promise.all([meta(), client()]).then(([m, c]) => setReady({ meta: m, client: c }), (e: unknown) => setFailure(String(e)));
+  }, []);
+  if (failure) return <p class="message" role="alert">{failure}</p>;
+  if (!ready) return <p class="loading">読み込み中…</p>;
+  return <SearchPanel {...props} meta={ready.meta} client={ready.client} />;
+}
+
+function SearchPanel(props: ViewProps & { meta: SearchMeta; client: WorkerClient }): JSX.Element {
+  const { meta, client } = props;
+  const defaultSeeds = meta.seedRanges[meta.defaultSeedEntry] ?? '0000-7FFF';
+  const initial = useMemo(() => queryFromParams(searchParams(props.params), defaultSeeds, meta.columns), []);
+  const [query, setQuery] = useState<SearchQuery>(initial.query);
+  const [problems, setProblems] = useState<CriterionProblem[]>([]);
+  const [db, setDb] = useState<DbState>({ kind: 'opening' });
+  const [results, setResults] = useState<Results | null>(null);
+  const [message, setMessage] = useState(
+    initial.unreadSort.length ? `並べ替えの列が読めません: ${initial.unreadSort.join(', ')}` : '',
+  );
+  const [csvUtf8, setCsvUtf8] = useState(false);
+  const selection = useRef(new RowSelection());
+  const [selectionTick, setSelectionTick] = useState(0);
+  // The link of the results on show, so that a link that changes (back, forward, a link
+  // followed) is searched, and the one this view wrote itself is not searched again.
+  const shownLink = useRef('');
+
+  // Open the stored database, or build it when it is missing or unsound.
+  useEffect(() => {
+    let live = true;
+    (async () => {
+      const opened = await client.ask<OpenReply>({ type: 'open' });
+      if (!live) return;
+      if (opened.state === 'ready') setDb({ kind: 'ready', source: 'stored' });
+      else await build();
+    })().catch((e: unknown) => live && setDb({ kind: 'failed', message: String(e) }));
+    return () => {
+      live = false;
+    };
+  }, []);
+
+  async function build(): Promise<void> {
+    setDb({ kind: 'building', done: 0, total: 1 });
+    const reply = await client.ask<BuildReply>({ type: 'build' }, (p) =>
+      setDb({ kind: 'building', done: p.done as number, total: p.total as number }),
+    );
+    setDb(reply.state === 'ready' ? { kind: 'ready', source: 'built' } : { kind: 'cancelled' });
+  }
+
+  // A link with criteria opens with its results, in the link's order.
+  useEffect(() => {
+    const incoming = searchParams(props.params);
+    if (db.kind !== 'ready' || !incoming.has('seeds')) return;
+    const linked = queryFromParams(incoming, defaultSeeds, meta.columns).query;
+    if (queryToParams(linked).toString() === shownLink.current) return;
+    setQuery(linked);
+    void runSearch(linked, false);
+  }, [db.kind, props.params]);
+
+  async function runSearch(q: SearchQuery, writeLink: boolean): Promise<void> {
+    const done = await client.ask<SearchDone>({ type: 'search', texts: q.texts, seeds: q.seeds, sort: q.sort });
+    setProblems(done.problems);
+    if (done.problems.length > 0) {
+      const first = done.problems[0];
+      setMessage(problemText(first, meta.criteria[first.criterion]));
+      return;
+    }
+    setMessage('');
+    selection.current.clear();
+    const summary = decode(done.summary);
+    setResults({ hits: done.hits, summary, directions: done.directions });
+    const link = queryToParams(q);
+    shownLink.current = link.toString();
+    if (writeLink) props.setParams(Object.fromEntries(link), 'push');
+  }
+
+  function setText(i: number, text: string): void {
+    const texts = [...query.texts];
+    texts[i] = text;
+    setQuery({ ...query, texts });
+  }
+
+  async function sortBy(column: number): Promise<void> {
+    if (!results) return;
+    const done = await client.ask<SortDone>({ type: 'sort', column });
+    const next = { ...query, sort: [...query.sort, column] };
+    setQuery(next);
+    const directions = [...results.directions];
+    directions[column] = done.direction;
+    selection.current.clear();
+    setResults({ ...results, directions });
+    const link = queryToParams(next);
+    shownLink.current = link.toString();
+    props.setParams(Object.fromEntries(link), 'replace');
+  }
+
+  async function saveCsv(all: boolean): Promise<void> {
+    const ranges = all ? null : selection.current.flat();
+    const bytes = await client.ask<Uint8Array>({ type: 'csv', ranges, shiftJis: !csvUtf8 });
+    downloadBytes(bytes, csvFileName(), 'text/csv');
+  }
+
+  const bad = new Set(problems.map((p) => p.criterion));
+
+  return (
+    <section class="msearch" aria-label="地図検索" data-db={db.kind === 'ready' ? db.source : db.kind}>
+      <DatabaseBar db={db} onBuild={build} onCancel={() => void client.ask({ type: 'cancel' })} />
+      <form
+        class="msearch-criteria"
+        onSubmit={(e) => {
+          e.preventDefault();
+          // A new search lists its hits in scan order, as the desktop's list does.
+          const fresh = { ...query, sort: [] };
+          setQuery(fresh);
+          void runSearch(fresh, true);
+        }}
+      >
+        {meta.criteria.map((info, i) => (
+          <label class={`msearch-criterion${bad.has(i) ? ' msearch-bad' : ''}`} key={CRITERION_PARAMS[i]}>
+            <span>{info.label || (i === 6 ? '名2' : i === 7 ? '名3' : '')}</span>
+            <input
+              name={CRITERION_PARAMS[i]}
+              list={`msearch-list-${i}`}
+              value={query.texts[i]}
+              aria-invalid={bad.has(i)}
+              title={bad.has(i) ? problemText(problems.find((p) => p.criterion === i)!, info) : ''}
+              onInput={(e) => setText(i, (e.target as HTMLInputElement).value)}
+              autocomplete="off"
+            />
+            <datalist id={`msearch-list-${i}`}>
+              {info.entries.slice(1).map((entry) => (
+                <option value={entry} key={entry} />
+              ))}
+            </datalist>
+          </label>
+        ))}
+        <label class="msearch-criterion msearch-seeds">
+          <span>SEED</span>
+          <input
+            name="seeds"
+            list="msearch-seed-list"
+            value={query.seeds}
+            onInput={(e) => setQuery({ ...query, seeds: (e.target as HTMLInputElement).value })}
+            autocomplete="off"
+          />
+          <datalist id="msearch-seed-list">
+            {meta.seedRanges.map((r) => (
+              <option value={r} key={r} />
+            ))}
+          </datalist>
+        </label>
+        <div class="msearch-actions">
+          <button type="submit" disabled={db.kind !== 'ready'}>
+            検索
+          </button>
+          <button type="button" onClick={() => setQuery(emptyQuery(query.seeds))}>
+            条件を消す
+          </button>
+        </div>
+      </form>
+      <p class="msearch-message" role="alert" aria-live="polite">
+        {message}
+      </p>
+      {results && (
+        <>
+          <pre class="msearch-summary" data-testid="search-summary">
+            {results.summary}
+          </pre>
+          <div class="msearch-csv">
+            <button type="button" onClick={() => void saveCsv(false)} disabled={selection.current.isEmpty()}>
+              選択範囲をCSVで保存
+            </button>
+            <button type="button" onClick={() => void saveCsv(true)} disabled={results.hits === 0}>
+              全行をCSVで保存
+            </button>
+            <label>
+              <input type="checkbox" checked={csvUtf8} onChange={(e) => setCsvUtf8((e.target as HTMLInputElement).checked)} />
+              UTF-8 (LF)
+            </label>
+            <span class="msearch-selected">{selection.current.size()}行選択</span>
+          </div>
+          <ResultTable
+            key={`${results.hits}-${query.sort.length}-${query.texts.join('\u0001')}`}
+            client={client}
+            columns={meta.columns}
+            hits={results.hits}
+            directions={results.directions}
+            lastSort={query.sort[query.sort.length - 1]}
+            selection={selection.current}
+            selectionTick={selectionTick}
+            onSelect={() => setSelectionTick((t) => t + 1)}
+            onSort={(c) => void sortBy(c)}
+            onOpen={(rank, seed) => props.open('report', { rank, seed })}
+          />
+        </>
+      )}
+    </section>
+  );
+}
+
+function DatabaseBar(props: { db: DbState; onBuild: () => void; onCancel: () => void }): JSX.Element | null {
+  const { db } = props;
+  if (db.kind === 'ready') return null;
+  if (db.kind === 'opening') return <p class="msearch-db">データベースを開いています…</p>;
+  if (db.kind === 'failed') return <p class="msearch-db msearch-error">{db.message}</p>;
+  if (db.kind === 'cancelled')
+    return (
+      <p class="msearch-db">
+        データベースの作成を中止しました。{' '}
+        <button type="button" onClick={props.onBuild}>
+          データベースを作成
+        </button>
+      </p>
+    );
+  const percent = Math.floor((db.done * 100) / Math.max(1, db.total));
+  return (
+    <div class="msearch-db" role="status">
+      <span>データベース作成</span>
+      <progress max={db.total} value={db.done} aria-label="データベース作成" />
+      <span>
+        {percent}% ({db.done}/{db.total})
+      </span>
+      <button type="button" onClick={props.onCancel}>
+        中止
+      </button>
+    </div>
+  );
+}
+
+function ResultTable(props: {
+  client: WorkerClient;
+  columns: ResultColumn[];
+  hits: number;
+  directions: number[];
+  lastSort: number | undefined;
+  selection: RowSelection;
+  selectionTick: number;
+  onSelect: () => void;
+  onSort: (column: number) => void;
+  onOpen: (rank: string, seed: string) => void;
+}): JSX.Element {
+  const { hits, columns, selection } = props;
+  const box = useRef<HTMLDivElement>(null);
+  const [top, setTop] = useState(0);
+  const [height, setHeight] = useState(480);
+  const [rows, setRows] = useState<{ first: number; cells: string[][] }>({ first: 0, cells: [] });
+  const scale = scrollScale(hits, ROW_HEIGHT);
+  const visible = Math.ceil(height / ROW_HEIGHT);
+  const maxFirst = Math.max(0, hits - visible + 1);
+  const spaceHeight = Math.max(hits * ROW_HEIGHT * scale, 0);
+  const scrollRange = Math.max(1, spaceHeight - height);
+  const first = Math.min(maxFirst, Math.round((top / scrollRange) * maxFirst));
+
+  useEffect(() => {
+    const element = box.current;
+    if (!element) return;
+    const observer = new ResizeObserver(() => setHeight(element.clientHeight));
+    observer.observe(element);
+    return () => observer.disconnect();
+  }, []);
+
+  // Cells come from the worker for the rows in view and a margin around them.
+  useEffect(() => {
+    if (first >= rows.first && first + visible <= rows.first + rows.cells.length) return;
+    let live = true;
+    const from = Math.max(0, first - VIEW_ROWS / 2);
+    void props.client.ask<Uint8Array>({ type: 'rows', first: from, count: visible + VIEW_ROWS }).then((bytes) => {
+      if (live) setRows({ first: from, cells: splitRows(decode(bytes)) });
+    });
+    return () => {
+      live = false;
+    };
+  }, [first, visible, hits]);
+
+  const shown: { row: number; cells: string[] }[] = [];
+  for (let row = first; row < Math.min(hits, first + visible); row++) {
+    const cells = rows.cells[row - rows.first];
+    if (cells) shown.push({ row, cells });
+  }
+
+  function onKey(e: KeyboardEvent): void {
+    if ((e.ctrlKey || e.metaKey) && e.key === 'a') {
+      e.preventDefault();
+      selection.all(hits);
+      props.onSelect();
+    }
+  }
+
+  return (
+    <div
+      class="msearch-table"
+      ref={box}
+      tabIndex={0}
+      onScroll={(e) => setTop((e.target as HTMLDivElement).scrollTop)}
+      onKeyDown={onKey}
+    >
+      <table aria-rowcount={hits + 1} data-testid="search-results">
+        <thead>
+          <tr>
+            {columns.map((c, i) => (
+              <th
+                key={i}
+                style={{ minWidth: `${c.width}px` }}
+                aria-sort={
+                  i === props.lastSort ? (props.directions[i] === 1 ? 'ascending' : 'descending') : undefined
+                }
+                onClick={() => props.onSort(i)}
+              >
+                {c.heading}
+              </th>
+            ))}
+          </tr>
+        </thead>
+        <tbody>
+          {shown.map(({ row, cells }) => (
+            <tr
+              key={row}
+              aria-rowindex={row + 2}
+              aria-selected={selection.has(row)}
+              class={selection.has(row) ? 'msearch-sel' : ''}
+              onClick={(e) => {
+                selection.click(row, { shift: e.shiftKey, toggle: e.ctrlKey || e.metaKey });
+                props.onSelect();
+              }}
+              onDblClick={() => props.onOpen(cells[0], cells[1])}
+            >
+              {cells.map((cell, c) => (
+                <td key={c}>{cellContent(cells, c, cell)}</td>
+              ))}
+            </tr>
+          ))}
+        </tbody>
+      </table>
+      <div style={{ height: `${Math.max(0, spaceHeight - visible * ROW_HEIGHT)}px` }} aria-hidden="true" />
+    </div>
+  );
+}
+
+// The seed opens the map's chest timer and the name its report, each with one tap; the text is
+// the cell's own, so the table still reads as the CSV's rows.
+function cellContent(cells: string[], column: number, text: string): JSX.Element | string {
+  const key = `rank=${cells[0]}&seed=${cells[1]}`;
+  if (column === 1) return <a href={`?view=timer&${key}`}>{text}</a>;
+  if (column === 2) return <a href={`?view=report&${key}`}>{text}</a>;
+  return text;
+}
+
+registerView({
+  id: 'search',
+  title: '地図検索',
+  order: 30,
+  component: MapSearchView,
+  params: [...CRITERION_PARAMS, 'seeds', 'sort'],
+});

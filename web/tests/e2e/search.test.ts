@@ -1,0 +1,200 @@
+// The map search in the browser against the command-line tool: the same rows for a link, the
+// same CSV bytes, the database kept across a reload and rebuilt when its stored copy is damaged.
+// The database is built once in the browser (and once natively, for the expected output).
+import { spawnSync } from 'node:child_process';
+import { createHash } from 'node:crypto';
+import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join, resolve } from 'node:path';
+import type { Browser, BrowserContext, Page } from 'playwright-core';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { SHOP_SETTINGS, SHOP_TOOL_OPTIONS, writeShopFiles } from './shop-fixtures';
+import { launchChromium } from '../support/browser.mjs';
+import { serveDirectory } from '../support/server.mjs';
+
+const CORVANE = resolve(__dirname, '../../..', process.env.CORVANE_BIN ?? 'build/bin/corvane');
+const DIST = resolve(__dirname, '../../dist');
+const BUILD_MS = 300_000;
+
+let work: string;
+let db: string;
+let server: { url: string; close(): Promise<void> };
+let browser: Browser;
+let context: BrowserContext;
+let page: Page;
+
+function corvane(args: string[]): Buffer {
+  const run = spawnSync(CORVANE, args, { stdio: ['ignore', 'pipe', 'pipe'], maxBuffer: 1 << 28 });
+  if (run.status !== 0) throw new Error(`corvane ${args.join(' ')}: ${run.stderr}`);
+  return run.stdout;
+}
+
+const LINK = '?view=search&boss=9,C&level=90-&seeds=0000-7FFF&sort=1,10';
+const TOOL = ['search', '--boss', '9,C', '--level', '90-', '--seeds', '0000-7FFF', '--sort', '1', '--sort', '10'];
+
+async function tableRows(): Promise<string[][]> {
+  return page.$$eval('[data-testid=search-results] tbody tr', (rows) =>
+    rows.map((r) => Array.from(r.querySelectorAll('td'), (td) => td.textContent ?? '')),
+  );
+}
+
+async function waitForResults(): Promise<void> {
+  await page.waitForSelector('[data-testid=search-results] tbody tr', { timeout: BUILD_MS });
+}
+
+async function download(button: string): Promise<Buffer> {
+  const [file] = await Promise.all([page.waitForEvent('download'), page.getByRole('button', { name: button }).click()]);
+  return readFileSync((await file.path())!);
+}
+
+beforeAll(async () => {
+  work = mkdtempSync(join(tmpdir(), 'corvane-search-e2e-'));
+  db = join(work, 'mapdata.bin');
+  corvane(['build-db', '--threads', '1', '--out', db]);
+  server = await serveDirectory(DIST);
+  browser = await launchChromium();
+  context = await browser.newContext({ viewport: { width: 1280, height: 800 }, acceptDownloads: true });
+  page = await context.newPage();
+  await page.goto(server.url + LINK);
+  await waitForResults();
+}, BUILD_MS + 60_000);
+
+afterAll(async () => {
+  await browser?.close();
+  await server?.close();
+  if (work) rmSync(work, { recursive: true, force: true });
+});
+
+describe('map search', () => {
+  it('builds the same database as the native builder and keeps it in the browser', async () => {
+    expect(await page.getAttribute('section.msearch', 'data-db')).toBe('built');
+    const digest = await page.evaluate(
+      () =>
+        new Promise<string>((done, fail) => {
+          const open = indexedDB.open('corvane-mapdb', 1);
+          open.onerror = () => fail(open.error);
+          open.onsuccess = () => {
+            const get = open.result.transaction('files').objectStore('files').get('mapdata.bin');
+            get.onsuccess = () => done((get.result as { sha256: string }).sha256);
+          };
+        }),
+    );
+    expect(digest).toBe(createHash('sha256').update(readFileSync(db)).digest('hex'));
+  });
+
+  it('shows for a link the rows the tool writes for the same query and order', async () => {
+    const expected = corvane([...TOOL, '--db', db]).toString('utf8').split('\n').filter((l) => l !== '').map((l) => l.split(','));
+    const header = await page.$$eval('[data-testid=search-results] thead th', (ths) => ths.map((th) => th.textContent?.replace(/[▲▼ ]+$/, '') ?? ''));
+    expect(header).toEqual(expected[0]);
+    const rows = await tableRows();
+    expect(rows.length).toBeGreaterThan(5);
+    expect(rows).toEqual(expected.slice(1, 1 + rows.length));
+    const summary = await page.textContent('[data-testid=search-summary]');
+    expect(summary).toContain(`${expected.length - 1}個/393216中`);
+    // The last rows, after scrolling to the end of the virtual table.
+    await page.$eval('.msearch-table', (el) => el.scrollTo(0, el.scrollHeight));
+    await page.waitForFunction((n) => {
+      const rows = document.querySelectorAll('[data-testid=search-results] tbody tr');
+      return rows.length > 0 && rows[rows.length - 1].getAttribute('aria-rowindex') === String(n + 1);
+    }, expected.length - 1);
+    const last = await tableRows();
+    expect(last).toEqual(expected.slice(expected.length - last.length));
+  });
+
+  it('downloads CSV byte for byte as the tool writes it, Shift_JIS and UTF-8, all rows or the selected', async () => {
+    const sjis = corvane([...TOOL, '--sjis', '--db', db]);
+    expect((await download('全行をCSVで保存')).equals(sjis)).toBe(true);
+    await page.getByLabel('UTF-8 (LF)').check();
+    expect((await download('全行をCSVで保存')).equals(corvane([...TOOL, '--db', db]))).toBe(true);
+    await page.getByLabel('UTF-8 (LF)').uncheck();
+    await page.$eval('.msearch-table', (el) => el.scrollTo(0, 0));
+    const rows = page.locator('[data-testid=search-results] tbody tr');
+    await rows.nth(1).click();
+    await rows.nth(3).click({ modifiers: ['Shift'] });
+    const lines = sjis.toString('latin1').split('\r\n');
+    const selected = Buffer.from([lines[0], ...lines.slice(2, 5)].map((l) => l + '\r\n').join(''), 'latin1');
+    expect((await download('選択範囲をCSVで保存')).equals(selected)).toBe(true);
+  });
+
+  it('marks a criterion it cannot read and keeps the rows it shows', async () => {
+    const before = await tableRows();
+    await page.fill('input[name=level]', '5-x');
+    await page.getByRole('button', { name: '検索', exact: true }).click();
+    await expect.poll(() => page.textContent('.msearch-message')).toBe('LV：「5-x」は範囲として読めません（a-b、a-、-b）');
+    expect(await page.getAttribute('input[name=level]', 'aria-invalid')).toBe('true');
+    expect(await tableRows()).toEqual(before);
+    await page.fill('input[name=level]', '90-');
+  });
+
+  it('opens the stored database after a reload without building it again', async () => {
+    await page.goto(server.url + '?view=search&s-chests=1,2&seeds=8000-&sort=LV');
+    await waitForResults();
+    expect(await page.getAttribute('section.msearch', 'data-db')).toBe('stored');
+    const expected = corvane(['search', '--s-chests', '1,2', '--seeds', '8000-', '--sort', 'LV', '--db', db]).toString('utf8').split('\n');
+    const rows = await tableRows();
+    expect(rows).toEqual(expected.slice(1, 1 + rows.length).map((l) => l.split(',')));
+  });
+
+  it('goes back to the previous results: a new search adds a history entry', async () => {
+    const link2 = corvane(['search', '--s-chests', '1,2', '--seeds', '8000-', '--sort', 'LV', '--db', db]).toString('utf8').split('\n');
+    await page.fill('input[name=level]', '95-');
+    await page.getByRole('button', { name: '検索', exact: true }).click();
+    await page.waitForURL(/level=95-/);
+    const fresh = corvane(['search', '--s-chests', '1,2', '--level', '95-', '--seeds', '8000-', '--db', db]).toString('utf8').split('\n');
+    await expect.poll(async () => (await tableRows())[0]).toEqual(fresh[1].split(','));
+    await page.goBack();
+    await page.waitForURL((url) => !url.search.includes('level='));
+    await expect.poll(async () => (await tableRows())[0]).toEqual(link2[1].split(','));
+  });
+
+  it('rebuilds a damaged stored copy, and a cancelled build leaves nothing stored', async () => {
+    await page.evaluate(
+      () =>
+        new Promise<void>((done, fail) => {
+          const open = indexedDB.open('corvane-mapdb', 1);
+          open.onsuccess = () => {
+            const tx = open.result.transaction('files', 'readwrite');
+            const files = tx.objectStore('files');
+            const get = files.get('mapdata.bin');
+            get.onsuccess = () => {
+              const record = get.result as { bytes: ArrayBuffer };
+              new Uint8Array(record.bytes)[1000] ^= 0x55;
+              files.put(record, 'mapdata.bin');
+            };
+            tx.oncomplete = () => done();
+            tx.onerror = () => fail(tx.error);
+          };
+        }),
+    );
+    await page.goto(server.url + LINK);
+    await page.waitForSelector('section.msearch[data-db=building]');
+    await page.getByRole('button', { name: '中止' }).click();
+    await page.waitForSelector('section.msearch[data-db=cancelled]');
+    // The damaged copy is still not read: the next visit builds again, to the end.
+    await page.goto(server.url + LINK);
+    await page.waitForSelector('section.msearch[data-db=building]');
+    await page.waitForSelector('section.msearch[data-db=built]', { timeout: BUILD_MS });
+    await waitForResults();
+    const expected = corvane([...TOOL, '--db', db]).toString('utf8').split('\n');
+    const rows = await tableRows();
+    expect(rows).toEqual(expected.slice(1, 1 + rows.length).map((l) => l.split(',')));
+  }, BUILD_MS + 60_000);
+
+  it('gives the shop planner its map names once the database is built', async () => {
+    const { mapFile, iniFile } = await writeShopFiles(work);
+    await page.goto(server.url + '?view=shop');
+    await page.waitForSelector('section.shop');
+    for (const [button, file] of [['INIを読み込む', iniFile], ['読み込み', mapFile]]) {
+      const [chooser] = await Promise.all([page.waitForEvent('filechooser'), page.getByRole('button', { name: button, exact: true }).click()]);
+      await chooser.setFiles(file);
+    }
+    await expect.poll(() => page.locator('.shop-products li').count()).toBeGreaterThan(6);
+    for (const [name, value] of SHOP_SETTINGS) await page.fill(`input[name=${name}]`, value);
+    await page.getByLabel('商品番号での順番を表示').check();
+    await page.getByRole('button', { name: '検索', exact: true }).click();
+    const tool = spawnSync(CORVANE, ['shop', mapFile, iniFile, ...SHOP_TOOL_OPTIONS, '--mapdata', db], { stdio: ['ignore', 'pipe', 'pipe'] });
+    const expected = tool.stdout.toString('utf8');
+    expect(expected).toMatch(/LV\d+/i);
+    await expect.poll(() => page.inputValue('[data-testid=shop-report-text]')).toBe(expected);
+  });
+});
