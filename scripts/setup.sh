@@ -17,7 +17,7 @@ packages=(
     clang-format-14 libtsan2
     emscripten node-acorn
     chromium clang-tidy-14 openbox
-    ca-certificates
+    ca-certificates libqt6svg6
 )
 # The web app builds with node and npm. A machine whose node came with its own npm keeps it;
 # elsewhere Debian's nodejs and npm are installed.
