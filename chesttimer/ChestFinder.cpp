@@ -9,6 +9,8 @@ namespace chesttimer {
 
 namespace {
 
+    constexpr int CHEST_ITEM_COUNT = maptables::CHEST_GROUP_START[CHEST_TIMER_RANK_MAX];
+
     bool validFloor(int floorIndex) { return floorIndex >= 0 && floorIndex < CHEST_TIMER_FLOORS; }
 
     int positionedCount(const ParsedMap& map, int floorIndex)
@@ -28,7 +30,7 @@ namespace {
 
     bool groupHolds(int chestRank, std::string_view item)
     {
-        if (chestRank < 1 || chestRank > 10)
+        if (chestRank < 1 || chestRank > CHEST_TIMER_RANK_MAX)
             return false;
         for (int i = maptables::CHEST_GROUP_START[chestRank - 1]; i < maptables::CHEST_GROUP_START[chestRank]; ++i) {
             if (maptables::chestItemName(i) == item)
@@ -39,7 +41,7 @@ namespace {
 
     void addGroup(std::vector<std::string_view>& items, int chestRank)
     {
-        if (chestRank < 1 || chestRank > 10)
+        if (chestRank < 1 || chestRank > CHEST_TIMER_RANK_MAX)
             return;
         for (int i = maptables::CHEST_GROUP_START[chestRank - 1]; i < maptables::CHEST_GROUP_START[chestRank]; ++i) {
             const std::string_view name = maptables::chestItemName(i);
@@ -52,8 +54,7 @@ namespace {
     void sortByTable(std::vector<std::string_view>& items)
     {
         std::vector<std::string_view> ordered;
-        const int total = maptables::CHEST_GROUP_START[10];
-        for (int i = 0; i < total && ordered.size() < items.size(); ++i) {
+        for (int i = 0; i < CHEST_ITEM_COUNT && ordered.size() < items.size(); ++i) {
             const std::string_view name = maptables::chestItemName(i);
             if (std::find(items.begin(), items.end(), name) != items.end()
                 && std::find(ordered.begin(), ordered.end(), name) == ordered.end())
@@ -66,8 +67,7 @@ namespace {
 
 bool isChestItem(std::string_view name)
 {
-    const int total = maptables::CHEST_GROUP_START[10];
-    for (int i = 0; i < total; ++i) {
+    for (int i = 0; i < CHEST_ITEM_COUNT; ++i) {
         if (maptables::chestItemName(i) == name)
             return true;
     }

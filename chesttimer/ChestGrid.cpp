@@ -1,13 +1,14 @@
 #include "chesttimer/ChestGrid.h"
 
 #include "mapgen/MapTables.h"
+#include "mapgen/TreasureMap.h"
 
 namespace chesttimer {
 
 std::string_view predictChest(
     GameRng& rng, std::uint32_t seed, int floorIndex, std::int32_t t, int chestIndex, int chestRank)
 {
-    if (chestRank < 1 || chestRank > 10)
+    if (chestRank < 1 || chestRank > CHEST_TIMER_RANK_MAX)
         return {};
     // The game seeds with the map seed, the floor number and the countdown second; the chest
     // timer's second t corresponds to the game's time value t - 5, hence t - 4 with the floor
@@ -16,15 +17,8 @@ std::string_view predictChest(
     for (int k = 0; k < chestIndex; ++k)
         rng.next();
     // The timer's own reduction of the draw to 0..99; the map window uses scaled(100), which
-    // differs for a few draws.
-    std::int32_t e = rng.fractionOf(100);
-    int i = maptables::CHEST_GROUP_START[chestRank - 1];
-    const int end = maptables::CHEST_GROUP_START[chestRank];
-    while (i < end - 1 && e >= maptables::CHEST_ITEMS[i].percent) {
-        e -= maptables::CHEST_ITEMS[i].percent;
-        ++i;
-    }
-    return maptables::chestItemName(i);
+    // differs for a few draws. The walk through the rank's item group is the map's own.
+    return maptables::chestItemName(chestItemIndex(chestRank, rng.fractionOf(100)));
 }
 
 PredictionRow predictionRow(GameRng& rng, const ParsedMap& map, std::uint32_t seed, int floorIndex, std::int32_t t)

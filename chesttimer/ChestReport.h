@@ -1,9 +1,11 @@
 #pragma once
 
+#include "mapgen/MapTables.h"
 #include "platform/TextScan.h"
 
 #include <array>
 #include <cstdint>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,6 +18,8 @@ namespace chesttimer {
 inline constexpr int CHEST_TIMER_FLOORS = 16;
 inline constexpr int CHEST_TIMER_CHESTS = 3;
 inline constexpr int CHEST_TIMER_MAP_ROWS = 16;
+// Chest ranks run from 1 (Ｉ) to this one (Ｓ): one group of the chest item table each.
+inline constexpr int CHEST_TIMER_RANK_MAX = static_cast<int>(std::size(maptables::CHEST_GROUP_START)) - 1;
 
 // "ＩＨＧＦＥＤＣＢＡＳ" in Shift_JIS: chest rank q is the two bytes at offset 2 * (q - 1).
 inline constexpr std::string_view CHEST_LETTERS_SJIS

@@ -176,7 +176,8 @@ corvane chests RANK SEED --floor F --find ITEM [--from T] [--rows N] [--sjis]
 
     constexpr std::string_view PAGE_HELP = R"(corvane page FILE [--sjis]
     Reads a product page saved from a browser (the Shift_JIS bytes the shop's
-    server sends) as the shop planner reads a fetched page, and prints the
+    server sends, or UTF-8 when the page says so by a byte order mark or a
+    meta charset) as the shop planner reads a fetched page, and prints the
     [list] section the planner would write to its INI file afterwards:
     "[list]", then "TITLE=" and the title when there is one, "EXPIRE=" and
     the expiry when the page gives one other than 2147483647, then "ITEM="
@@ -184,6 +185,8 @@ corvane chests RANK SEED --floor F --find ITEM [--from T] [--rows N] [--sjis]
     cleaned as the INI file keeps them (no line break inside a value).
     --sjis       print raw Shift_JIS (CP932) bytes with CR LF; without it
                  UTF-8 with LF
+    Exit status 1 when the page gives no product list (empty, compressed, no
+    product rows, more than 10000 products): the planner would keep its list.
     Exit status 2 when FILE cannot be read.
 )";
 

@@ -38,7 +38,7 @@ grep -Eq '^[^<>]+ <[^<>@ ]+@[^<>@ ]+>$' <<<"$(field Maintainer)" || fail "Mainta
 [ "$(field Section)" = "utils" ] || fail "Section is '$(field Section)'"
 depends=$(field Depends)
 depends_names=$(sed 's/ *([^)]*)//g; s/, */\n/g' <<<"$depends")
-for needed in fonts-ipafont-gothic qt6-translations-l10n libqt6widgets6 libqt6network6 libc6 libstdc++6; do
+for needed in fonts-ipafont-gothic qt6-translations-l10n ca-certificates libqt6widgets6 libqt6network6 libc6 libstdc++6; do
     grep -qxF "$needed" <<<"$depends_names" || fail "Depends lacks $needed: $depends"
 done
 # Only the control file and the checksums: no script runs on install or removal, so removing the

@@ -17,7 +17,12 @@ packages=(
     clang-format-14 libtsan2
     emscripten node-acorn
     chromium clang-tidy-14 openbox
+    ca-certificates
 )
+# The web app builds with node and npm. A machine whose node came with its own npm keeps it;
+# elsewhere Debian's nodejs and npm are installed.
+command -v node >/dev/null 2>&1 || packages+=(nodejs)
+command -v npm >/dev/null 2>&1 || packages+=(npm)
 
 missing=()
 for p in "${packages[@]}"; do

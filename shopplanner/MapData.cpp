@@ -136,6 +136,16 @@ MapRecord MapData::record(int rankClass, std::uint32_t seed) const
     return map;
 }
 
+std::string mapDataMessage(MapData::LoadResult result, const std::filesystem::path& path)
+{
+    const std::string_view message = mapDataMessage(result);
+    if (message.empty())
+        return {};
+    std::error_code error;
+    const std::filesystem::path full = std::filesystem::absolute(path, error);
+    return std::string(message) + "\n" + (error ? path : full).lexically_normal().string();
+}
+
 std::string_view mapDataMessage(MapData::LoadResult result)
 {
     switch (result) {

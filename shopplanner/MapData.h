@@ -46,5 +46,8 @@ inline constexpr std::string_view MAPDATA_FILE_NAME = mapdb::MAPDB_FILE_NAME;
 
 // The message for a load result, empty for Loaded (UTF-8).
 std::string_view mapDataMessage(MapData::LoadResult result);
+// The same followed by a line with the file's full path, so that the player sees which file
+// was looked for; empty for Loaded.
+std::string mapDataMessage(MapData::LoadResult result, const std::filesystem::path& path);
 
 }

@@ -1,10 +1,14 @@
 #include "shopplanner/PageFetcher.h"
 
+#include "shopplanner/PageEncoding.h"
 #include "shopplanner/ProductPage.h"
 
 #include <curl/curl.h>
 
+#include "platform/TextScan.h"
+
 #include <memory>
+#include <optional>
 
 namespace shopplanner {
 
@@ -42,6 +46,8 @@ namespace {
         Clock::time_point lastByte;
         std::stop_token stop;
         std::atomic<std::uint64_t>* received = nullptr;
+        std::string contentType;
+        std::string contentEncoding;
 
         void count(std::size_t bytes)
         {
@@ -65,9 +71,29 @@ namespace {
         return bytes;
     }
 
-    std::size_t onHeader(char*, std::size_t size, std::size_t count, void* user)
+    // The value of a header line "Name: value" when its name is name (compared without regard
+    // to case), else nullopt.
+    std::optional<std::string_view> headerValue(std::string_view line, std::string_view name)
     {
-        static_cast<Transfer*>(user)->count(size * count);
+        if (line.size() <= name.size() || line[name.size()] != ':' || !startsWithIgnoringAsciiCase(line, name))
+            return std::nullopt;
+        return textscan::trimControls(line.substr(name.size() + 1));
+    }
+
+    std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* user)
+    {
+        auto* t = static_cast<Transfer*>(user);
+        t->count(size * count);
+        const std::string_view line(data, size * count);
+        // A status line opens a response of its own (after an interim 1xx): its headers count.
+        if (line.starts_with("HTTP/")) {
+            t->contentType.clear();
+            t->contentEncoding.clear();
+        } else if (const auto type = headerValue(line, "content-type")) {
+            t->contentType = *type;
+        } else if (const auto coding = headerValue(line, "content-encoding")) {
+            t->contentEncoding = *coding;
+        }
         return size * count;
     }
 
@@ -141,7 +167,8 @@ FetchResult fetchPage(
 
     CURL* e = easy.get();
     curl_easy_setopt(e, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http");
+    // https is verified against the system's certificate authorities (libcurl's default bundle).
+    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(e, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
     curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
     curl_easy_setopt(e, CURLOPT_HTTPHEADER, headerList.get());
@@ -222,7 +249,15 @@ FetchResult fetchPage(
     if (result.status < 200 || result.status >= 300)
         return failure(FetchError::HttpStatus, "HTTP status " + std::to_string(result.status), result.status);
     result.body = std::move(transfer.body);
+    result.contentType = std::move(transfer.contentType);
+    result.contentEncoding = std::move(transfer.contentEncoding);
     return result;
+}
+
+bool FetchResult::encoded() const
+{
+    const std::string coding = asciiLowered(contentEncoding);
+    return !coding.empty() && coding != "identity";
 }
 
 }

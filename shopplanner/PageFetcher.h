@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shopplanner/ProductList.h"
+
 #include <atomic>
 #include <chrono>
 #include <cstddef>
@@ -20,7 +22,7 @@ struct FetchLimits
     // Time without a received byte once connected (the request included).
     std::chrono::milliseconds stallTimeout { 15'000 };
     std::chrono::milliseconds totalTimeout { 60'000 };
-    std::size_t maxBodyBytes = 4 * 1024 * 1024;
+    std::size_t maxBodyBytes = PAGE_MAX_BYTES;
 };
 
 enum class FetchError
@@ -38,15 +40,20 @@ struct FetchResult
     FetchError error = FetchError::None;
     long status = 0; // the response's status code, 0 when none was read
     std::string body; // the page, byte for byte (only on success)
+    // The response's Content-Type and Content-Encoding headers, empty when absent.
+    std::string contentType;
+    std::string contentEncoding;
     std::string message; // why it failed, for the log
 
     [[nodiscard]] bool ok() const { return error == FetchError::None; }
+    // The body is in a content coding (gzip, deflate, ...) the request never asked for.
+    [[nodiscard]] bool encoded() const;
 };
 
 // "http://host/wifilist.cgi", with ":port" only when the port is not 80.
 std::string productPageUrl(std::string_view host, int port);
 
-// Fetches url (http only). receivedBytes, when given, counts the bytes received so far.
+// Fetches url (http or https). receivedBytes, when given, counts the bytes received so far.
 // Cancelling through stop ends the request within a fraction of a second.
 [[nodiscard]] FetchResult fetchPage(const std::string& url, const FetchLimits& limits, std::stop_token stop = {},
     std::atomic<std::uint64_t>* receivedBytes = nullptr);

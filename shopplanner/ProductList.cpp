@@ -13,8 +13,6 @@ namespace shopplanner {
 
 namespace {
 
-    constexpr std::size_t INI_VALUE_MAX_BYTES = 100;
-
     // A value written on one INI line: a line break inside it becomes a blank.
     std::string iniValue(std::string_view value)
     {
@@ -38,6 +36,21 @@ std::string cleanListText(std::string_view text)
     return out;
 }
 
+std::string fittedListText(std::string_view cp932)
+{
+    std::string clean = cleanListText(cp932);
+    if (clean.size() <= INI_VALUE_MAX_BYTES)
+        return clean;
+    std::size_t end = 0;
+    while (end < clean.size()) {
+        const std::size_t width = textscan::isCp932LeadByte(static_cast<unsigned char>(clean[end])) ? 2 : 1;
+        if (end + width > INI_VALUE_MAX_BYTES)
+            break;
+        end += width;
+    }
+    return cleanListText(std::string_view(clean).substr(0, end));
+}
+
 std::string withoutDanglingLeadByte(std::string_view cp932)
 {
     std::string out(cp932);
@@ -55,6 +68,8 @@ std::string withoutDanglingLeadByte(std::string_view cp932)
     }
     return out;
 }
+
+std::string pageMaxBytesText() { return std::to_string(PAGE_MAX_BYTES / (1024 * 1024)) + " MiB"; }
 
 std::string ProductList::defaultCaption() { return codec::toCp932("商品リスト"); }
 
@@ -77,7 +92,7 @@ void ProductList::uncheckAll()
 bool ProductList::add(std::string_view name)
 {
     std::string clean = cleanListText(name);
-    if (clean.empty())
+    if (clean.empty() || clean.size() > INI_VALUE_MAX_BYTES || ProductNames.size() >= PRODUCT_LIST_MAX)
         return false;
     ProductNames.push_back(std::move(clean));
     checked.push_back(false);
@@ -87,7 +102,7 @@ bool ProductList::add(std::string_view name)
 bool ProductList::rename(std::size_t index, std::string_view name)
 {
     std::string clean = cleanListText(name);
-    if (clean.empty() || index >= ProductNames.size())
+    if (clean.empty() || clean.size() > INI_VALUE_MAX_BYTES || index >= ProductNames.size())
         return false;
     ProductNames[index] = std::move(clean);
     return true;
@@ -130,7 +145,8 @@ ProductList readProductIni(std::string_view text, std::int64_t now)
     {
         None,
         List,
-        Target
+        Target,
+        Web
     };
     ProductList list;
     std::vector<std::string> wantedNames;
@@ -140,6 +156,8 @@ ProductList readProductIni(std::string_view text, std::int64_t now)
             section = Section::List;
         } else if (line == "[target]") {
             section = Section::Target;
+        } else if (line == "[web]") {
+            section = Section::Web;
         } else if (!line.empty() && line.front() == '[') {
             section = Section::None;
         } else if (const auto eq = line.find('='); eq != std::string::npos) {
@@ -148,6 +166,8 @@ ProductList readProductIni(std::string_view text, std::int64_t now)
             const std::string_view value = textscan::trimControls(whole.substr(eq + 1, INI_VALUE_MAX_BYTES));
             if (section == Section::List) {
                 if (key == "ITEM") {
+                    if (list.ProductNames.size() >= PRODUCT_LIST_MAX)
+                        continue;
                     list.ProductNames.emplace_back(value);
                     list.checked.push_back(false);
                 } else if (key == "TITLE") {
@@ -159,8 +179,10 @@ ProductList readProductIni(std::string_view text, std::int64_t now)
                     if (isExpiredAtStart(list.ListExpire, now))
                         list.caption = expiredCaption();
                 }
-            } else if (section == Section::Target && key == "ITEM") {
+            } else if (section == Section::Target && key == "ITEM" && wantedNames.size() < PRODUCT_LIST_MAX) {
                 wantedNames.emplace_back(value);
+            } else if (section == Section::Web && key == "URL") {
+                list.pageUrl = value;
             }
         }
     }
@@ -183,7 +205,7 @@ ProductList readProductIni(std::string_view text, std::int64_t now)
 ProductList readProductIniFile(const std::filesystem::path& path, std::int64_t now)
 {
     // Only a regular file is read; anything else (a directory, a FIFO) counts as missing.
-    const std::optional<std::string> bytes = fileutil::readRegularFile(path);
+    const std::optional<std::string> bytes = fileutil::readRegularFile(path, PAGE_MAX_BYTES);
     if (!bytes)
         return {};
     return readProductIni(*bytes, now);
@@ -215,6 +237,8 @@ std::string writeProductIni(const ProductList& list)
         if (list.checked[i])
             out += "ITEM=" + iniValue(list.ProductNames[i]) + "\r\n";
     }
+    if (!list.pageUrl.empty())
+        out += "[web]\r\nURL=" + iniValue(list.pageUrl) + "\r\n";
     return out;
 }
 

@@ -15,6 +15,15 @@ namespace shopplanner {
 inline constexpr std::int32_t LIST_NO_EXPIRY = 2147483647;
 inline constexpr std::string_view INI_FILE_NAME = "vantrel.ini";
 
+// Bounds on what a product list is read from, far above any real shop's list: a product page
+// (fetched or saved) and the INI file are read up to PAGE_MAX_BYTES, and a list holds at most
+// PRODUCT_LIST_MAX products. They keep a damaged or hostile file from holding the window.
+inline constexpr std::size_t PAGE_MAX_BYTES = 4 * 1024 * 1024;
+inline constexpr std::size_t PRODUCT_LIST_MAX = 10'000;
+
+// "4 MiB", for messages that name the byte bound (UTF-8).
+std::string pageMaxBytesText();
+
 struct ProductList
 {
     // ProductNames: a product's number is its position from 0.
@@ -25,6 +34,9 @@ struct ProductList
     std::int32_t ListExpire = LIST_NO_EXPIRY;
     // The caption above the check list (Label5), CP932.
     std::string caption = defaultCaption();
+    // The address web取得 fetches, as the player set it (kept under "[web]" as "URL=");
+    // empty: the program's built-in address.
+    std::string pageUrl;
 
     static std::string defaultCaption(); // "商品リスト"
 
@@ -36,8 +48,9 @@ struct ProductList
     void uncheckAll();
 
     // Editing by hand. A name is cleaned as a page's names are (cleanListText); an empty
-    // name is refused. Check marks stay with their products. false when refused or when the
-    // position is outside the list.
+    // name is refused, and so are a name of more than INI_VALUE_MAX_BYTES bytes once cleaned
+    // and a product beyond PRODUCT_LIST_MAX. Check marks stay with their products. false when
+    // refused or when the position is outside the list.
     [[nodiscard]] bool add(std::string_view name);
     [[nodiscard]] bool rename(std::size_t index, std::string_view name);
     [[nodiscard]] bool remove(std::size_t index);
@@ -50,6 +63,14 @@ struct ProductList
 // removed (as the INI reader trims values) and every other byte below 0x20 (CR, LF, TAB, ...)
 // made one blank, so that no value can break a line of the INI file.
 std::string cleanListText(std::string_view text);
+
+// The INI file keeps at most the first INI_VALUE_MAX_BYTES bytes of a value.
+inline constexpr std::size_t INI_VALUE_MAX_BYTES = 100;
+
+// A name or title as the INI file gives it back: cleaned (cleanListText), then cut to at most
+// INI_VALUE_MAX_BYTES at a Shift_JIS character boundary (never inside a double-byte
+// character) and cleaned again, so that no blank is left at its end.
+std::string fittedListText(std::string_view cp932);
 
 // The text followed by others: a lone Shift_JIS lead byte at its end would take the first
 // byte of what follows as its trail byte, so it becomes '?'.
@@ -68,15 +89,19 @@ constexpr bool isExpiredAfterFetch(std::int32_t expire, std::int64_t now) { retu
 // text is not one.
 std::int32_t parseExpiry(std::string_view text);
 
-// Reads the INI text line by line ("[list]" TITLE/EXPIRE/ITEM, "[target]" ITEM); now is
-// the current time in seconds since 1970-01-01 UTC, for the expiry caption.
+// Reads the INI text line by line ("[list]" TITLE/EXPIRE/ITEM, "[target]" ITEM, "[web]"
+// URL); now is
+// the current time in seconds since 1970-01-01 UTC, for the expiry caption. Products and
+// wanted names beyond the first PRODUCT_LIST_MAX of each are left out.
 ProductList readProductIni(std::string_view text, std::int64_t now);
 
-// Reads the INI file; a missing or unreadable file gives the empty list, silently.
+// Reads the INI file, its first PAGE_MAX_BYTES at most; a missing or unreadable file gives
+// the empty list, silently.
 ProductList readProductIniFile(const std::filesystem::path& path, std::int64_t now);
 
-// The INI text in the program's layout, every line ending CR LF. A line break that reaches
-// a value is written as a blank.
+// The INI text in the program's layout, every line ending CR LF: "[list]", "[target]", then
+// "[web]" with "URL=" only when an address is set. A line break that reaches a value is
+// written as a blank.
 std::string writeProductIni(const ProductList& list);
 
 // The "[list]" section alone (title, expiry, products), each line followed by lineEnd.

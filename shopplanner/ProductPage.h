@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,7 +11,8 @@
 #include "shopplanner/ProductList.h"
 
 // The web page that publishes the shop's current product list, and how a fetched page
-// replaces the product list. The page is read byte for byte as Shift_JIS.
+// replaces the product list. The shop's own pages are Shift_JIS and read byte for byte; a page
+// saved by a browser in UTF-8 (with a byte order mark or a declaration) is converted.
 namespace shopplanner {
 
 inline constexpr std::string_view PRODUCT_PAGE_PATH = "/wifilist.cgi";
@@ -27,26 +29,79 @@ inline constexpr std::string_view FETCH_CANCELLED_UTF8 = "web取得を中止し�
 // A saved page opened from a file ("ページを開く", or dropped on the window).
 inline constexpr std::string_view PAGE_FILE_READ_SUFFIX_UTF8 = "を読み込みました";
 
-// The bytes of a saved page. nullopt when the file cannot be read (or is no regular file),
-// with the reason in why.
-[[nodiscard]] std::optional<std::string> readPageFile(const std::filesystem::path& path, std::string& why);
+inline constexpr std::string_view PAGE_FILE_CANCELLED_UTF8 = "ページの読み込みを中止しました";
+
+struct PageFileRead
+{
+    enum class Error
+    {
+        None,
+        CannotRead, // missing, no regular file, a read error
+        TooLarge, // more than PAGE_MAX_BYTES
+        Cancelled, // the stop token was triggered
+    };
+    Error error = Error::None;
+    std::string bytes; // the page, byte for byte (only without an error)
+    int systemError = 0; // errno for CannotRead; EINVAL: the file is not a regular file
+};
+
+// Reads a saved page, at most PAGE_MAX_BYTES of it: a larger file is refused whole. Only a
+// regular file is read, so that a FIFO cannot hold the reader; a stop request ends the read
+// between two blocks.
+[[nodiscard]] PageFileRead readPageFile(const std::filesystem::path& path, std::stop_token stop = {});
+
+// Why a page gives no product list. Such a page changes nothing: the list, its ticks, title
+// and expiry stay as they were, and the status says what came.
+enum class PageProblem
+{
+    None,
+    Empty, // no bytes at all (a 204, an empty 200, an empty file)
+    Compressed, // gzip or another content coding that was never asked for
+    NoProductList, // no table row with a product
+    TooManyProducts, // more rows than PRODUCT_LIST_MAX
+    UnreadableEncoding, // an encoding other than Shift_JIS and UTF-8 (encoding names it)
+};
 
 struct ProductPage
 {
     std::optional<std::string> title; // set when the page holds "<h3>"
     std::optional<std::int32_t> expire; // set when the page holds "time = "
     std::vector<std::string> products; // second cells of the table rows, in page order
+    // Set when the page gives no product list; products then holds nothing to use.
+    PageProblem problem = PageProblem::None;
+    std::string encoding = "Shift_JIS"; // as decidePageEncoding decided it
+    // Names (and a title) with a character that Shift_JIS cannot hold, as the page wrote them
+    // (UTF-8). Such a product keeps its place, so that the products after it keep their
+    // numbers, but not its name: its entry is empty. Such a title is left out.
+    std::vector<std::string> unconvertible;
 };
 
-// Reads a page. The title and each product name are cleaned as the INI file keeps them
+// The status for a page that gives no product list (UTF-8). subject names the page, e.g.
+// "saved.html " or "受信したページ（HTTP 200）"; encoding is the page's.
+std::string pageProblemText(PageProblem problem, std::string_view subject, std::string_view encoding = {});
+
+// What the status adds when names were left out (UTF-8), empty when none were.
+std::string unconvertibleText(const ProductPage& page);
+
+// The bytes of a page with a gzip stream's magic number at their start.
+bool looksCompressed(std::string_view page);
+
+// Reads a page in whatever encoding decidePageEncoding finds (contentType: the fetch's
+// Content-Type header), giving the title and names in CP932. A Shift_JIS page is read byte
+// for byte; a UTF-8 one is converted name by name.
+ProductPage readProductPage(std::string_view bytes, std::string_view contentType = {});
+
+// Reads a page's bytes as Shift_JIS. The title and each product name are cleaned as the INI file keeps them
 // (cleanListText), so that the list shown is the list that comes back from the INI file.
 ProductPage parseProductPage(std::string_view page);
 
 // Replaces the product list with a fetched page (all entries unchecked) and returns the
-// status text (CP932): "受信しました", or the title followed by "を受信しました".
-std::string applyProductPage(ProductList& list, const ProductPage& page, std::int64_t now);
+// status text (CP932): "受信しました", or the title followed by "を受信しました". A page that
+// gives no product list changes nothing; the status is then its problem's text for subject.
+std::string applyProductPage(
+    ProductList& list, const ProductPage& page, std::int64_t now, std::string_view subject = "受信したページ");
 
-// The "[list]" section the INI file would hold after reading the page: "[list]", "TITLE="
+// The "[list]" section the INI file would hold after reading a page: "[list]", "TITLE="
 // when the title is not empty, "EXPIRE=" when the page gives an expiry other than
 // 2147483647, "ITEM=" for each product in page order. CP932 with CR LF line ends, or UTF-8
 // with LF line ends.
@@ -55,6 +110,6 @@ enum class SectionText
     Cp932CrLf,
     Utf8Lf
 };
-std::string pageListSection(std::string_view page, SectionText form);
+std::string pageListSection(const ProductPage& page, SectionText form);
 
 }

@@ -3,6 +3,7 @@
 #include "chesttimer/ChestFinder.h"
 #include "chesttimer/ChestGrid.h"
 #include "chesttimer/ChestReport.h"
+#include "chesttimer/ChestSession.h"
 #include "mapgen/ReportWriter.h"
 #include "mapgen/TreasureMap.h"
 
@@ -38,6 +39,26 @@ void BM_GridRefill(benchmark::State& state)
     }
 }
 BENCHMARK(BM_GridRefill);
+
+// One 10 ms poll of the session's running clock with a target and cues (B7 / 3CA2, floor 8): a
+// new second, with its refill and finder update, every hundredth poll.
+void BM_SessionTick(benchmark::State& state)
+{
+    std::uint32_t ms = 0;
+    chesttimer::ChestSession session([&ms] { return ms; });
+    session.setSeedText("3CA2");
+    if (session.loadReport(reportOf(0xB7, 0x3CA2)) != chesttimer::ParseResult::Parsed)
+        state.SkipWithError("no map");
+    session.setFloor(8);
+    session.setShownSecond(10);
+    session.setTarget(chesttimer::CountdownTarget { 7, 1000000, 1 });
+    session.start();
+    for (auto _ : state) {
+        ms += 10;
+        benchmark::DoNotOptimize(session.tick());
+    }
+}
+BENCHMARK(BM_SessionTick);
 
 // The parse of a sixteen-floor report (8D / 0001).
 void BM_ParseReport(benchmark::State& state)

@@ -39,12 +39,15 @@ void BM_ReadIniWithManyWantedNames(benchmark::State& state)
     state.counters["checked"] = static_cast<double>(checked);
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * ini.size()));
 }
+// The reader keeps at most 10,000 products and wanted names: a list at that bound, and
+// damaged files far beyond it.
 BENCHMARK(BM_ReadIniWithManyWantedNames)
+    ->Args({ 10000, 10000 })
     ->Args({ 200000, 30000 })
     ->Args({ 40000, 40000 })
     ->Unit(benchmark::kMillisecond);
 
-// A product page of 4 MiB with 100,000 rows, read into the product list as after a fetch.
+// A product page of 4 MiB, read into the product list as after a fetch.
 std::string bigPage(std::size_t bytes, int rows)
 {
     std::string page
@@ -72,6 +75,7 @@ void BM_ReadLargePage(benchmark::State& state)
     state.counters["products"] = static_cast<double>(products);
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * page.size()));
 }
-BENCHMARK(BM_ReadLargePage)->Arg(100000)->Unit(benchmark::kMillisecond);
+// 10,000 rows is the most a list takes; 100,000 rows are refused at the 10,001st.
+BENCHMARK(BM_ReadLargePage)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 }

@@ -1,22 +1,19 @@
 #include "chesttimer/gui/PelmoraForm.h"
 
 #include "chesttimer/ClipboardKey.h"
+#include "chesttimer/gui/CountdownPanel.h"
 #include "chesttimer/gui/CueSound.h"
+#include "chesttimer/gui/PelmoraFont.h"
 #include "chesttimer/gui/PelmoraLog.h"
 #include "chesttimer/gui/StringGrid.h"
-#include "platform/TextScan.h"
 #include "platform/gui/QtText.h"
 #include "platform/gui/UpDownControl.h"
 
 #include <QApplication>
 #include <QButtonGroup>
-#include <QCheckBox>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QFormLayout>
-#include <QGroupBox>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -28,7 +25,6 @@
 #include <QPen>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSignalBlocker>
 #include <QSlider>
 #include <QSpinBox>
 #include <QTextBlock>
@@ -37,25 +33,12 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 using namespace chesttimer;
 
 namespace {
 
 QString fromUtf8(std::string_view utf8) { return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())); }
-
-// The form's two Japanese faces: the proportional one for captions and edits, the fixed-pitch
-// one (a full-width character exactly two half-width wide) wherever rows of text must line up.
-QFont gothic(int pixels, bool fixedPitch, bool bold = false)
-{
-    QFont font(fixedPitch ? QStringLiteral("IPAGothic") : QStringLiteral("IPAPGothic"));
-    font.setPixelSize(pixels);
-    font.setFixedPitch(fixedPitch);
-    font.setStyleHint(fixedPitch ? QFont::TypeWriter : QFont::SansSerif);
-    font.setBold(bold);
-    return font;
-}
 
 // The empty frame MapMemo shows before the first map: a 16 x 16 wall.
 QString initialMapFrame()
@@ -103,24 +86,6 @@ HookKey hookKeyOf(int key)
 
 QColor qColor(const Rgb& c) { return QColor(c.r, c.g, c.b); }
 
-// A titled group of the panel with its layout (QVBoxLayout or QHBoxLayout).
-template <class Layout> std::pair<QGroupBox*, Layout*> panelGroup(const QString& title, QWidget* panel)
-{
-    auto* box = new QGroupBox(title, panel);
-    auto* layout = new Layout(box);
-    layout->setContentsMargins(6, 4, 6, 4);
-    return { box, layout };
-}
-
-// A row of the panel: a widget that takes the spare width, then one at its own width.
-QHBoxLayout* panelRow(QWidget* wide, QWidget* narrow)
-{
-    auto* row = new QHBoxLayout;
-    row->addWidget(wide, 1);
-    row->addWidget(narrow);
-    return row;
-}
-
 // The panel's keys.
 constexpr int KEY_START_STOP = Qt::Key_F5;
 constexpr int KEY_NUDGE_BACK = Qt::Key_F6;
@@ -131,12 +96,6 @@ constexpr int KEY_CLEAR_TARGET = Qt::Key_F8;
 const QColor RUNNING_ROW_MARK(255, 140, 0);
 const QColor TARGET_MARK(200, 0, 200);
 const QColor CHEST_MARK(255, 200, 0);
-const QColor FLASH_BACKGROUND(255, 220, 0);
-// How long the readout flashes on a cue, in milliseconds of the clock.
-constexpr std::uint32_t FLASH_SHORT_MS = 150;
-constexpr std::uint32_t FLASH_LONG_MS = 500;
-// The finder list shows at most this many lines.
-constexpr int FINDER_MAX_LINES = 200;
 
 }
 
@@ -144,14 +103,14 @@ PelmoraForm::PelmoraForm(std::unique_ptr<MapWindowLink> link, const std::filesys
     MillisecondSource clock, QWidget* parent)
     : QWidget(parent)
     , m_link(std::move(link))
-    , m_clock(std::move(clock))
+    , m_session(std::move(clock))
 {
-    m_showMessage = [this](const QString& text) { QMessageBox::warning(this, QStringLiteral("Pelmora"), text); };
+    m_showMessage = [this](const QString& text) { openMessageBox(text); };
     setWindowTitle(QStringLiteral("Pelmora"));
     setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
         | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     setFixedSize(897 + PANEL_WIDTH, 515);
-    setFont(gothic(12, false));
+    setFont(pelmoraGothic(12, false));
     createControls();
     createPanel();
     m_sound = new CueSound(this);
@@ -182,18 +141,18 @@ void PelmoraForm::createControls()
     Label1->move(24, 8);
     RankEdit = new QLineEdit(this);
     RankEdit->setGeometry(24, 21, 41, 23);
-    RankEdit->setFont(gothic(15, false));
+    RankEdit->setFont(pelmoraGothic(15, false));
     Label2 = new QLabel(QStringLiteral("SEED"), this);
     Label2->move(80, 8);
     SeedEdit = new QLineEdit(this);
     SeedEdit->setGeometry(80, 21, 65, 23);
-    SeedEdit->setFont(gothic(15, false));
+    SeedEdit->setFont(pelmoraGothic(15, false));
     Button1 = new QPushButton(QStringLiteral("生成"), this);
     Button1->setGeometry(160, 20, 49, 25);
 
     ComboBox1 = new QComboBox(this);
     ComboBox1->setGeometry(224, 21, 257, 23);
-    ComboBox1->setFont(gothic(15, false));
+    ComboBox1->setFont(pelmoraGothic(15, false));
     ComboBox1->addItem(QStringLiteral("登録済みの地図"));
     Button4 = new QPushButton(QStringLiteral("貼付"), this);
     Button4->setGeometry(488, 20, 49, 25);
@@ -211,14 +170,14 @@ void PelmoraForm::createControls()
     MapMemo->setLineWrapMode(QTextEdit::NoWrap);
     MapMemo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     MapMemo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    MapMemo->setFont(gothic(16, true));
+    MapMemo->setFont(pelmoraGothic(16, true));
     MapMemo->document()->setDocumentMargin(0);
     setFloorDrawing(MapMemo, initialMapFrame());
 
     DepthEdit = new QLineEdit(QStringLiteral("1"), this);
     DepthEdit->setGeometry(232, 57, 33, 24);
     DepthEdit->setFocusPolicy(Qt::ClickFocus);
-    DepthEdit->setFont(gothic(16, false));
+    DepthEdit->setFont(pelmoraGothic(16, false));
     UpDown1 = new UpDownControl(DepthEdit, this);
     UpDown1->setGeometry(265, 57, 16, 24);
     UpDown1->setRange(1, 1);
@@ -234,7 +193,7 @@ void PelmoraForm::createControls()
     NextButton = new QPushButton(QStringLiteral("下の階(↓)"), this);
     NextButton->setGeometry(208, 361, 81, 40);
     for (QPushButton* b : { FisrtButton, LastButton, PrevButton, NextButton })
-        b->setFont(gothic(12, true));
+        b->setFont(pelmoraGothic(12, true));
 
     Memo1 = new QPlainTextEdit(this);
     Memo1->setGeometry(24, 417, 265, 73);
@@ -243,12 +202,12 @@ void PelmoraForm::createControls()
     Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
     Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    Memo1->setFont(gothic(12, true));
+    Memo1->setFont(pelmoraGothic(12, true));
 
     SecEdit = new QLineEdit(QStringLiteral("-5"), this);
     SecEdit->setGeometry(576, 22, 49, 23);
     SecEdit->setFocusPolicy(Qt::ClickFocus);
-    SecEdit->setFont(gothic(15, false));
+    SecEdit->setFont(pelmoraGothic(15, false));
     UpDown2 = new UpDownControl(SecEdit, this);
     UpDown2->setGeometry(625, 22, 25, 23);
     UpDown2->setRange(-5, 10000);
@@ -270,7 +229,7 @@ void PelmoraForm::createControls()
     for (QToolButton* b : { SpeedButton3, SpeedButton1, StartButton, StopButton })
         b->setFocusPolicy(Qt::NoFocus);
     for (QToolButton* b : { StartButton, StopButton }) {
-        b->setFont(gothic(12, true));
+        b->setFont(pelmoraGothic(12, true));
         b->setCheckable(true);
     }
     auto* clockGroup = new QButtonGroup(this);
@@ -282,7 +241,7 @@ void PelmoraForm::createControls()
     StringGrid1 = new StringGrid(4, 22, 1, this);
     StringGrid1->setGeometry(312, 65, 553, 425);
     StringGrid1->setFocusPolicy(Qt::ClickFocus);
-    StringGrid1->setFont(gothic(15, true, true));
+    StringGrid1->setFont(pelmoraGothic(15, true, true));
     StringGrid1->verticalHeader()->setMinimumSectionSize(1);
     StringGrid1->verticalHeader()->setDefaultSectionSize(18);
     StringGrid1->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -298,6 +257,8 @@ void PelmoraForm::createControls()
     Timer1->setInterval(10);
     Timer1->setTimerType(Qt::PreciseTimer);
 
+    connect(SeedEdit, &QLineEdit::textChanged, this,
+        [this](const QString& text) { m_session.setSeedText(codec::toCp932(text)); });
     connect(Button1, &QPushButton::clicked, this, &PelmoraForm::Button1Click);
     connect(Button4, &QPushButton::clicked, this, &PelmoraForm::Button4Click);
     connect(ComboBox1, &QComboBox::activated, this, &PelmoraForm::ComboBox1Change);
@@ -396,87 +357,64 @@ void PelmoraForm::setMemo1Report(const std::string& cp932)
     Memo1->setPlainText(codec::toQString(cp932));
 }
 
+// A message in a window-modal box that returns at once: no event loop of its own runs inside the
+// code that opened it, so the clock's timer goes on drawing the seconds behind the box and never
+// runs a handler a second time from within it. A message already on view is not opened twice.
+void PelmoraForm::openMessageBox(const QString& text)
+{
+    if (m_openMessage && m_openMessage->isVisible() && m_openMessage->text() == text)
+        return;
+    auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Pelmora"), text, QMessageBox::Ok, this);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
+    m_openMessage = box;
+}
+
 // The parse of the report in Memo1, ending with floor 1 on view.
 void PelmoraForm::Button2Click()
 {
-    const ParseResult result = parseReport(m_memo1Text, m_map);
-    NameLabel->setText(codec::toQString(m_map.name));
+    const ParseResult result = m_session.loadReport(m_memo1Text);
+    NameLabel->setText(codec::toQString(m_session.mapName()));
     NameLabel->adjustSize();
     if (result == ParseResult::NotAMapReport) {
-        const std::vector<std::string_view> lines = textscan::splitLines(m_memo1Text);
-        QString message = QStringLiteral("受け取ったテキストは地図のレポートではありません。");
-        if (!lines.empty() && !lines.front().empty())
-            message += QLatin1Char('\n') + codec::toQString(lines.front());
-        m_showMessage(message);
+        m_showMessage(codec::toQString(m_session.loadMessage()));
         return;
     }
-    DepthLabel->setText(QString::number(m_map.depth) + QStringLiteral("階層"));
+    DepthLabel->setText(codec::toQString(m_session.depthText()));
     DepthLabel->adjustSize();
-    // A target of the previous map means nothing on this one.
-    setTarget(std::nullopt);
-    UpDown1->setRange(1, m_map.depth);
+    // The new map has no target.
+    drawTarget();
+    UpDown1->setRange(1, m_session.depth());
     if (DepthEdit->text() == QLatin1String("1"))
         DepthEditChange();
     else
         DepthEdit->setText(QStringLiteral("1"));
 }
 
-// The grid refill for the current floor and second. When the floor or second box holds no
-// number, the item cells are emptied (no items of another floor or second stay under this
-// floor's drawing and headings) and the standard conversion message is shown.
-void PelmoraForm::Button3Click()
+// The grid refill for the current floor and second.
+void PelmoraForm::Button3Click() { drawGrid(m_session.refill()); }
+
+// The grid as the session holds it. When the floor or second box holds no number, the item
+// cells are empty (no items of another floor or second stay under this floor's drawing and
+// headings) and the standard conversion message is shown.
+void PelmoraForm::drawGrid(RefillResult refill)
 {
-    const std::uint32_t seed = currentSeed();
-    const std::string floorText = DepthEdit->text().toStdString();
-    if (!textscan::readDecimalAfterSpaces(floorText)) {
-        emptyItemCells();
+    for (int r = 1; r <= CHEST_TIMER_GRID_ROWS; ++r) {
+        for (int c = 0; c <= CHEST_TIMER_CHESTS; ++c)
+            StringGrid1->setCell(c, r, m_session.cellText(c, r));
+    }
+    if (refill == RefillResult::FloorNotANumber)
         showConversionError(DepthEdit->text());
-        return;
-    }
-    const int floorIndex = floorIndexFor(floorText, m_map.depth);
-    const std::optional<std::int32_t> shown = textscan::readDecimalAfterSpaces(SecEdit->text().toStdString());
-    if (!shown) {
-        emptyItemCells();
+    else if (refill == RefillResult::SecondNotANumber)
         showConversionError(SecEdit->text());
-        return;
-    }
-    const std::int32_t t0 = m_hook.peekFlag() ? *shown + CHEST_TIMER_PEEK_SECONDS : *shown;
-    refillGrid(m_grid, m_rng, m_map, seed, floorIndex, t0);
-    for (int r = 0; r < CHEST_TIMER_GRID_ROWS; ++r) {
-        const PredictionRow& row = m_grid[static_cast<std::size_t>(r)];
-        StringGrid1->setCell(0, r + 1, std::to_string(row.seconds));
-        for (int c = 0; c < CHEST_TIMER_CHESTS; ++c)
-            StringGrid1->setCell(c + 1, r + 1, row.cells[static_cast<std::size_t>(c)]);
-    }
-    refreshFinder();
+    TimerPanel->refreshFinder();
     // The marks of the running second and the target move with the rows.
     StringGrid1->viewport()->update();
 }
 
-void PelmoraForm::emptyItemCells()
-{
-    for (int r = 1; r <= CHEST_TIMER_GRID_ROWS; ++r) {
-        for (int c = 1; c <= CHEST_TIMER_CHESTS; ++c)
-            StringGrid1->setCell(c, r, {});
-    }
-}
-
-int PelmoraForm::currentFloorIndex() const { return floorIndexFor(DepthEdit->text().toStdString(), m_map.depth); }
-
-std::uint32_t PelmoraForm::currentSeed() const
-{
-    return textscan::hexValueShiftingEveryByte(codec::toCp932(SeedEdit->text()));
-}
-
-// A text that is not a number stops the refill with the standard conversion message; while
-// one such message is open, further ones (say from the running clock) are not stacked on it.
 void PelmoraForm::showConversionError(const QString& text)
 {
-    if (m_conversionErrorShown)
-        return;
-    m_conversionErrorShown = true;
     m_showMessage(QStringLiteral("'%1' は有効な整数値ではありません。").arg(text));
-    m_conversionErrorShown = false;
 }
 
 void PelmoraForm::Button4Click()
@@ -505,45 +443,73 @@ void PelmoraForm::ComboBox1Change(int index)
 
 void PelmoraForm::DepthEditChange()
 {
+    const RefillResult refill = m_session.enterFloorText(codec::toCp932(DepthEdit->text()));
     // Before the first map the view keeps its empty frame.
-    if (m_map.depth >= 1) {
-        const int floorIndex = floorIndexFor(DepthEdit->text().toStdString(), m_map.depth);
-        QStringList lines;
-        for (std::string_view line : floorLines(m_map, floorIndex))
-            lines << codec::toQString(line);
-        setFloorDrawing(MapMemo, lines.join(QLatin1Char('\n')));
-        const auto letters = headingLetters(m_map, floorIndex);
-        for (int c = 0; c < CHEST_TIMER_CHESTS; ++c) {
-            StringGrid1->setCell(c + 1, 0, letters[static_cast<std::size_t>(c)]);
-            const ChestPosition& at = m_map.chestPositions[static_cast<std::size_t>(
-                floorIndex)][m_map.chestOrder[static_cast<std::size_t>(floorIndex)][static_cast<std::size_t>(c)]];
-            StringGrid1->item(0, c + 1)->setToolTip(letters[static_cast<std::size_t>(c)].empty()
-                    ? QString()
-                    : QStringLiteral("%1列の宝箱 %2: 位置 (%3, %4)")
-                          .arg(c + 1)
-                          .arg(codec::toQString(letters[static_cast<std::size_t>(c)]))
-                          .arg(at.x)
-                          .arg(at.y));
-        }
-        markChestOnFloor(0);
-        ChestInfoLabel->clear();
-        refreshFloorItems();
+    if (m_session.depth() >= 1)
+        drawFloor();
+    drawGrid(refill);
+}
+
+// The floor on view: its drawing with the marked chest, the grid's headings, the finder's items.
+void PelmoraForm::drawFloor()
+{
+    QStringList lines;
+    for (const std::string& line : m_session.floorLines())
+        lines << codec::toQString(line);
+    setFloorDrawing(MapMemo, lines.join(QLatin1Char('\n')));
+    for (int c = 1; c <= CHEST_TIMER_CHESTS; ++c) {
+        StringGrid1->setCell(c, 0, m_session.cellText(c, 0));
+        StringGrid1->item(0, c)->setToolTip(codec::toQString(m_session.chestTip(c)));
     }
-    Button3Click();
+    drawChestMark();
+    TimerPanel->refreshFloorItems();
+}
+
+// The chest the session marks: a mark on the floor drawing and its line in the panel.
+void PelmoraForm::drawChestMark()
+{
+    QList<QTextEdit::ExtraSelection> marks;
+    if (const std::optional<ChestPosition> at = m_session.markedChestPosition()) {
+        const QTextBlock row = MapMemo->document()->findBlockByNumber(at->y);
+        if (row.isValid() && at->x >= 0 && at->x < row.length() - 1) {
+            QTextEdit::ExtraSelection mark;
+            mark.cursor = QTextCursor(row);
+            mark.cursor.setPosition(row.position() + at->x);
+            mark.cursor.setPosition(row.position() + at->x + 1, QTextCursor::KeepAnchor);
+            mark.format.setBackground(CHEST_MARK);
+            marks << mark;
+        }
+    }
+    MapMemo->setExtraSelections(marks);
+    TimerPanel->refreshChestInfo();
+}
+
+// After the target changed: the panel's target lines, the grid's target mark and the chest to
+// walk to on the floor drawing.
+void PelmoraForm::drawTarget()
+{
+    TimerPanel->refreshTarget();
+    drawChestMark();
+    StringGrid1->viewport()->update();
 }
 
 void PelmoraForm::SecEditChange()
 {
-    Button3Click();
-    refreshReadout();
+    drawGrid(m_session.enterSecondText(codec::toCp932(SecEdit->text())));
+    TimerPanel->refreshReadout();
 }
 
-void PelmoraForm::stepFloor(FloorStep step)
+// The second the session's clock moved to, into the seconds box; its change handler refills.
+void PelmoraForm::showSessionSecond()
 {
-    const int current = floorIndexFor(DepthEdit->text().toStdString(), m_map.depth) + 1;
-    const int target = steppedFloor(current, std::max(m_map.depth, 1), step);
-    DepthEdit->setText(QString::number(target));
+    const QString text = codec::toQString(m_session.shownSecondText());
+    if (SecEdit->text() != text)
+        SecEdit->setText(text);
+    else
+        drawGrid(m_session.lastRefill());
 }
+
+void PelmoraForm::stepFloor(FloorStep step) { DepthEdit->setText(QString::number(m_session.steppedFloorNumber(step))); }
 
 void PelmoraForm::NextButtonClick() { stepFloor(FloorStep::Next); }
 void PelmoraForm::PrevButtonClick() { stepFloor(FloorStep::Previous); }
@@ -552,27 +518,23 @@ void PelmoraForm::LastButtonClick() { stepFloor(FloorStep::Last); }
 
 void PelmoraForm::StartButtonClick()
 {
-    // The shift found by calibration stays in effect for every start of this session.
-    const std::int32_t typed = textscan::readDecimalAfterSpaces(SecEdit->text().toStdString()).value_or(0);
-    m_clock.start(
-        static_cast<std::int32_t>(static_cast<std::uint32_t>(typed) + static_cast<std::uint32_t>(m_calibration)));
+    const bool moved = m_session.start();
     Timer1->start();
     SpeedButton1->setEnabled(false);
     SpeedButton3->setEnabled(false);
     NextButton->setFocus();
-    if (m_calibration != 0)
-        Timer1Timer();
-    replanCues();
-    refreshReadout();
+    if (moved)
+        showSessionSecond();
+    TimerPanel->refreshReadout();
 }
 
 void PelmoraForm::StopButtonClick()
 {
     Timer1->stop();
-    m_clock.stop();
-    m_cues.clear();
-    setFlash(false);
-    refreshReadout();
+    m_session.stop();
+    TimerPanel->refreshFlash();
+    TimerPanel->refreshReadout();
+    StringGrid1->viewport()->update();
     SpeedButton1->setEnabled(true);
     SpeedButton3->setEnabled(true);
 }
@@ -582,20 +544,49 @@ void PelmoraForm::SpeedButton3Click() { SecEdit->setText(QStringLiteral("-5")); 
 
 void PelmoraForm::Timer1Timer()
 {
-    const std::int32_t shown = textscan::readDecimalAfterSpaces(SecEdit->text().toStdString()).value_or(0);
-    const ChestClock::Tick tick = m_clock.tick(shown, m_hook.peekFlag());
-    switch (tick.action) {
-    case ChestClock::TickAction::ShowSeconds:
-        SecEdit->setText(QString::number(tick.seconds));
-        break;
-    case ChestClock::TickAction::Refill:
-        Button3Click();
-        break;
-    case ChestClock::TickAction::Nothing:
-        break;
-    }
-    cueTick(m_clock.now());
-    refreshReadout();
+    const TickResult tick = m_session.tick();
+    if (tick.secondChanged)
+        showSessionSecond();
+    else if (tick.gridChanged)
+        drawGrid(tick.refill);
+    if (tick.cue != TickCue::None && m_playCue)
+        m_playCue(tick.cue == TickCue::Long ? CueKind::Long : CueKind::Short, m_session.cueSettings().volume);
+    if (tick.flashChanged)
+        TimerPanel->refreshFlash();
+    if (tick.readoutChanged)
+        TimerPanel->refreshReadout();
+}
+
+void PelmoraForm::setTarget(const std::optional<CountdownTarget>& target)
+{
+    if (target)
+        m_session.setTarget(*target);
+    else
+        m_session.clearTarget();
+    drawTarget();
+}
+
+void PelmoraForm::nudgeClock(std::int32_t seconds)
+{
+    m_session.nudge(seconds);
+    clockMoved();
+}
+
+// The session's clock was moved (a nudge or an applied offer): the second it shows now and
+// the shift in effect.
+void PelmoraForm::clockMoved()
+{
+    if (m_session.isRunning())
+        showSessionSecond();
+    TimerPanel->refreshShift();
+    TimerPanel->refreshReadout();
+}
+
+// A click on an item cell makes it the target; any click in a chest column shows that chest.
+void PelmoraForm::gridCellClicked(int row, int column)
+{
+    m_session.chooseCell(column, row);
+    drawTarget();
 }
 
 void PelmoraForm::RankEditEnter() { m_hook.setFocusFlag(true); }
@@ -616,15 +607,11 @@ void PelmoraForm::StringGrid1DrawCell(QPainter& painter, int column, int row, co
         return;
     // Marks drawn over the cell's colours, which stay visible: the row of the running second
     // (a line above and below it) and the target (a frame).
-    const std::optional<std::int32_t> seconds = textscan::readDecimalAfterSpaces(StringGrid1->cell(0, row));
-    if (!seconds)
-        return;
-    if (m_clock.isRunning() && *seconds == m_clock.secondsNow()) {
+    if (row == m_session.runningRow()) {
         painter.fillRect(QRect(rect.left(), rect.top(), rect.width(), 2), RUNNING_ROW_MARK);
         painter.fillRect(QRect(rect.left(), rect.bottom() - 1, rect.width(), 2), RUNNING_ROW_MARK);
     }
-    if (m_target && column == m_target->column && *seconds == m_target->seconds
-        && m_target->floorIndex == currentFloorIndex() && !text.empty()) {
+    if (m_session.isTargetCell(column, row)) {
         painter.setPen(QPen(TARGET_MARK, 3));
         painter.setBrush(Qt::NoBrush);
         painter.drawRect(rect.adjusted(1, 1, -2, -2));
@@ -638,7 +625,8 @@ bool PelmoraForm::eventFilter(QObject* watched, QEvent* event)
     case QEvent::FocusOut: {
         // The form's edit-like controls, and the panel's controls that take arrows and typing.
         const QObject* const edits[] = { Memo1, RankEdit, SeedEdit, MapMemo, DepthEdit, SecEdit, UpDown2, ComboBox1,
-            CueCountSpin, CueSpacingSpin, CueVolumeSlider, MissItemCombo, FinderItemCombo, FinderList };
+            TimerPanel->CueCountSpin, TimerPanel->CueSpacingSpin, TimerPanel->CueVolumeSlider,
+            TimerPanel->MissItemCombo, TimerPanel->FinderItemCombo, TimerPanel->FinderList };
         if (std::find(std::begin(edits), std::end(edits), watched) != std::end(edits)) {
             if (event->type() == QEvent::FocusIn)
                 RankEditEnter();
@@ -655,6 +643,7 @@ bool PelmoraForm::eventFilter(QObject* watched, QEvent* event)
     case QEvent::ApplicationDeactivate:
         // Keys released while another program has the keyboard never reach this one.
         m_hook.releaseAll();
+        m_session.setPeek(m_hook.peekFlag());
         break;
     default:
         break;
@@ -680,6 +669,7 @@ bool PelmoraForm::keyHook(QObject* watched, QEvent* event)
     const HookKey hookKey = hookKeyOf(key->key());
     if (event->type() == QEvent::KeyPress) {
         const KeyHook::Outcome outcome = m_hook.keyDown(hookKey);
+        m_session.setPeek(m_hook.peekFlag());
         applySteps(outcome);
         // The panel's keys are function keys: they type nothing into the edits and are none
         // of Return and the arrows.
@@ -691,7 +681,9 @@ bool PelmoraForm::keyHook(QObject* watched, QEvent* event)
     // is still held down.
     if (key->isAutoRepeat())
         return hookKey == HookKey::Return;
-    return m_hook.keyUp(hookKey).handled;
+    const bool handled = m_hook.keyUp(hookKey).handled;
+    m_session.setPeek(m_hook.peekFlag());
+    return handled;
 }
 
 void PelmoraForm::applySteps(const KeyHook::Outcome& outcome)
@@ -717,428 +709,21 @@ bool PelmoraForm::event(QEvent* event)
 // The panel beside the form's own area: readout and target, cues, calibration, finder.
 void PelmoraForm::createPanel()
 {
-    TimerPanel = new QWidget(this);
+    TimerPanel = new CountdownPanel(m_session, this);
     TimerPanel->setGeometry(897, 0, PANEL_WIDTH, 515);
-    auto* layout = new QVBoxLayout(TimerPanel);
-    layout->setContentsMargins(8, 8, 12, 8);
-    layout->setSpacing(6);
-
-    auto [readoutBox, readoutLayout] = panelGroup<QVBoxLayout>(QStringLiteral("カウントダウン"), TimerPanel);
-    readoutLayout->setSpacing(2);
-    ReadoutSecond = new QLabel(readoutBox);
-    ReadoutSecond->setFont(gothic(34, false, true));
-    ReadoutSecond->setAlignment(Qt::AlignCenter);
-    ReadoutSecond->setAutoFillBackground(true);
-    ReadoutCountdown = new QLabel(readoutBox);
-    ReadoutCountdown->setFont(gothic(20, false, true));
-    ReadoutCountdown->setAlignment(Qt::AlignCenter);
-    ReadoutCountdown->setAutoFillBackground(true);
-    TargetLabel = new QLabel(readoutBox);
-    TargetLabel->setWordWrap(true);
-    ClearTargetButton = new QPushButton(QStringLiteral("目標を解除"), readoutBox);
-    ClearTargetButton->setToolTip(QStringLiteral("目標を解除 (F8)"));
-    ClearTargetButton->setFocusPolicy(Qt::NoFocus);
-    ChestInfoLabel = new QLabel(readoutBox);
-    readoutLayout->addWidget(ReadoutSecond);
-    readoutLayout->addWidget(ReadoutCountdown);
-    readoutLayout->addLayout(panelRow(TargetLabel, ClearTargetButton));
-    readoutLayout->addWidget(ChestInfoLabel);
-    layout->addWidget(readoutBox);
-
-    auto [cueBox, cueLayout] = panelGroup<QHBoxLayout>(QStringLiteral("合図"), TimerPanel);
-    CueCheck = new QCheckBox(QStringLiteral("鳴らす"), cueBox);
-    CueCheck->setChecked(m_cueSettings.enabled);
-    CueCheck->setToolTip(QStringLiteral("目標の前に短い音、目標の秒に長い音（音が出ないときは表示の点滅だけ）"));
-    CueCountSpin = new QSpinBox(cueBox);
-    CueCountSpin->setRange(0, CUE_MAX_SHORT);
-    CueCountSpin->setValue(m_cueSettings.shortCount);
-    CueCountSpin->setSuffix(QStringLiteral("回"));
-    CueCountSpin->setToolTip(QStringLiteral("目標の前の短い音の数"));
-    CueSpacingSpin = new QSpinBox(cueBox);
-    CueSpacingSpin->setRange(200, 2000);
-    CueSpacingSpin->setSingleStep(100);
-    CueSpacingSpin->setValue(m_cueSettings.spacingMs);
-    CueSpacingSpin->setSuffix(QStringLiteral("ms"));
-    CueSpacingSpin->setToolTip(QStringLiteral("音の間隔"));
-    CueVolumeSlider = new QSlider(Qt::Horizontal, cueBox);
-    CueVolumeSlider->setRange(0, 100);
-    CueVolumeSlider->setValue(m_cueSettings.volume);
-    CueVolumeSlider->setToolTip(QStringLiteral("音量"));
-    cueLayout->addWidget(CueCheck);
-    cueLayout->addWidget(CueCountSpin);
-    cueLayout->addWidget(CueSpacingSpin);
-    cueLayout->addWidget(CueVolumeSlider, 1);
-    layout->addWidget(cueBox);
-
-    auto [shiftBox, shiftLayout] = panelGroup<QVBoxLayout>(QStringLiteral("ずれ補正"), TimerPanel);
-    shiftLayout->setSpacing(3);
-    NudgeBackButton = new QPushButton(QStringLiteral("-1秒"), shiftBox);
-    NudgeBackButton->setToolTip(QStringLiteral("時計を1秒戻す (F6)"));
-    NudgeForwardButton = new QPushButton(QStringLiteral("+1秒"), shiftBox);
-    NudgeForwardButton->setToolTip(QStringLiteral("時計を1秒進める (F7)"));
-    for (QPushButton* b : { NudgeBackButton, NudgeForwardButton })
-        b->setFocusPolicy(Qt::NoFocus);
-    ShiftLabel = new QLabel(shiftBox);
-    auto* nudgeRow = new QHBoxLayout;
-    nudgeRow->addWidget(NudgeBackButton);
-    nudgeRow->addWidget(NudgeForwardButton);
-    nudgeRow->addWidget(ShiftLabel, 1);
-    MissItemCombo = new QComboBox(shiftBox);
-    MissItemCombo->setToolTip(QStringLiteral("目標の宝箱から実際に出たアイテム"));
-    MissButton = new QPushButton(QStringLiteral("ずれを調べる"), shiftBox);
-    MissButton->setFocusPolicy(Qt::NoFocus);
-    OfferLabel = new QLabel(shiftBox);
-    OfferLabel->setWordWrap(true);
-    ApplyShiftButton = new QPushButton(QStringLiteral("補正する"), shiftBox);
-    ApplyShiftButton->setFocusPolicy(Qt::NoFocus);
-    ApplyShiftButton->setEnabled(false);
-    shiftLayout->addLayout(nudgeRow);
-    shiftLayout->addLayout(panelRow(MissItemCombo, MissButton));
-    shiftLayout->addLayout(panelRow(OfferLabel, ApplyShiftButton));
-    layout->addWidget(shiftBox);
-
-    auto [finderBox, finderLayout] = panelGroup<QVBoxLayout>(QStringLiteral("アイテム検索"), TimerPanel);
-    FinderItemCombo = new QComboBox(finderBox);
-    FinderItemCombo->setToolTip(QStringLiteral("この階の宝箱から出るアイテム"));
-    FinderList = new QListWidget(finderBox);
-    FinderList->setFont(gothic(12, true));
-    FinderList->setToolTip(QStringLiteral("秒・列・宝箱・アイテム（選ぶと目標になります）"));
-    finderLayout->addWidget(FinderItemCombo);
-    finderLayout->addWidget(FinderList, 1);
-    layout->addWidget(finderBox, 1);
-
-    for (QComboBox* box : { MissItemCombo, FinderItemCombo })
-        box->setFocusPolicy(Qt::ClickFocus);
-    FinderList->setFocusPolicy(Qt::ClickFocus);
-    for (QWidget* w : std::initializer_list<QWidget*> { CueCountSpin, CueSpacingSpin, CueVolumeSlider })
-        w->setFocusPolicy(Qt::ClickFocus);
-    CueCheck->setFocusPolicy(Qt::NoFocus);
     StartButton->setToolTip(QStringLiteral("開始 (F5: 開始 / 停止)"));
     StopButton->setToolTip(QStringLiteral("停止 (F5: 開始 / 停止)"));
     StringGrid1->setMouseTracking(true);
 
-    connect(ClearTargetButton, &QPushButton::clicked, this, [this] { setTarget(std::nullopt); });
-    connect(CueCheck, &QCheckBox::toggled, this, [this](bool on) {
-        m_cueSettings.enabled = on;
-        replanCues();
-    });
-    connect(CueCountSpin, &QSpinBox::valueChanged, this, [this](int value) {
-        m_cueSettings.shortCount = value;
-        replanCues();
-    });
-    connect(CueSpacingSpin, &QSpinBox::valueChanged, this, [this](int value) {
-        m_cueSettings.spacingMs = value;
-        replanCues();
-    });
-    connect(CueVolumeSlider, &QSlider::valueChanged, this, [this](int value) { m_cueSettings.volume = value; });
-    connect(NudgeBackButton, &QPushButton::clicked, this, [this] { nudgeClock(-1); });
-    connect(NudgeForwardButton, &QPushButton::clicked, this, [this] { nudgeClock(+1); });
-    connect(MissButton, &QPushButton::clicked, this, &PelmoraForm::explainMiss);
-    connect(ApplyShiftButton, &QPushButton::clicked, this, [this] {
-        if (m_offer)
-            nudgeClock(*m_offer);
-        m_offer.reset();
-        ApplyShiftButton->setEnabled(false);
-        OfferLabel->clear();
-    });
-    connect(FinderItemCombo, &QComboBox::currentIndexChanged, this, [this] {
-        m_finderQuery.reset();
-        refreshFinder();
-    });
-    connect(FinderList, &QListWidget::currentRowChanged, this, &PelmoraForm::finderLineChosen);
+    connect(TimerPanel, &CountdownPanel::targetChanged, this, &PelmoraForm::drawTarget);
+    connect(TimerPanel, &CountdownPanel::clockMoved, this, &PelmoraForm::clockMoved);
     connect(StringGrid1, &QTableWidget::cellClicked, this, &PelmoraForm::gridCellClicked);
     connect(StringGrid1, &QTableWidget::cellEntered, this, [this](int row, int column) {
-        if (row == 0)
-            showChest(column);
+        if (row == 0) {
+            m_session.showChest(column);
+            drawChestMark();
+        }
     });
-
-    refreshShiftLabel();
-    setTarget(std::nullopt);
-}
-
-void PelmoraForm::setTarget(const std::optional<CountdownTarget>& target)
-{
-    m_target = target;
-    m_targetItem.clear();
-    m_offer.reset();
-    ApplyShiftButton->setEnabled(false);
-    OfferLabel->clear();
-    if (m_target) {
-        const std::uint32_t seed = currentSeed();
-        const std::size_t f = static_cast<std::size_t>(std::clamp(m_target->floorIndex, 0, CHEST_TIMER_FLOORS - 1));
-        const int column = m_target->column;
-        if (column >= 1 && column <= m_map.positionedCount[f]) {
-            const int k = m_map.chestOrder[f][static_cast<std::size_t>(column - 1)];
-            m_targetItem = std::string(
-                predictChest(m_rng, seed, m_target->floorIndex, m_target->seconds, k, m_map.chestRanks[f][k]));
-        }
-        const std::string_view letter
-            = headingLetters(m_map, m_target->floorIndex)[static_cast<std::size_t>(std::clamp(column, 1, 3) - 1)];
-        TargetLabel->setText(QStringLiteral("目標: %1階 %2秒 %3列 %4 %5")
-                                 .arg(m_target->floorIndex + 1)
-                                 .arg(m_target->seconds)
-                                 .arg(column)
-                                 .arg(codec::toQString(letter))
-                                 .arg(codec::toQString(m_targetItem)));
-    } else {
-        TargetLabel->setText(QStringLiteral("目標: なし（表のアイテムを押す）"));
-    }
-    ClearTargetButton->setEnabled(m_target.has_value());
-    refreshMissItems();
-    replanCues();
-    m_shownCountdown.reset();
-    refreshReadout();
-    StringGrid1->viewport()->update();
-}
-
-void PelmoraForm::nudgeClock(std::int32_t seconds)
-{
-    m_calibration += seconds;
-    if (m_clock.isRunning()) {
-        m_clock.shift(seconds);
-        // Show the moved second at once (its change handler refills the grid).
-        Timer1Timer();
-        replanCues();
-    }
-    refreshShiftLabel();
-}
-
-void PelmoraForm::refreshShiftLabel()
-{
-    ShiftLabel->setText(
-        QStringLiteral("補正 %1%2 秒").arg(m_calibration > 0 ? QStringLiteral("+") : QString()).arg(m_calibration));
-}
-
-// A click on an item cell makes it the target; any click in a chest column shows that chest.
-void PelmoraForm::gridCellClicked(int row, int column)
-{
-    if (column >= 1 && column <= CHEST_TIMER_CHESTS)
-        showChest(column);
-    if (row < 1 || column < 1 || column > CHEST_TIMER_CHESTS || StringGrid1->cell(column, row).empty())
-        return;
-    const std::optional<std::int32_t> seconds = textscan::readDecimalAfterSpaces(StringGrid1->cell(0, row));
-    if (!seconds)
-        return;
-    setTarget(CountdownTarget { currentFloorIndex(), *seconds, column });
-}
-
-// The position of the chest in grid column 1..3 of the shown floor, told and marked on the
-// floor drawing.
-void PelmoraForm::showChest(int column)
-{
-    if (m_map.depth < 1 || column < 1 || column > CHEST_TIMER_CHESTS)
-        return;
-    const int f = currentFloorIndex();
-    const auto fi = static_cast<std::size_t>(f);
-    if (column > m_map.positionedCount[fi]) {
-        ChestInfoLabel->clear();
-        markChestOnFloor(0);
-        return;
-    }
-    const ChestPosition& at = m_map.chestPositions[fi][m_map.chestOrder[fi][static_cast<std::size_t>(column - 1)]];
-    ChestInfoLabel->setText(QStringLiteral("%1列の宝箱 %2: 位置 (%3, %4)")
-                                .arg(column)
-                                .arg(codec::toQString(headingLetters(m_map, f)[static_cast<std::size_t>(column - 1)]))
-                                .arg(at.x)
-                                .arg(at.y));
-    markChestOnFloor(column);
-}
-
-void PelmoraForm::markChestOnFloor(int column)
-{
-    m_markedChest = 0;
-    QList<QTextEdit::ExtraSelection> marks;
-    if (column >= 1) {
-        const auto f = static_cast<std::size_t>(currentFloorIndex());
-        const ChestPosition& at = m_map.chestPositions[f][m_map.chestOrder[f][static_cast<std::size_t>(column - 1)]];
-        const QTextBlock row = MapMemo->document()->findBlockByNumber(at.y);
-        if (row.isValid() && at.x >= 0 && at.x < row.length() - 1) {
-            QTextEdit::ExtraSelection mark;
-            mark.cursor = QTextCursor(row);
-            mark.cursor.setPosition(row.position() + at.x);
-            mark.cursor.setPosition(row.position() + at.x + 1, QTextCursor::KeepAnchor);
-            mark.format.setBackground(CHEST_MARK);
-            marks << mark;
-            m_markedChest = column;
-        }
-    }
-    MapMemo->setExtraSelections(marks);
-}
-
-// The finder's item list follows the floor on view; the chosen item stays when it is there.
-void PelmoraForm::refreshFloorItems()
-{
-    const QString chosen = FinderItemCombo->currentText();
-    const QSignalBlocker block(FinderItemCombo);
-    FinderItemCombo->clear();
-    for (const std::string_view item : floorItems(m_map, currentFloorIndex()))
-        FinderItemCombo->addItem(codec::toQString(item));
-    const int again = FinderItemCombo->findText(chosen);
-    FinderItemCombo->setCurrentIndex(again >= 0 ? again : (FinderItemCombo->count() > 0 ? 0 : -1));
-    m_finderQuery.reset();
-}
-
-// The next FINDER_SECONDS seconds, from the running or shown second, at which a chest of the
-// floor gives the chosen item; searched again only when floor, seed, item or second change.
-// When only the second has moved on, the lines of passed seconds leave the top of the list and
-// the new ones join at its end, so that the list is not rebuilt every second.
-void PelmoraForm::refreshFinder()
-{
-    FinderQuery query;
-    query.floorIndex = currentFloorIndex();
-    query.seed = currentSeed();
-    query.item = codec::toCp932(FinderItemCombo->currentText());
-    const std::optional<std::int32_t> shown = textscan::readDecimalAfterSpaces(SecEdit->text().toStdString());
-    query.from = m_clock.isRunning() ? m_clock.secondsNow() : shown.value_or(0);
-    if (m_finderQuery == query)
-        return;
-    std::vector<FinderHit> hits;
-    if (!query.item.empty() && m_map.depth >= 1)
-        hits = findItem(m_rng, m_map, query.seed, query.floorIndex, query.item, query.from);
-
-    // How many leading lines passed, when the rest of the old list begins the new one.
-    std::optional<std::size_t> passed;
-    if (m_finderQuery && !m_finderHits.empty() && !hits.empty() && query.from > m_finderQuery->from) {
-        FinderQuery moved = query;
-        moved.from = m_finderQuery->from;
-        if (moved == *m_finderQuery) {
-            const auto firstKept = std::find_if(m_finderHits.begin(), m_finderHits.end(),
-                [&](const FinderHit& hit) { return hit.seconds >= query.from; });
-            const auto kept = static_cast<std::size_t>(m_finderHits.end() - firstKept);
-            if (kept <= hits.size() && std::equal(firstKept, m_finderHits.end(), hits.begin()))
-                passed = static_cast<std::size_t>(firstKept - m_finderHits.begin());
-        }
-    }
-    m_finderQuery = query;
-    const auto lineOf = [](const FinderHit& hit) {
-        return QStringLiteral("%1秒  %2列 %3  %4")
-            .arg(hit.seconds, 6)
-            .arg(hit.column)
-            .arg(codec::toQString(hit.letter))
-            .arg(codec::toQString(hit.item));
-    };
-    const QSignalBlocker block(FinderList);
-    const int lines = std::min(static_cast<int>(hits.size()), FINDER_MAX_LINES);
-    int first = 0;
-    if (passed) {
-        for (std::size_t i = 0; i < *passed && FinderList->count() > 0; ++i)
-            delete FinderList->takeItem(0);
-        first = FinderList->count();
-    } else {
-        FinderList->clear();
-    }
-    for (int i = first; i < lines; ++i)
-        FinderList->addItem(lineOf(hits[static_cast<std::size_t>(i)]));
-    if (hits.empty() && !query.item.empty())
-        FinderList->addItem(QStringLiteral("%1秒先までに出ません").arg(FINDER_SECONDS));
-    m_finderHits = std::move(hits);
-}
-
-void PelmoraForm::finderLineChosen(int line)
-{
-    if (line < 0 || static_cast<std::size_t>(line) >= m_finderHits.size() || !m_finderQuery)
-        return;
-    const FinderHit& hit = m_finderHits[static_cast<std::size_t>(line)];
-    setTarget(CountdownTarget { m_finderQuery->floorIndex, hit.seconds, hit.column });
-}
-
-// The readout: the running (or shown) second, and the time left to the target. Labels are
-// set only when their text changes.
-void PelmoraForm::refreshReadout()
-{
-    const QString second = m_clock.isRunning() ? QString::number(m_clock.secondsNow()) : SecEdit->text();
-    if (second != m_shownSecond) {
-        m_shownSecond = second;
-        ReadoutSecond->setText(second);
-    }
-    if (m_target && m_clock.isRunning()) {
-        const CountdownState state = countdownState(m_clock.millisecondsUntil(m_target->seconds));
-        if (state != m_shownCountdown) {
-            m_shownCountdown = state;
-            ReadoutCountdown->setText(QString::fromStdString(countdownText(state)));
-        }
-        return;
-    }
-    m_shownCountdown.reset();
-    // With the clock stopped, a target before the second on view has passed too.
-    QString idle;
-    if (m_target) {
-        const std::optional<std::int32_t> shown = textscan::readDecimalAfterSpaces(SecEdit->text().toStdString());
-        idle = shown && m_target->seconds < *shown ? QString::fromStdString(countdownText(countdownState(-1000)))
-                                                   : QStringLiteral("（停止中）");
-    }
-    if (ReadoutCountdown->text() != idle)
-        ReadoutCountdown->setText(idle);
-}
-
-void PelmoraForm::replanCues()
-{
-    if (m_target && m_clock.isRunning())
-        m_cues.plan(m_clock.now(), m_clock.millisecondsUntil(m_target->seconds), m_cueSettings);
-    else
-        m_cues.clear();
-}
-
-// One cue check of the running clock: a due cue flashes the readout and sounds its tone
-// (silently where there is no audio output); a flash ends on the clock's own time.
-void PelmoraForm::cueTick(std::uint32_t now)
-{
-    if (m_flashing && static_cast<std::int32_t>(now - m_flashUntil) >= 0)
-        setFlash(false);
-    const std::optional<CueKind> cue = m_cues.poll(now);
-    if (!cue)
-        return;
-    m_flashUntil = now + (*cue == CueKind::Long ? FLASH_LONG_MS : FLASH_SHORT_MS);
-    setFlash(true);
-    if (m_playCue)
-        m_playCue(*cue, m_cueSettings.volume);
-}
-
-void PelmoraForm::setFlash(bool on)
-{
-    if (m_flashing == on)
-        return;
-    m_flashing = on;
-    for (QLabel* label : { ReadoutSecond, ReadoutCountdown }) {
-        QPalette palette = label->palette();
-        palette.setColor(QPalette::Window, on ? FLASH_BACKGROUND : this->palette().color(QPalette::Window));
-        label->setPalette(palette);
-    }
-}
-
-// The items the target's chest can give, to say which one it gave after a miss.
-void PelmoraForm::refreshMissItems()
-{
-    MissItemCombo->clear();
-    if (m_target) {
-        for (const std::string_view item : chestItems(m_map, m_target->floorIndex, m_target->column))
-            MissItemCombo->addItem(codec::toQString(item));
-        const int predicted = MissItemCombo->findText(codec::toQString(m_targetItem));
-        if (predicted >= 0)
-            MissItemCombo->setCurrentIndex(predicted);
-    }
-    MissItemCombo->setEnabled(m_target.has_value());
-    MissButton->setEnabled(m_target.has_value());
-}
-
-// The shift that explains the item the target's chest gave, offered (not applied).
-void PelmoraForm::explainMiss()
-{
-    if (!m_target)
-        return;
-    const std::string actual = codec::toCp932(MissItemCombo->currentText());
-    m_offer = calibrationShift(
-        m_rng, m_map, currentSeed(), m_target->floorIndex, m_target->column, m_target->seconds, actual);
-    if (!m_offer) {
-        OfferLabel->setText(QStringLiteral("前後%1秒に見つかりません").arg(CALIBRATION_WINDOW));
-    } else if (*m_offer == 0) {
-        OfferLabel->setText(QStringLiteral("ずれはありません"));
-        m_offer.reset();
-    } else {
-        OfferLabel->setText(
-            QStringLiteral("時計を %1%2 秒ずらす").arg(*m_offer > 0 ? QStringLiteral("+") : QString()).arg(*m_offer));
-    }
-    ApplyShiftButton->setEnabled(m_offer.has_value());
 }
 
 // The panel's function keys; true when the key was one of them.

@@ -1,30 +1,24 @@
 #pragma once
 
-#include "chesttimer/ChestClock.h"
-#include "chesttimer/ChestCountdown.h"
-#include "chesttimer/ChestFinder.h"
-#include "chesttimer/ChestGrid.h"
-#include "chesttimer/ChestReport.h"
+#include "chesttimer/ChestSession.h"
 #include "chesttimer/KeyHook.h"
 #include "chesttimer/MapExchange.h"
 #include "chesttimer/PelmoraSettings.h"
 #include "platform/gui/JobRunner.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
+class CountdownPanel;
 class CueSound;
-class QCheckBox;
 class QComboBox;
-class QListWidget;
-class QSlider;
-class QSpinBox;
 class QLabel;
+class QMessageBox;
 class QLineEdit;
 class QPlainTextEdit;
 class QTextEdit;
@@ -36,9 +30,10 @@ class UpDownControl;
 
 // The chest timer's main form: gets a map report from the map window, shows one floor at a
 // time and predicts, against a seconds clock, what each chest of the floor yields.
-// Controls and handlers keep the names of the original form. A panel beside the form's own
-// area counts down to a chosen target (with cues), finds items, calibrates the clock and
-// tells the chests apart.
+// Controls and handlers keep the names the form gives them. The chest timer's session holds
+// the state and answers every question; the form turns clicks, keys and edits into calls on it
+// and draws its answers. A panel beside the form's own area (CountdownPanel) counts down to a
+// chosen target (with cues), finds items, calibrates the clock and tells the chests apart.
 class PelmoraForm : public QWidget
 {
     Q_OBJECT
@@ -50,11 +45,13 @@ public:
         chesttimer::MillisecondSource clock = chesttimer::monotonicMilliseconds, QWidget* parent = nullptr);
     ~PelmoraForm() override;
 
-    // Shows a message to the user (a message box unless replaced, for example by a test).
+    // Shows a message to the user (a message box unless replaced, for example by a test). The
+    // box does not wait: the window, its clock included, goes on behind it.
     using MessageSink = std::function<void(const QString&)>;
     void setMessageSink(MessageSink sink) { m_showMessage = std::move(sink); }
 
-    const chesttimer::ParsedMap& parsedMap() const { return m_map; }
+    const chesttimer::ParsedMap& parsedMap() const { return m_session.map(); }
+    const chesttimer::ChestSession& session() const { return m_session; }
     const chesttimer::PelmoraSettings& settings() const { return m_settings; }
     bool peekFlag() const { return m_hook.peekFlag(); }
     bool focusFlag() const { return m_hook.focusFlag(); }
@@ -62,16 +59,16 @@ public:
     bool isExchanging() const { return m_exchange.isRunning(); }
 
     // The countdown's target, if one is chosen.
-    const std::optional<chesttimer::CountdownTarget>& target() const { return m_target; }
+    const std::optional<chesttimer::CountdownTarget>& target() const { return m_session.target(); }
     void setTarget(const std::optional<chesttimer::CountdownTarget>& target);
     // The clock shift in effect for this session, in seconds.
-    std::int32_t calibration() const { return m_calibration; }
+    std::int32_t calibration() const { return m_session.calibration(); }
     // Moves the clock by whole seconds (the running clock at once) and keeps the shift for
     // later starts.
     void nudgeClock(std::int32_t seconds);
-    bool readoutFlashing() const { return m_flashing; }
+    bool readoutFlashing() const { return m_session.readoutFlashing(); }
     // The grid column (1..3) whose chest is marked on the floor drawing, 0 for none.
-    int markedChest() const { return m_markedChest; }
+    int markedChest() const { return m_session.markedChest(); }
     // Plays a cue tone (a CueSound unless replaced, for example by a test).
     using CuePlayer = std::function<void(chesttimer::CueKind kind, int volume)>;
     void setCuePlayer(CuePlayer player) { m_playCue = std::move(player); }
@@ -112,25 +109,7 @@ public:
     QTimer* Timer1;
 
     // The added panel.
-    QWidget* TimerPanel;
-    QLabel* ReadoutSecond; // the running second, large
-    QLabel* ReadoutCountdown; // the time left to the target
-    QLabel* TargetLabel;
-    QPushButton* ClearTargetButton;
-    QLabel* ChestInfoLabel; // position of the chest under the mouse or in the selected column
-    QCheckBox* CueCheck;
-    QSpinBox* CueCountSpin;
-    QSpinBox* CueSpacingSpin;
-    QSlider* CueVolumeSlider;
-    QPushButton* NudgeBackButton;
-    QPushButton* NudgeForwardButton;
-    QLabel* ShiftLabel;
-    QComboBox* MissItemCombo;
-    QPushButton* MissButton;
-    QLabel* OfferLabel;
-    QPushButton* ApplyShiftButton;
-    QComboBox* FinderItemCombo;
-    QListWidget* FinderList;
+    CountdownPanel* TimerPanel;
 
 public slots:
     void Button1Click();
@@ -159,69 +138,36 @@ protected:
 private:
     void FormCreate(const std::filesystem::path& settingsFile);
     void createControls();
+    void createPanel();
     void RankEditEnter();
     void RankEditExit();
     bool keyHook(QObject* watched, QEvent* event);
     void applySteps(const chesttimer::KeyHook::Outcome& outcome);
     void stepFloor(chesttimer::FloorStep step);
     void StringGrid1DrawCell(QPainter& painter, int column, int row, const QRect& rect, bool selected);
-    void createPanel();
-    int currentFloorIndex() const;
-    std::uint32_t currentSeed() const;
-    void emptyItemCells();
+    void drawGrid(chesttimer::RefillResult refill);
+    void drawFloor();
+    void drawChestMark();
+    void drawTarget();
+    void showSessionSecond();
+    void clockMoved();
     void gridCellClicked(int row, int column);
-    void showChest(int column);
-    void markChestOnFloor(int column);
-    void refreshFloorItems();
-    void refreshFinder();
-    void finderLineChosen(int line);
-    void refreshReadout();
-    void replanCues();
-    void cueTick(std::uint32_t now);
-    void setFlash(bool on);
-    void refreshShiftLabel();
-    void refreshMissItems();
-    void explainMiss();
     bool shortcutKey(int key);
     void exchangeDone(const chesttimer::ExchangeResult& result);
     void setExchangeCommandsEnabled(bool enabled);
     void setMemo1Report(const std::string& cp932);
     void showConversionError(const QString& text);
+    void openMessageBox(const QString& text);
 
     std::unique_ptr<chesttimer::MapWindowLink> m_link;
-    chesttimer::ParsedMap m_map;
+    chesttimer::ChestSession m_session;
     chesttimer::PelmoraSettings m_settings;
-    chesttimer::ChestClock m_clock;
     chesttimer::KeyHook m_hook;
-    chesttimer::PredictionGrid m_grid {};
-    GameRng m_rng;
     std::string m_memo1Text; // the Shift_JIS text shown in Memo1
     MessageSink m_showMessage;
-    bool m_conversionErrorShown = false;
-    std::optional<chesttimer::CountdownTarget> m_target;
-    std::string m_targetItem; // Shift_JIS
-    std::int32_t m_calibration = 0;
-    std::optional<std::int32_t> m_offer;
-    chesttimer::CueSettings m_cueSettings;
-    chesttimer::CueSchedule m_cues;
-    std::optional<chesttimer::CountdownState> m_shownCountdown;
-    QString m_shownSecond;
-    bool m_flashing = false;
-    std::uint32_t m_flashUntil = 0;
-    int m_markedChest = 0;
+    QPointer<QMessageBox> m_openMessage;
     CuePlayer m_playCue;
     CueSound* m_sound = nullptr;
-    std::vector<chesttimer::FinderHit> m_finderHits;
-    // What the finder list was made for: floor, seed, item and first second.
-    struct FinderQuery
-    {
-        int floorIndex = -1;
-        std::uint32_t seed = 0;
-        std::string item;
-        std::int32_t from = 0;
-        friend bool operator==(const FinderQuery&, const FinderQuery&) = default;
-    };
-    std::optional<FinderQuery> m_finderQuery;
     // Declared after m_link: destroyed (stopped and joined) before the link it uses.
     JobRunner m_exchange;
 };

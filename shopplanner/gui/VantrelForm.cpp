@@ -3,6 +3,7 @@
 #include "platform/gui/QtText.h"
 #include "platform/gui/UpDownControl.h"
 #include "shopplanner/MapList.h"
+#include "shopplanner/PageAddress.h"
 #include "shopplanner/PlannerSettings.h"
 #include "shopplanner/ProductPage.h"
 #include "shopplanner/SearchRunner.h"
@@ -28,6 +29,7 @@
 #include <QScrollBar>
 #include <QShortcut>
 #include <QStatusBar>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -36,6 +38,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -136,13 +139,16 @@ TForm1::TForm1(Options options, QWidget* parent)
 
     auto* BottomPanel = new QWidget(central);
     BottomPanel->setObjectName(QStringLiteral("BottomPanel"));
-    BottomPanel->setFixedHeight(200);
+    // The upper band keeps its 200 pixels at the window's first size; when the window grows,
+    // it and the result area share the room (2 : 3), so the map list, the product list and
+    // the report all grow.
+    BottomPanel->setMinimumHeight(200);
     buildUpperBand(BottomPanel);
-    column->addWidget(BottomPanel);
+    column->addWidget(BottomPanel, 2);
 
     auto* ListPanel = new QWidget(central);
     ListPanel->setObjectName(QStringLiteral("ListPanel"));
-    ListPanel->setFixedHeight(31);
+    ListPanel->setFixedHeight(62);
     buildListBand(ListPanel);
     column->addWidget(ListPanel);
 
@@ -169,7 +175,8 @@ TForm1::TForm1(Options options, QWidget* parent)
     RichEdit1->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     RichEdit1->setContextMenuPolicy(Qt::CustomContextMenu);
     resultColumn->addWidget(RichEdit1, 1);
-    column->addWidget(ResultPanel, 1);
+    RichEdit1->setMinimumHeight(60);
+    column->addWidget(ResultPanel, 3);
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
@@ -244,13 +251,14 @@ void TForm1::buildUpperBand(QWidget* band)
     CIButton = makeButton("CIButton", QStringLiteral("無効化解除"));
     CIButton->setEnabled(false);
     buttons->addStretch(1);
-    controlColumn->addStretch(1);
+    // The buttons centred in the 40 pixels above the map list; the list takes the rest.
+    controlColumn->addSpacing(7);
     controlColumn->addLayout(buttons);
-    controlColumn->addStretch(1);
+    controlColumn->addSpacing(8);
 
     Memo2 = new QPlainTextEdit(ControlPanel);
     Memo2->setObjectName(QStringLiteral("Memo2"));
-    Memo2->setFixedHeight(160);
+    Memo2->setMinimumHeight(160);
     Memo2->setLineWrapMode(QPlainTextEdit::NoWrap);
     Memo2->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Memo2->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -259,12 +267,14 @@ void TForm1::buildUpperBand(QWidget* band)
     for (const std::string_view line : shopplanner::MAP_LIST_DEFAULT_LINES_UTF8)
         defaults << fromUtf8(line);
     Memo2->setPlainText(defaults.join(QLatin1Char('\n')));
-    controlColumn->addWidget(Memo2);
-    row->addWidget(ControlPanel, 1);
+    controlColumn->addWidget(Memo2, 1);
+    // The product list keeps its 174 pixels at the first size and takes a fifth of the width
+    // beyond that.
+    row->addWidget(ControlPanel, 4);
 
     auto* SelectPanel = new QWidget(band);
     SelectPanel->setObjectName(QStringLiteral("SelectPanel"));
-    SelectPanel->setFixedWidth(174);
+    SelectPanel->setMinimumWidth(174);
     auto* selectColumn = new QVBoxLayout(SelectPanel);
     selectColumn->setContentsMargins(6, 4, 7, 4);
     selectColumn->setSpacing(4);
@@ -276,14 +286,18 @@ void TForm1::buildUpperBand(QWidget* band)
     selectColumn->addWidget(Label5);
     CheckListBox1 = new QListWidget(SelectPanel);
     CheckListBox1->setObjectName(QStringLiteral("CheckListBox1"));
-    CheckListBox1->setFixedSize(161, 174);
+    CheckListBox1->setMinimumSize(161, 174);
+    CheckListBox1->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     CheckListBox1->setFont(proportionalFont(13));
     CheckListBox1->setUniformItemSizes(true);
-    CheckListBox1->setItemDelegate(new ProductRow(13, CheckListBox1));
+    // Rows of the font's line height with a little spacing, and never lower than a check box
+    // indicator with a pixel above and below, so that neighbouring ticks do not touch.
+    const int indicator = CheckListBox1->style()->pixelMetric(QStyle::PM_IndicatorHeight, nullptr, CheckListBox1);
+    const int rowHeight = std::max(QFontMetrics(CheckListBox1->font()).lineSpacing() + 4, indicator + 4);
+    CheckListBox1->setItemDelegate(new ProductRow(rowHeight, CheckListBox1));
     CheckListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
-    selectColumn->addWidget(CheckListBox1);
-    selectColumn->addStretch(1);
-    row->addWidget(SelectPanel);
+    selectColumn->addWidget(CheckListBox1, 1);
+    row->addWidget(SelectPanel, 1);
 
     connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
     connect(Button4, &QPushButton::clicked, this, &TForm1::Button4Click);
@@ -298,38 +312,61 @@ void TForm1::buildUpperBand(QWidget* band)
 
 void TForm1::buildListBand(QWidget* band)
 {
-    auto* row = new QHBoxLayout(band);
-    row->setContentsMargins(4, 3, 7, 3);
-    row->setSpacing(4);
-    auto makeButton = [&](const char* name, const QString& caption, int width) {
+    // Two rows: where the product list comes from (a saved page, the fetch's address), and
+    // the editing of the list by hand.
+    auto* rows = new QVBoxLayout(band);
+    rows->setContentsMargins(4, 3, 7, 3);
+    rows->setSpacing(4);
+    auto* sourceRow = new QHBoxLayout;
+    sourceRow->setSpacing(4);
+    auto* editRow = new QHBoxLayout;
+    editRow->setSpacing(4);
+    rows->addLayout(sourceRow);
+    rows->addLayout(editRow);
+    auto makeButton = [&](QHBoxLayout* row, const char* name, const QString& caption, int width) {
         auto* b = new QPushButton(caption, band);
         b->setObjectName(QString::fromLatin1(name));
         b->setFixedSize(width, 25);
         row->addWidget(b);
         return b;
     };
-    OpenPageButton = makeButton("OpenPageButton", QStringLiteral("ページを開く"), 88);
+    OpenPageButton = makeButton(sourceRow, "OpenPageButton", QStringLiteral("ページを開く"), 88);
     OpenPageButton->setToolTip(
         QStringLiteral("ブラウザで保存した商品ページから商品リストを読み込みます（ファイルのドロップも可）"));
-    StopButton = makeButton("StopButton", QStringLiteral("中止"), 60);
-    StopButton->setToolTip(QStringLiteral("実行中のweb取得または検索を中止します（Esc）"));
-    row->addStretch(1);
+    StopButton = makeButton(sourceRow, "StopButton", QStringLiteral("中止"), 60);
+    StopButton->setToolTip(QStringLiteral("実行中のweb取得、ページの読み込みまたは検索を中止します（Esc）"));
+    sourceRow->addSpacing(8);
+    auto* urlLabel = new QLabel(fromUtf8(shopplanner::PAGE_URL_LABEL_UTF8), band);
+    urlLabel->setObjectName(QStringLiteral("PageUrlLabel"));
+    sourceRow->addWidget(urlLabel);
+    PageUrlEdit = new QLineEdit(band);
+    PageUrlEdit->setObjectName(QStringLiteral("PageUrlEdit"));
+    PageUrlEdit->setMaxLength(static_cast<int>(shopplanner::PAGE_URL_MAX_BYTES));
+    PageUrlEdit->setToolTip(
+        QStringLiteral("web取得で読む商品ページの URL（http:// または https://）。空欄なら既定の URL"));
+    urlLabel->setBuddy(PageUrlEdit);
+    sourceRow->addWidget(PageUrlEdit, 1);
+
     auto* nameLabel = new QLabel(QStringLiteral("商品名"), band);
     nameLabel->setObjectName(QStringLiteral("ProductNameLabel"));
-    row->addWidget(nameLabel);
+    editRow->addWidget(nameLabel);
     ProductNameEdit = new QLineEdit(band);
     ProductNameEdit->setObjectName(QStringLiteral("ProductNameEdit"));
-    ProductNameEdit->setFixedWidth(150);
+    ProductNameEdit->setMinimumWidth(150);
     nameLabel->setBuddy(ProductNameEdit);
-    row->addWidget(ProductNameEdit);
-    AddButton = makeButton("AddButton", QStringLiteral("追加"), 48);
-    RenameButton = makeButton("RenameButton", QStringLiteral("名前変更"), 64);
-    DeleteButton = makeButton("DeleteButton", QStringLiteral("削除"), 48);
-    UpButton = makeButton("UpButton", QStringLiteral("上へ"), 48);
-    DownButton = makeButton("DownButton", QStringLiteral("下へ"), 48);
+    editRow->addWidget(ProductNameEdit, 1);
+    AddButton = makeButton(editRow, "AddButton", QStringLiteral("追加"), 48);
+    RenameButton = makeButton(editRow, "RenameButton", QStringLiteral("名前変更"), 64);
+    DeleteButton = makeButton(editRow, "DeleteButton", QStringLiteral("削除"), 48);
+    UpButton = makeButton(editRow, "UpButton", QStringLiteral("上へ"), 48);
+    DownButton = makeButton(editRow, "DownButton", QStringLiteral("下へ"), 48);
 
     connect(OpenPageButton, &QPushButton::clicked, this, &TForm1::OpenPageButtonClick);
     connect(StopButton, &QPushButton::clicked, this, &TForm1::StopButtonClick);
+    connect(PageUrlEdit, &QLineEdit::editingFinished, this, [this] {
+        if (PageUrlEdit->isModified())
+            (void)applyPageUrl();
+    });
     connect(ProductNameEdit, &QLineEdit::textChanged, this, [this] { updateCommands(); });
     connect(ProductNameEdit, &QLineEdit::returnPressed, this, [this] { (void)addProduct(); });
     connect(AddButton, &QPushButton::clicked, this, [this] { (void)addProduct(); });
@@ -347,6 +384,8 @@ void TForm1::buildSettingsStrip(QWidget* strip)
     row->setSpacing(0);
     auto* left = new QWidget(strip);
     row->addWidget(left, 1);
+    // The strip is never narrower than its rightmost control, so that the right panel never
+    // covers it.
     auto* Panel1 = new QWidget(strip);
     Panel1->setObjectName(QStringLiteral("Panel1"));
     Panel1->setFixedWidth(170);
@@ -358,7 +397,13 @@ void TForm1::buildSettingsStrip(QWidget* strip)
         l->adjustSize();
         return l;
     };
-    auto place = [](QWidget* w, int x, int y, int width, int height) { w->setGeometry(x, y, width, height); };
+    // The controls of the strip stand where the form puts them; a check box is widened to its
+    // whole caption when the font needs more room.
+    auto place = [](QWidget* w, int x, int y, int width, int height) {
+        if (qobject_cast<QCheckBox*>(w))
+            width = std::max(width, w->sizeHint().width());
+        w->setGeometry(x, y, width, height);
+    };
 
     // Upper row: the search button, three edits under their labels, two check boxes, the
     // place of the two group boxes.
@@ -423,6 +468,10 @@ void TForm1::buildSettingsStrip(QWidget* strip)
     OffCheck = new QCheckBox(fromUtf8(OFF_CHECK_UTF8), left);
     OffCheck->setObjectName(QStringLiteral("OffCheck"));
     place(OffCheck, 494, 60, 166, 18);
+    int right = 0;
+    for (const QWidget* child : left->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        right = std::max(right, child->geometry().right() + 1);
+    left->setMinimumWidth(right + 4);
 
     GetButton = new QPushButton(QStringLiteral("web取得"), Panel1);
     GetButton->setObjectName(QStringLiteral("GetButton"));
@@ -455,9 +504,19 @@ void TForm1::FormCreate()
     m_products.ListExpire = shopplanner::LIST_NO_EXPIRY;
     const auto loaded = m_mapData.load(m_options.mapDataPath);
     if (loaded != shopplanner::MapData::LoadResult::Loaded)
-        m_options.showMessage(fromUtf8(shopplanner::mapDataMessage(loaded)), QStringLiteral("Vantrel"));
+        m_options.showMessage(
+            fromUtf8(shopplanner::mapDataMessage(loaded, m_options.mapDataPath)), QStringLiteral("Vantrel"));
     m_products = shopplanner::readProductIniFile(m_options.iniPath, m_options.clock());
     fillProductList();
+    const QString host = m_options.shopBaseUrl.host(QUrl::FullyEncoded);
+    if (!host.isEmpty())
+        m_builtInPageUrl = shopplanner::productPageUrl(host.toStdString(), m_options.shopBaseUrl.port(80));
+    PageUrlEdit->setPlaceholderText(QString::fromStdString(m_builtInPageUrl));
+    // An address the INI file holds that is no usable one stands for none.
+    std::string why;
+    if (!m_products.pageUrl.empty() && !shopplanner::checkPageUrl(m_products.pageUrl, why))
+        m_products.pageUrl.clear();
+    PageUrlEdit->setText(QString::fromStdString(m_products.pageUrl));
     MapListChanged = false;
 }
 
@@ -632,8 +691,9 @@ int TForm1::selectedProduct() const
 
 bool TForm1::editProducts(const std::function<bool(shopplanner::ProductList&, int)>& edit, int newRow)
 {
-    // The product list is replaced as a whole by a fetch; it is not edited while one runs.
-    if (m_job == Job::Fetch)
+    // The product list is replaced as a whole by a fetch or a page file; it is not edited
+    // while one is read.
+    if (replacingList())
         return false;
     syncChecks();
     if (!edit(m_products, selectedProduct()))
@@ -642,9 +702,23 @@ bool TForm1::editProducts(const std::function<bool(shopplanner::ProductList&, in
     return true;
 }
 
+bool TForm1::nameFits(const std::string& cp932)
+{
+    const std::size_t bytes = shopplanner::cleanListText(cp932).size();
+    if (bytes <= shopplanner::INI_VALUE_MAX_BYTES)
+        return true;
+    // vantrel.ini keeps no more of a name; a longer one would come back cut at the next start.
+    setStatus(QStringLiteral("商品名が長すぎます（%1 バイト）。%2 バイトまでにしてください")
+                  .arg(bytes)
+                  .arg(shopplanner::INI_VALUE_MAX_BYTES));
+    return false;
+}
+
 bool TForm1::addProduct()
 {
     const std::string name = codec::toCp932(ProductNameEdit->text());
+    if (!nameFits(name))
+        return false;
     const bool added = editProducts(
         [&](shopplanner::ProductList& list, int) { return list.add(name); }, static_cast<int>(m_products.size()));
     if (added)
@@ -655,6 +729,8 @@ bool TForm1::addProduct()
 bool TForm1::renameProduct()
 {
     const std::string name = codec::toCp932(ProductNameEdit->text());
+    if (!nameFits(name))
+        return false;
     const int row = selectedProduct();
     return editProducts([&](shopplanner::ProductList& list,
                             int at) { return at >= 0 && list.rename(static_cast<std::size_t>(at), name); },
@@ -695,26 +771,60 @@ void TForm1::OpenPageButtonClick()
     (void)openPageFile(fileName);
 }
 
+struct TForm1::PageFileOutcome
+{
+    shopplanner::PageFileRead read;
+    shopplanner::ProductPage page; // read on the worker, when the file was read
+};
+
 bool TForm1::openPageFile(const QString& fileName)
 {
-    if (m_job == Job::Fetch)
+    if (m_jobs.isRunning())
         return false;
-    const QFileInfo info(fileName);
-    std::string why;
-    const std::optional<std::string> page = shopplanner::readPageFile(fileName.toStdString(), why);
-    if (!page) {
-        setStatus(
-            QStringLiteral("%1 を読み込めません（%2）").arg(info.fileName(), QString::fromLocal8Bit(why.c_str())));
-        return false;
+    const std::filesystem::path path = fileName.toStdString();
+    m_pageFileName = QFileInfo(fileName).fileName();
+    const bool started = m_jobs.start(
+        [path](std::stop_token stop, JobRunner::Progress&) {
+            PageFileOutcome outcome;
+            outcome.read = shopplanner::readPageFile(path, stop);
+            if (outcome.read.error == shopplanner::PageFileRead::Error::None)
+                outcome.page = shopplanner::readProductPage(outcome.read.bytes);
+            return outcome;
+        },
+        [this](const PageFileOutcome& outcome) { pageFileDone(outcome); });
+    if (started) {
+        setStatus(m_pageFileName + QStringLiteral(" を読み込み中"));
+        setJob(Job::PageFile);
     }
-    const shopplanner::ProductPage parsed = shopplanner::parseProductPage(*page);
-    (void)shopplanner::applyProductPage(m_products, parsed, m_options.clock());
-    fillProductList();
-    const QString source = m_products.ListTitle.empty()
-        ? info.fileName()
-        : codec::toQString(shopplanner::withoutDanglingLeadByte(m_products.ListTitle));
-    setStatus(source + fromUtf8(shopplanner::PAGE_FILE_READ_SUFFIX_UTF8));
-    return true;
+    return started;
+}
+
+void TForm1::pageFileDone(const PageFileOutcome& outcome)
+{
+    using Error = shopplanner::PageFileRead::Error;
+    setJob(Job::None);
+    const shopplanner::PageFileRead& read = outcome.read;
+    if (read.error == Error::Cancelled) {
+        setStatus(fromUtf8(shopplanner::PAGE_FILE_CANCELLED_UTF8));
+    } else if (read.error != Error::None) {
+        const QString why = read.error == Error::TooLarge
+            ? fromUtf8(shopplanner::pageMaxBytesText()) + QStringLiteral(" を超えています")
+            : read.systemError == EINVAL ? QStringLiteral("通常のファイルではありません")
+                                         : QString::fromLocal8Bit(std::strerror(read.systemError));
+        setStatus(QStringLiteral("%1 を読み込めません（%2）").arg(m_pageFileName, why));
+    } else if (outcome.page.problem != shopplanner::PageProblem::None) {
+        setStatus(fromUtf8(shopplanner::pageProblemText(
+            outcome.page.problem, (m_pageFileName + QLatin1Char(' ')).toStdString(), outcome.page.encoding)));
+    } else {
+        (void)shopplanner::applyProductPage(m_products, outcome.page, m_options.clock());
+        fillProductList();
+        const QString source = m_products.ListTitle.empty()
+            ? m_pageFileName
+            : codec::toQString(shopplanner::withoutDanglingLeadByte(m_products.ListTitle));
+        setStatus(source + fromUtf8(shopplanner::PAGE_FILE_READ_SUFFIX_UTF8)
+            + fromUtf8(shopplanner::unconvertibleText(outcome.page)));
+    }
+    emit jobFinished();
 }
 
 namespace {
@@ -730,14 +840,14 @@ QString droppedFile(const QMimeData* data)
 
 void TForm1::dragEnterEvent(QDragEnterEvent* event)
 {
-    if (m_job != Job::Fetch && !droppedFile(event->mimeData()).isEmpty())
+    if (!m_jobs.isRunning() && !droppedFile(event->mimeData()).isEmpty())
         event->acceptProposedAction();
 }
 
 void TForm1::dropEvent(QDropEvent* event)
 {
     const QString file = droppedFile(event->mimeData());
-    if (m_job == Job::Fetch || file.isEmpty())
+    if (m_jobs.isRunning() || file.isEmpty())
         return;
     event->acceptProposedAction();
     (void)openPageFile(file);
@@ -751,7 +861,7 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
         if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) {
             auto* drag = static_cast<QDragMoveEvent*>(event);
             if (!droppedFile(drag->mimeData()).isEmpty()) {
-                if (m_job != Job::Fetch)
+                if (!m_jobs.isRunning())
                     drag->acceptProposedAction();
                 else
                     drag->ignore();
@@ -778,8 +888,14 @@ void TForm1::GetButtonClick()
 {
     if (m_jobs.isRunning())
         return;
-    const std::string url = shopplanner::productPageUrl(
-        m_options.shopBaseUrl.host(QUrl::FullyEncoded).toStdString(), m_options.shopBaseUrl.port(80));
+    // An address typed but not yet taken counts: the fetch goes where the edit says, or not at all.
+    if (PageUrlEdit->isModified() && !applyPageUrl())
+        return;
+    const std::string url = pageUrl().toStdString();
+    if (url.empty()) {
+        setStatus(fromUtf8(shopplanner::PAGE_URL_UNSET_UTF8));
+        return;
+    }
     m_fetchUrl = QString::fromStdString(url);
     m_fetchStart = m_options.monotonicClock();
     setStatus(m_fetchUrl + fromUtf8(shopplanner::FETCH_CONNECTING_SUFFIX_UTF8));
@@ -788,8 +904,12 @@ void TForm1::GetButtonClick()
         [url, limits](std::stop_token stop, JobRunner::Progress& progress) {
             FetchOutcome outcome;
             outcome.fetch = shopplanner::fetchPage(url, limits, stop, &progress);
-            if (outcome.fetch.ok())
-                outcome.page = shopplanner::parseProductPage(outcome.fetch.body);
+            if (outcome.fetch.ok()) {
+                outcome.page = shopplanner::readProductPage(outcome.fetch.body, outcome.fetch.contentType);
+                // Bytes in a content coding never asked for are no page to read.
+                if (outcome.fetch.encoded() && !outcome.fetch.body.empty())
+                    outcome.page.problem = shopplanner::PageProblem::Compressed;
+            }
             return outcome;
         },
         [this](FetchOutcome outcome) { fetchDone(std::move(outcome)); });
@@ -816,17 +936,42 @@ void TForm1::fetchDone(FetchOutcome outcome)
     } else if (!fetch.ok()) {
         // The user sees the specified failure text; why it failed goes to the log.
         qCInfo(lcVantrel) << "fetch of" << m_fetchUrl << "failed:" << fetch.message.c_str();
-        setStatus(fromUtf8(shopplanner::FETCH_FAILED_UTF8));
+        setStatus(fromUtf8(shopplanner::fetchFailedText(m_fetchUrl.toStdString())));
     } else {
         setStatus(fromUtf8(shopplanner::FETCH_RECEIVED_UTF8));
-        const std::string status = shopplanner::applyProductPage(m_products, outcome.page, m_options.clock());
-        fillProductList();
-        setStatus(codec::toQString(status));
+        // An answer without a product list changes nothing; the status says what came.
+        const std::string subject = "受信したページ（HTTP " + std::to_string(fetch.status) + "）";
+        const std::string status = shopplanner::applyProductPage(m_products, outcome.page, m_options.clock(), subject);
+        if (outcome.page.problem == shopplanner::PageProblem::None)
+            fillProductList();
+        setStatus(codec::toQString(status) + fromUtf8(shopplanner::unconvertibleText(outcome.page)));
     }
     emit jobFinished();
 }
 
 void TForm1::StopButtonClick() { m_jobs.requestStop(); }
+
+bool TForm1::applyPageUrl()
+{
+    const std::string text = PageUrlEdit->text().trimmed().toStdString();
+    std::string why;
+    std::optional<std::string> url
+        = text.empty() ? std::optional<std::string>(std::string()) : shopplanner::checkPageUrl(text, why);
+    if (!url) {
+        setStatus(fromUtf8(shopplanner::pageUrlRefusedText(why)));
+        return false;
+    }
+    m_products.pageUrl = std::move(*url);
+    PageUrlEdit->setText(QString::fromStdString(m_products.pageUrl));
+    PageUrlEdit->setModified(false);
+    setStatus(fromUtf8(shopplanner::pageUrlSetText(m_products.pageUrl, m_builtInPageUrl)));
+    return true;
+}
+
+QString TForm1::pageUrl() const
+{
+    return QString::fromStdString(m_products.pageUrl.empty() ? m_builtInPageUrl : m_products.pageUrl);
+}
 
 void TForm1::setJob(Job job)
 {
@@ -841,11 +986,11 @@ void TForm1::setJob(Job job)
 void TForm1::updateCommands()
 {
     const bool busy = m_job != Job::None;
-    const bool fetching = m_job == Job::Fetch;
+    const bool fetching = replacingList();
     Button2->setEnabled(!busy);
     GetButton->setEnabled(!busy);
     StopButton->setEnabled(busy);
-    OpenPageButton->setEnabled(!fetching);
+    OpenPageButton->setEnabled(!busy);
     const bool named = !shopplanner::cleanListText(codec::toCp932(ProductNameEdit->text())).empty();
     const int row = selectedProduct();
     const int count = CheckListBox1->count();

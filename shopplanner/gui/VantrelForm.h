@@ -50,7 +50,10 @@ public:
     {
         std::filesystem::path mapDataPath; // "mapdata.bin" next to the program
         std::filesystem::path iniPath; // the program's path with the extension ".ini"
-        QUrl shopBaseUrl; // the web server of the product-list page
+        // The web server of the product-list page built into the program: web取得 fetches
+        // "/wifilist.cgi" from it unless the player has set an address of its own. An empty
+        // host means none is built in.
+        QUrl shopBaseUrl;
         shopplanner::FetchLimits fetchLimits;
         std::function<std::int64_t()> clock; // seconds since 1970-01-01 UTC
         // The time since a fetch started, for the seconds shown while it runs.
@@ -82,8 +85,9 @@ public:
     void SpeedButton2Click(); // scrolls the result to its end
     void N1Click(); // copies the selected result text
 
-    // The product list from a saved page, read as a fetched one; false (and nothing changed
-    // but the status, which says why) when the file cannot be read.
+    // Starts reading the product list from a saved page on the job runner, as a fetched one;
+    // false while another job runs. A file that cannot be read changes nothing but the
+    // status, which says why. jobFinished follows once the page has been read.
     [[nodiscard]] bool openPageFile(const QString& fileName);
     void OpenPageButtonClick(); // shows the open dialog, then openPageFile
     // Editing the product list by hand: the name is ProductNameEdit's text, the product the
@@ -95,6 +99,11 @@ public:
     [[nodiscard]] bool moveProductDown();
     // Stops the running fetch or search (button "中止", or Escape).
     void StopButtonClick();
+    // Takes the address typed into PageUrlEdit as the page address (empty: the built-in one);
+    // false, with the reason in the status, when it is no usable address.
+    [[nodiscard]] bool applyPageUrl();
+    // The address web取得 fetches now; empty when none is set or built in.
+    QString pageUrl() const;
 
     [[nodiscard]] bool isBusy() const { return m_jobs.isRunning(); }
     [[nodiscard]] bool isFetching() const { return m_job == Job::Fetch; }
@@ -135,6 +144,7 @@ public:
     QToolButton* SpeedButton2; // "最後"
     QPushButton* OpenPageButton; // "ページを開く"
     QPushButton* StopButton; // "中止"
+    QLineEdit* PageUrlEdit; // "取得先"
     QLineEdit* ProductNameEdit;
     QPushButton* AddButton; // "追加"
     QPushButton* RenameButton; // "名前変更"
@@ -162,9 +172,11 @@ private:
     {
         None,
         Fetch,
+        PageFile,
         Search
     };
     struct FetchOutcome;
+    struct PageFileOutcome;
 
     void buildUpperBand(QWidget* band);
     void buildListBand(QWidget* band);
@@ -184,9 +196,14 @@ private:
     void updateCommands();
     void showFetchElapsed();
     void fetchDone(FetchOutcome outcome);
+    void pageFileDone(const PageFileOutcome& outcome);
+    // A fetch or a page file is about to replace the product list.
+    bool replacingList() const { return m_job == Job::Fetch || m_job == Job::PageFile; }
     void drainSearch();
     void searchDone(const std::optional<shop::SearchResult>& result, const std::string& error);
     int selectedProduct() const;
+    // Whether a typed name fits the INI file; else the status says why it is refused.
+    bool nameFits(const std::string& cp932);
     [[nodiscard]] bool editProducts(const std::function<bool(shopplanner::ProductList&, int row)>& edit, int newRow);
 
     Options m_options;
@@ -196,12 +213,14 @@ private:
     bool MapListChanged = false;
     QString m_lastOpenedFile;
     QString m_lastPageFile;
+    QString m_pageFileName; // the page file being read, as the status names it
     bool m_sizedToFrame = false;
     int m_resultLines = 0;
     JobRunner m_jobs;
     Job m_job = Job::None;
     std::shared_ptr<SearchRunner> m_search;
     QString m_fetchUrl;
+    std::string m_builtInPageUrl;
     std::chrono::steady_clock::time_point m_fetchStart;
     QTimer m_fetchClock;
 };

@@ -1,6 +1,7 @@
 #include "GeneratorMapWindow.h"
 #include "ReportFixture.h"
 
+#include "chesttimer/gui/CountdownPanel.h"
 #include "chesttimer/gui/CueSound.h"
 #include "chesttimer/gui/PelmoraForm.h"
 #include "chesttimer/gui/StringGrid.h"
@@ -18,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -32,8 +34,10 @@
 
 #include <atomic>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
-#include <thread>
+#include <mutex>
+#include <stop_token>
 
 using namespace chesttimer;
 
@@ -604,25 +608,39 @@ namespace {
 class HeldMapWindow : public GeneratorMapWindow
 {
 public:
-    std::atomic<bool> release { false };
     std::atomic<int> clicks { 0 };
     std::atomic<bool> sawStop { false };
+
+    // Lets the held click answer.
+    void releaseClick()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_released = true;
+        }
+        m_changed.notify_all();
+    }
 
     void watchStop(std::stop_token stop) override { m_stop = std::move(stop); }
     bool click(chesttimer::LinkWindowId window) override
     {
         ++clicks;
-        while (!release && !m_stop.stop_requested())
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        if (m_stop.stop_requested()) {
-            sawStop = true;
-            return false;
+        {
+            std::unique_lock lock(m_mutex);
+            // Wakes on the release or on the exchange's stop.
+            if (!m_changed.wait(lock, m_stop, [this] { return m_released; })) {
+                sawStop = true;
+                return false;
+            }
         }
         return GeneratorMapWindow::click(window);
     }
 
 private:
     std::stop_token m_stop;
+    std::mutex m_mutex;
+    std::condition_variable_any m_changed;
+    bool m_released = false;
 };
 
 struct HeldForm
@@ -665,12 +683,14 @@ TEST(PelmoraFormExchange, WindowGoesOnWhileTheMapWindowWorks)
     form.SecEdit->setText(QStringLiteral("10"));
     EXPECT_EQ(form.StringGrid1->cell(0, 1), "10");
     QTest::mouseClick(form.StartButton, Qt::LeftButton);
+    // The form's own 10 ms timer shows the second of the injected clock.
+    QSignalSpy secondShown(form.SecEdit, &QLineEdit::textChanged);
     h.ms += 3000;
-    QTest::qWait(50);
+    ASSERT_TRUE(secondShown.wait(5000));
     EXPECT_EQ(form.SecEdit->text(), QStringLiteral("13"));
     EXPECT_TRUE(finished.isEmpty());
 
-    h.window->release = true;
+    h.window->releaseClick();
     ASSERT_TRUE(finished.wait(10000));
     EXPECT_FALSE(form.isExchanging());
     EXPECT_TRUE(form.Button1->isEnabled());
@@ -695,7 +715,9 @@ TEST(PelmoraFormExchange, ClosingStopsTheExchangeAndJoinsIt)
     // The worker has been joined: it saw the stop, and its result is dropped.
     EXPECT_FALSE(form.isExchanging());
     EXPECT_TRUE(h.window->sawStop);
-    QTest::qWait(20);
+    // Nothing delivers a result afterwards: every call already posted to the window is run.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
     EXPECT_TRUE(finished.isEmpty());
     EXPECT_TRUE(h.messages.isEmpty());
     EXPECT_EQ(form.DepthLabel->text(), QStringLiteral("階層"));
@@ -770,7 +792,7 @@ TEST_F(PelmoraPanelTest, ClickOnAnItemCellSetsTheTarget)
     clickCell(2, 5); // second 9, column 2
     ASSERT_TRUE(form->target().has_value());
     EXPECT_EQ(*form->target(), (CountdownTarget { 7, 9, 2 }));
-    EXPECT_TRUE(form->TargetLabel->text().contains(cell(2, 5)));
+    EXPECT_TRUE(form->TimerPanel->TargetLabel->text().contains(cell(2, 5)));
     EXPECT_TRUE(cellHasColour(2, 5, TARGET_COLOUR));
     EXPECT_FALSE(cellHasColour(2, 6, TARGET_COLOUR));
     // The mark follows the second, not the row.
@@ -778,7 +800,7 @@ TEST_F(PelmoraPanelTest, ClickOnAnItemCellSetsTheTarget)
     EXPECT_TRUE(cellHasColour(2, 3, TARGET_COLOUR));
     EXPECT_FALSE(cellHasColour(2, 5, TARGET_COLOUR));
     // Clearing it is one click.
-    QTest::mouseClick(form->ClearTargetButton, Qt::LeftButton);
+    QTest::mouseClick(form->TimerPanel->ClearTargetButton, Qt::LeftButton);
     EXPECT_FALSE(form->target().has_value());
     EXPECT_FALSE(cellHasColour(2, 3, TARGET_COLOUR));
 }
@@ -788,27 +810,27 @@ TEST_F(PelmoraPanelTest, ReadoutCountsDownOnTheInjectedClock)
     showAndActivate();
     form->SecEdit->setText(QStringLiteral("10"));
     form->setTarget(CountdownTarget { 7, 20, 1 });
-    EXPECT_EQ(form->ReadoutCountdown->text(), QStringLiteral("（停止中）"));
+    EXPECT_EQ(form->TimerPanel->ReadoutCountdown->text(), QStringLiteral("（停止中）"));
     QTest::mouseClick(form->StartButton, Qt::LeftButton);
-    EXPECT_EQ(form->ReadoutSecond->text(), QStringLiteral("10"));
-    EXPECT_EQ(form->ReadoutCountdown->text(), QStringLiteral("あと 10.0 秒"));
+    EXPECT_EQ(form->TimerPanel->ReadoutSecond->text(), QStringLiteral("10"));
+    EXPECT_EQ(form->TimerPanel->ReadoutCountdown->text(), QStringLiteral("あと 10.0 秒"));
     tick(2650);
-    EXPECT_EQ(form->ReadoutSecond->text(), QStringLiteral("12"));
-    EXPECT_EQ(form->ReadoutCountdown->text(), QStringLiteral("あと 7.4 秒"));
+    EXPECT_EQ(form->TimerPanel->ReadoutSecond->text(), QStringLiteral("12"));
+    EXPECT_EQ(form->TimerPanel->ReadoutCountdown->text(), QStringLiteral("あと 7.4 秒"));
     // The running second's row is marked.
     EXPECT_EQ(cell(0, 1), QStringLiteral("12"));
     EXPECT_TRUE(cellHasColour(0, 1, RUNNING_ROW_COLOUR));
     EXPECT_FALSE(cellHasColour(0, 2, RUNNING_ROW_COLOUR));
     tick(7350);
-    EXPECT_EQ(form->ReadoutCountdown->text(), QStringLiteral("いま！"));
+    EXPECT_EQ(form->TimerPanel->ReadoutCountdown->text(), QStringLiteral("いま！"));
     tick(1000);
-    EXPECT_EQ(form->ReadoutCountdown->text(), QStringLiteral("通過"));
+    EXPECT_EQ(form->TimerPanel->ReadoutCountdown->text(), QStringLiteral("通過"));
     QTest::mouseClick(form->StopButton, Qt::LeftButton);
     EXPECT_FALSE(cellHasColour(0, 1, RUNNING_ROW_COLOUR));
     // Stopped, a target behind the second on view still shows as passed; one ahead waits.
-    EXPECT_EQ(form->ReadoutCountdown->text(), QStringLiteral("通過"));
+    EXPECT_EQ(form->TimerPanel->ReadoutCountdown->text(), QStringLiteral("通過"));
     form->SecEdit->setText(QStringLiteral("15"));
-    EXPECT_EQ(form->ReadoutCountdown->text(), QStringLiteral("（停止中）"));
+    EXPECT_EQ(form->TimerPanel->ReadoutCountdown->text(), QStringLiteral("（停止中）"));
 }
 
 TEST_F(PelmoraPanelTest, CuesFlashTheReadoutAndSoundTheirTones)
@@ -833,7 +855,7 @@ TEST_F(PelmoraPanelTest, CuesFlashTheReadoutAndSoundTheirTones)
     EXPECT_EQ(cues.size(), 4u);
 
     // Cues off: nothing sounds or flashes.
-    form->CueCheck->setChecked(false);
+    form->TimerPanel->CueCheck->setChecked(false);
     form->setTarget(CountdownTarget { 7, 30, 1 });
     for (int i = 0; i < 10; ++i)
         tick(1000);
@@ -870,11 +892,11 @@ TEST_F(PelmoraPanelTest, NudgesAndKeys)
     keyPress(Qt::Key_F7);
     EXPECT_EQ(form->SecEdit->text(), QStringLiteral("103"));
     EXPECT_EQ(cell(0, 1), QStringLiteral("103"));
-    QTest::mouseClick(form->NudgeBackButton, Qt::LeftButton);
-    QTest::mouseClick(form->NudgeBackButton, Qt::LeftButton);
+    QTest::mouseClick(form->TimerPanel->NudgeBackButton, Qt::LeftButton);
+    QTest::mouseClick(form->TimerPanel->NudgeBackButton, Qt::LeftButton);
     EXPECT_EQ(form->SecEdit->text(), QStringLiteral("101"));
     EXPECT_EQ(form->calibration(), -1);
-    EXPECT_EQ(form->ShiftLabel->text(), QStringLiteral("補正 -1 秒"));
+    EXPECT_EQ(form->TimerPanel->ShiftLabel->text(), QStringLiteral("補正 -1 秒"));
     tick(1000);
     EXPECT_EQ(form->SecEdit->text(), QStringLiteral("102"));
 
@@ -904,22 +926,22 @@ TEST_F(PelmoraPanelTest, NudgesAndKeys)
 
 TEST_F(PelmoraPanelTest, FinderListsTheGridsSecondsAndSetsTheTarget)
 {
-    ASSERT_GT(form->FinderItemCombo->count(), 0);
+    ASSERT_GT(form->TimerPanel->FinderItemCombo->count(), 0);
     const std::vector<std::string_view> items = floorItems(form->parsedMap(), 7);
-    ASSERT_EQ(form->FinderItemCombo->count(), static_cast<int>(items.size()));
+    ASSERT_EQ(form->TimerPanel->FinderItemCombo->count(), static_cast<int>(items.size()));
     form->SecEdit->setText(QStringLiteral("6"));
     // Pick the item of the first filled cell: the list then begins at second 7 with it.
     const QString wanted = cell(1, 2);
-    form->FinderItemCombo->setCurrentText(wanted);
-    ASSERT_EQ(form->FinderItemCombo->currentText(), wanted);
+    form->TimerPanel->FinderItemCombo->setCurrentText(wanted);
+    ASSERT_EQ(form->TimerPanel->FinderItemCombo->currentText(), wanted);
     GameRng rng;
     const std::vector<FinderHit> hits = findItem(rng, form->parsedMap(), 0x3CA2, 7, codec::toCp932(wanted), 6);
     ASSERT_FALSE(hits.empty());
     EXPECT_EQ(hits.front().seconds, 7);
-    ASSERT_EQ(form->FinderList->count(), std::min(static_cast<int>(hits.size()), 200));
-    EXPECT_TRUE(form->FinderList->item(0)->text().contains(QStringLiteral("7秒")));
-    EXPECT_TRUE(form->FinderList->item(0)->text().contains(wanted));
-    form->FinderList->setCurrentRow(1);
+    ASSERT_EQ(form->TimerPanel->FinderList->count(), std::min(static_cast<int>(hits.size()), 200));
+    EXPECT_TRUE(form->TimerPanel->FinderList->item(0)->text().contains(QStringLiteral("7秒")));
+    EXPECT_TRUE(form->TimerPanel->FinderList->item(0)->text().contains(wanted));
+    form->TimerPanel->FinderList->setCurrentRow(1);
     ASSERT_TRUE(form->target().has_value());
     EXPECT_EQ(*form->target(), (CountdownTarget { 7, hits[1].seconds, hits[1].column }));
     // A later shown second lists from there on.
@@ -931,9 +953,9 @@ TEST_F(PelmoraPanelTest, FinderListsTheGridsSecondsAndSetsTheTarget)
         form->SecEdit->setText(QString::fromLatin1(second));
         const std::vector<FinderHit> fresh
             = findItem(rng, form->parsedMap(), 0x3CA2, 7, codec::toCp932(wanted), std::atoi(second));
-        ASSERT_EQ(form->FinderList->count(), std::min(static_cast<int>(fresh.size()), 200)) << second;
-        for (int i = 0; i < form->FinderList->count(); ++i) {
-            EXPECT_TRUE(form->FinderList->item(i)->text().startsWith(
+        ASSERT_EQ(form->TimerPanel->FinderList->count(), std::min(static_cast<int>(fresh.size()), 200)) << second;
+        for (int i = 0; i < form->TimerPanel->FinderList->count(); ++i) {
+            EXPECT_TRUE(form->TimerPanel->FinderList->item(i)->text().startsWith(
                 QStringLiteral("%1秒  %2列").arg(fresh[i].seconds, 6).arg(fresh[i].column)))
                 << second << " " << i;
         }
@@ -944,7 +966,7 @@ TEST_F(PelmoraPanelTest, MissOffersTheShiftOfTheNearestSecond)
 {
     form->SecEdit->setText(QStringLiteral("20"));
     form->setTarget(CountdownTarget { 7, 25, 2 });
-    ASSERT_GT(form->MissItemCombo->count(), 0);
+    ASSERT_GT(form->TimerPanel->MissItemCombo->count(), 0);
     // The item the chest gives at second 27 (and not at 23..26) explains a miss by +2.
     GameRng rng;
     const auto itemAt = [&](std::int32_t t) {
@@ -952,8 +974,8 @@ TEST_F(PelmoraPanelTest, MissOffersTheShiftOfTheNearestSecond)
     };
     std::optional<std::int32_t> expected;
     QString actual;
-    for (int i = 0; i < form->MissItemCombo->count() && !expected; ++i) {
-        const QString item = form->MissItemCombo->itemText(i);
+    for (int i = 0; i < form->TimerPanel->MissItemCombo->count() && !expected; ++i) {
+        const QString item = form->TimerPanel->MissItemCombo->itemText(i);
         expected = calibrationShift(rng, form->parsedMap(), 0x3CA2, 7, 2, 25, codec::toCp932(item));
         if (expected && *expected == 0)
             expected.reset();
@@ -961,18 +983,18 @@ TEST_F(PelmoraPanelTest, MissOffersTheShiftOfTheNearestSecond)
     }
     ASSERT_TRUE(expected.has_value());
     EXPECT_EQ(itemAt(25 + *expected), actual);
-    form->MissItemCombo->setCurrentText(actual);
-    QTest::mouseClick(form->MissButton, Qt::LeftButton);
-    ASSERT_TRUE(form->ApplyShiftButton->isEnabled());
-    QTest::mouseClick(form->ApplyShiftButton, Qt::LeftButton);
+    form->TimerPanel->MissItemCombo->setCurrentText(actual);
+    QTest::mouseClick(form->TimerPanel->MissButton, Qt::LeftButton);
+    ASSERT_TRUE(form->TimerPanel->ApplyShiftButton->isEnabled());
+    QTest::mouseClick(form->TimerPanel->ApplyShiftButton, Qt::LeftButton);
     EXPECT_EQ(form->calibration(), *expected);
-    EXPECT_FALSE(form->ApplyShiftButton->isEnabled());
+    EXPECT_FALSE(form->TimerPanel->ApplyShiftButton->isEnabled());
 
     // The predicted item itself: no shift to offer.
-    form->MissItemCombo->setCurrentText(itemAt(25));
-    QTest::mouseClick(form->MissButton, Qt::LeftButton);
-    EXPECT_FALSE(form->ApplyShiftButton->isEnabled());
-    EXPECT_EQ(form->OfferLabel->text(), QStringLiteral("ずれはありません"));
+    form->TimerPanel->MissItemCombo->setCurrentText(itemAt(25));
+    QTest::mouseClick(form->TimerPanel->MissButton, Qt::LeftButton);
+    EXPECT_FALSE(form->TimerPanel->ApplyShiftButton->isEnabled());
+    EXPECT_EQ(form->TimerPanel->OfferLabel->text(), QStringLiteral("ずれはありません"));
 }
 
 TEST_F(PelmoraPanelTest, HeadingShowsWhereItsChestIsOnTheFloorDrawing)
@@ -981,7 +1003,7 @@ TEST_F(PelmoraPanelTest, HeadingShowsWhereItsChestIsOnTheFloorDrawing)
     // Floor 8: Ａ(1,5), Ｂ(7,2), Ｂ(11,11).
     emit form->StringGrid1->cellEntered(0, 2);
     EXPECT_EQ(form->markedChest(), 2);
-    EXPECT_TRUE(form->ChestInfoLabel->text().contains(QStringLiteral("(7, 2)")));
+    EXPECT_TRUE(form->TimerPanel->ChestInfoLabel->text().contains(QStringLiteral("(7, 2)")));
     const QList<QTextEdit::ExtraSelection> marks = form->MapMemo->extraSelections();
     ASSERT_EQ(marks.size(), 1);
     EXPECT_EQ(marks.front().cursor.selectedText(), QStringLiteral("Ｂ"));
@@ -990,7 +1012,7 @@ TEST_F(PelmoraPanelTest, HeadingShowsWhereItsChestIsOnTheFloorDrawing)
     // Selecting a cell of column 1 shows the first chest.
     clickCell(1, 3);
     EXPECT_EQ(form->markedChest(), 1);
-    EXPECT_TRUE(form->ChestInfoLabel->text().contains(QStringLiteral("(1, 5)")));
+    EXPECT_TRUE(form->TimerPanel->ChestInfoLabel->text().contains(QStringLiteral("(1, 5)")));
     // Another floor drops the mark.
     form->DepthEdit->setText(QStringLiteral("3"));
     EXPECT_EQ(form->markedChest(), 0);
@@ -1026,4 +1048,73 @@ TEST(CueSoundTone, SamplesOfTheRequestedLengthWithSoftEdges)
             peak = std::max(peak, std::abs(sampleAt(frame)));
         EXPECT_GT(peak, 0.7);
     }
+}
+
+// The chest to walk to is the target's: after a second is chosen in the finder, the floor
+// drawing and the chest line show the finder's chest, not the one clicked before.
+TEST_F(PelmoraPanelTest, FinderChoiceMarksItsChestOnTheFloorDrawing)
+{
+    showAndActivate();
+    form->SecEdit->setText(QStringLiteral("6"));
+    clickCell(1, 2); // column 1, Ａ at (1, 5)
+    ASSERT_EQ(form->markedChest(), 1);
+    CountdownPanel* panel = form->TimerPanel;
+    for (int i = 0; i < panel->FinderItemCombo->count(); ++i) {
+        panel->FinderItemCombo->setCurrentIndex(i);
+        const std::vector<FinderLine>& lines = form->session().finderLines();
+        const auto other
+            = std::find_if(lines.begin(), lines.end(), [](const FinderLine& line) { return line.column != 1; });
+        if (other == lines.end())
+            continue;
+        const FinderLine chosen = *other;
+        panel->FinderList->setCurrentRow(static_cast<int>(other - lines.begin()));
+        ASSERT_TRUE(form->target().has_value());
+        EXPECT_EQ(*form->target(), (CountdownTarget { 7, chosen.seconds, chosen.column }));
+        EXPECT_EQ(form->markedChest(), chosen.column);
+        // Columns 2 and 3 hold Ｂ(7,2) and Ｂ(11,11).
+        const int x = chosen.column == 2 ? 7 : 11;
+        const int y = chosen.column == 2 ? 2 : 11;
+        EXPECT_EQ(panel->ChestInfoLabel->text(),
+            QStringLiteral("%1列の宝箱 Ｂ: 位置 (%2, %3)").arg(chosen.column).arg(x).arg(y));
+        const QList<QTextEdit::ExtraSelection> marks = form->MapMemo->extraSelections();
+        ASSERT_EQ(marks.size(), 1);
+        EXPECT_EQ(marks.front().cursor.block().blockNumber(), y);
+        EXPECT_EQ(marks.front().cursor.selectionStart() - marks.front().cursor.block().position(), x);
+        EXPECT_EQ(marks.front().cursor.selectedText(), QStringLiteral("Ｂ"));
+        return;
+    }
+    FAIL() << "no item of floor 8 is found in columns 2 or 3";
+}
+
+// pelmora's own message box: it opens without waiting, the clock goes on behind it, and a
+// message already on view is not opened a second time.
+TEST(PelmoraFormMessages, BoxOpensWithoutStoppingTheClock)
+{
+    std::uint32_t ms = 1000;
+    PelmoraForm form(std::make_unique<GeneratorMapWindow>(), "no-such-settings.ini", [&ms] { return ms; });
+    form.show();
+    const auto openBoxes = [&form] {
+        int open = 0;
+        for (const QMessageBox* box : form.findChildren<QMessageBox*>())
+            open += box->isVisible() ? 1 : 0;
+        return open;
+    };
+    form.SecEdit->setText(QStringLiteral("10"));
+    form.DepthEdit->setText(QStringLiteral("x"));
+    ASSERT_EQ(openBoxes(), 1);
+    const QMessageBox* box = form.findChildren<QMessageBox*>().front();
+    EXPECT_EQ(box->text(), QStringLiteral("'x' は有効な整数値ではありません。"));
+    EXPECT_EQ(box->windowModality(), Qt::WindowModal);
+
+    // The clock runs on with the box up; each second's refill meets the same text and the
+    // one box says it.
+    QTest::mouseClick(form.StartButton, Qt::LeftButton);
+    for (int second = 11; second <= 13; ++second) {
+        ms += 1000;
+        form.Timer1Timer();
+        EXPECT_EQ(form.SecEdit->text(), QString::number(second));
+        EXPECT_EQ(form.TimerPanel->ReadoutSecond->text(), QString::number(second));
+    }
+    EXPECT_EQ(openBoxes(), 1);
+    QTest::mouseClick(form.StopButton, Qt::LeftButton);
 }

@@ -50,10 +50,30 @@ TEST_F(PageCommand, PrintsTheListSectionThePlannerWouldWrite)
         codec::toCp932("[list]\r\nTITLE=冬の品\r\nEXPIRE=1800000000\r\nITEM=やくそう\r\nITEM=せいすい\r\n"
                        "ITEM=まほうの  [target]  ITEM=せいすい\r\n"));
 
-    // No title, the expiry that means none, no rows.
-    r = runTool(CORVANE_PROGRAM, { "page", write("empty.html", "<h3></h3>time = 2147483647 ") });
+    // No title, the expiry that means none.
+    r = runTool(
+        CORVANE_PROGRAM, { "page", write("bare.html", "<h3></h3>time = 2147483647 <tr><td>1</td><td>x</td></tr>") });
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, "[list]\n");
+    EXPECT_EQ(r.out, "[list]\nITEM=x\n");
+    // A page without a product list leaves the planner's list as it was: nothing to print.
+    r = runTool(CORVANE_PROGRAM, { "page", write("norows.html", "<h3>T</h3>time = 1800000000 ") });
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find("no product list"), std::string::npos) << r.err;
+    r = runTool(CORVANE_PROGRAM, { "page", write("empty.html", "") });
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("empty"), std::string::npos) << r.err;
+}
+
+// A page saved in UTF-8 is read as the window reads it.
+TEST_F(PageCommand, ReadsAUtf8PageThatSaysSo)
+{
+    const std::string page = write(
+        "utf8.html", "\xEF\xBB\xBF<h3>冬</h3><tr><td>1</td><td>やくそう</td></tr><tr><td>2</td><td>りんご🍎</td></tr>");
+    const ToolRun r = runTool(CORVANE_PROGRAM, { "page", page });
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "[list]\nTITLE=冬\nITEM=やくそう\nITEM=\n");
+    EXPECT_NE(r.err.find("りんご🍎"), std::string::npos) << r.err;
 }
 
 TEST_F(PageCommand, AFileThatCannotBeReadIsStatusTwo)
@@ -73,6 +93,18 @@ TEST_F(PageCommand, AFileThatCannotBeReadIsStatusTwo)
         EXPECT_EQ(runTool(CORVANE_PROGRAM, { "page", locked }).status, 2);
     }
     EXPECT_EQ(runTool(CORVANE_PROGRAM, { "page" }).status, 2);
+
+    // A page beyond the window's bounds is refused as the window refuses it.
+    ToolRun r = runTool(CORVANE_PROGRAM, { "page", write("huge.html", std::string(4 * 1024 * 1024 + 1, ' ')) });
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("larger than 4 MiB"), std::string::npos) << r.err;
+    std::string rows;
+    for (int i = 0; i <= 10'000; ++i)
+        rows += "<tr><td>" + std::to_string(i) + "</td><td>P</td></tr>";
+    r = runTool(CORVANE_PROGRAM, { "page", write("rows.html", rows) });
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find("more than 10000 products"), std::string::npos) << r.err;
 }
 
 }

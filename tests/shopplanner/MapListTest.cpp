@@ -151,6 +151,12 @@ TEST(MapData, LoadsTheFileOnceAndReportsMissingOrShortFiles)
     EXPECT_EQ(db.load(path), MapData::LoadResult::CannotOpen);
     EXPECT_FALSE(db.isLoaded());
     EXPECT_EQ(mapDataMessage(MapData::LoadResult::CannotOpen), MAPDATA_CANNOT_OPEN_UTF8);
+    // With the path: the same text, then the file's full path on a line of its own.
+    EXPECT_EQ(mapDataMessage(MapData::LoadResult::CannotOpen, "/data/./x/../mapdata.bin"),
+        std::string(MAPDATA_CANNOT_OPEN_UTF8) + "\n/data/mapdata.bin");
+    EXPECT_EQ(mapDataMessage(MapData::LoadResult::CannotOpen, "mapdata.bin"),
+        std::string(MAPDATA_CANNOT_OPEN_UTF8) + "\n" + (std::filesystem::current_path() / "mapdata.bin").string());
+    EXPECT_TRUE(mapDataMessage(MapData::LoadResult::Loaded, "mapdata.bin").empty());
 
     const std::vector<std::uint8_t> image = fakeImage();
     testsupport::writeFile(path, std::string_view(reinterpret_cast<const char*>(image.data()), image.size() - 1));

@@ -40,10 +40,28 @@ TEST(PageFetcher, SendsExactlyTheRequestAndReadsALengthBody)
     ASSERT_TRUE(result.ok()) << result.message;
     EXPECT_EQ(result.status, 200);
     EXPECT_EQ(result.body, "<h3>T</h3>\x82");
+    EXPECT_EQ(result.contentType, "text/html");
+    EXPECT_FALSE(result.encoded());
     EXPECT_GT(received.load(), 11u);
     // Exactly these bytes: no Accept-Encoding, Expect, Connection or other header of libcurl's own.
     ASSERT_EQ(server.requests().size(), 1u);
     EXPECT_EQ(server.requests()[0], expectedRequest(server.port()));
+}
+
+// The headers that say how to read the body: its type (with the character set) and a content
+// coding, which the request never asks for and which makes the body unreadable as a page.
+TEST(PageFetcher, KeepsTheContentTypeAndCoding)
+{
+    HttpTestServer server(HttpTestServer::Mode::Respond,
+        "HTTP/1.1 200 OK\r\ncontent-type:  text/html; charset=UTF-8 \r\nContent-Encoding: GZIP\r\n"
+        "Content-Length: 2\r\n\r\nok");
+    FetchResult result = fetchPage(server.pageUrl(), testLimits());
+    ASSERT_TRUE(result.ok()) << result.message;
+    EXPECT_EQ(result.contentType, "text/html; charset=UTF-8");
+    EXPECT_EQ(result.contentEncoding, "GZIP");
+    EXPECT_TRUE(result.encoded());
+    result.contentEncoding = "identity";
+    EXPECT_FALSE(result.encoded());
 }
 
 TEST(PageFetcher, NoProxyFromTheEnvironment)
@@ -180,11 +198,19 @@ TEST(PageFetcher, NoServerOrNoUrlFails)
     EXPECT_FALSE(fetchPage("", testLimits()).ok());
 }
 
-TEST(PageFetcher, PageUrlLeavesOutTheDefaultPort)
+// https is a protocol the fetch speaks: against a server that never answers, the fetch
+// connects and waits for the TLS handshake until the connect time-out (the handshake is part
+// of connecting), where an unknown protocol would fail at once.
+TEST(PageFetcher, HttpsIsSpoken)
 {
-    EXPECT_EQ(shopplanner::productPageUrl("example.invalid", 80), "http://example.invalid/wifilist.cgi");
-    EXPECT_EQ(shopplanner::productPageUrl("example.invalid", 8080), "http://example.invalid:8080/wifilist.cgi");
-    EXPECT_EQ(shopplanner::productPageUrl("::1", 80), "http://[::1]/wifilist.cgi");
+    HttpTestServer server(HttpTestServer::Mode::Silent);
+    FetchLimits limits = testLimits();
+    limits.connectTimeout = 300ms;
+    const FetchResult result
+        = fetchPage("https://127.0.0.1:" + std::to_string(server.port()) + "/wifilist.cgi", limits);
+    EXPECT_EQ(result.error, FetchError::TimedOut) << result.message;
+    EXPECT_EQ(
+        fetchPage("gopher://127.0.0.1:" + std::to_string(server.port()) + "/x", limits).error, FetchError::Transfer);
 }
 
 }

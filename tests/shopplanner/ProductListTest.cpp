@@ -1,4 +1,5 @@
 #include "shopplanner/ProductList.h"
+#include "shopplanner/PageAddress.h"
 #include "shopplanner/PlannerSettings.h"
 
 #include "platform/TextCodec.h"
@@ -62,6 +63,98 @@ TEST(ProductIni, ValuesAreCutToTheirFirstHundredBytes)
     ASSERT_EQ(list.ProductNames.size(), 2u);
     EXPECT_EQ(list.ProductNames[0], std::string(100, 'x'));
     EXPECT_EQ(list.ProductNames[1], std::string(98, 'y')); // the cut comes before the trim
+}
+
+// A damaged INI file of many megabytes or a million lines cannot hold the start: the reader
+// takes its first 4 MiB and at most 10,000 products and as many wanted names.
+TEST(ProductIni, TheReaderStopsAtTheListBounds)
+{
+    std::string ini = "[list]\r\n";
+    for (int i = 0; i < 10'001; ++i)
+        ini += "ITEM=P" + std::to_string(i) + "\r\n";
+    ini += "[target]\r\n";
+    for (int i = 0; i < 10'001; ++i)
+        ini += "ITEM=P10000\r\nITEM=p" + std::to_string(i) + "\r\n";
+    const ProductList list = readProductIni(ini, NOW);
+    ASSERT_EQ(list.ProductNames.size(), 10'000u);
+    EXPECT_EQ(list.ProductNames.back(), "P9999");
+    // The first 10,000 wanted names are the pairs up to p4999.
+    EXPECT_EQ(list.wantedIndexes().size(), 5'000u);
+    EXPECT_TRUE(list.checked[4999]);
+    EXPECT_FALSE(list.checked[5000]);
+
+    // Bytes past 4 MiB are not read: the product behind them is not in the list.
+    const testsupport::TempDir dir("vantrel-ini-bound");
+    const std::string head = "[list]\r\nITEM=first\r\n;";
+    testsupport::writeFile(
+        dir / "vantrel.ini", head + std::string(4 * 1024 * 1024 - head.size(), 'x') + "\r\nITEM=late\r\n");
+    EXPECT_EQ(readProductIniFile(dir / "vantrel.ini", NOW).ProductNames, (std::vector<std::string> { "first" }));
+
+    // Editing by hand stops at the same bound.
+    ProductList full = list;
+    EXPECT_FALSE(full.add("one more"));
+    ASSERT_TRUE(full.remove(0));
+    EXPECT_TRUE(full.add("one more"));
+}
+
+// The page address has a section of its own after the two of the list; a file without it
+// reads and writes as before.
+TEST(ProductIni, ThePageAddressKeepsASectionOfItsOwn)
+{
+    const std::string text
+        = "[list]\r\nITEM=a\r\n[target]\r\nITEM=a\r\n[web]\r\nURL=https://shop.example.jp/list.cgi\r\n";
+    ProductList list = readProductIni(text, NOW);
+    EXPECT_EQ(list.pageUrl, "https://shop.example.jp/list.cgi");
+    EXPECT_EQ(list.ProductNames, (std::vector<std::string> { "a" }));
+    EXPECT_EQ(list.wantedIndexes(), (std::vector<int> { 0 }));
+    EXPECT_EQ(writeProductIni(list), text);
+    list.pageUrl.clear();
+    EXPECT_EQ(writeProductIni(list), "[list]\r\nITEM=a\r\n[target]\r\nITEM=a\r\n");
+    // An ITEM under [web] is no product, a URL under [list] no address.
+    list = readProductIni("[web]\r\nITEM=x\r\n[list]\r\nURL=http://a/b\r\n", NOW);
+    EXPECT_TRUE(list.ProductNames.empty());
+    EXPECT_TRUE(list.pageUrl.empty());
+}
+
+TEST(PageAddress, OnlyHttpOrHttpsWithAHostAndAPath)
+{
+    struct Case
+    {
+        std::string text;
+        const char* expected; // nullptr: refused
+    };
+    const Case cases[] = {
+        { "http://shop.example.jp/wifilist.cgi", "http://shop.example.jp/wifilist.cgi" },
+        { "HTTPS://Shop.example.jp:8443/a/list.cgi?x=1", "https://Shop.example.jp:8443/a/list.cgi?x=1" },
+        { "http://192.0.2.1/wifilist.cgi", "http://192.0.2.1/wifilist.cgi" },
+        { "http://[2001:db8::1]:8080/wifilist.cgi", "http://[2001:db8::1]:8080/wifilist.cgi" },
+        { "ftp://shop.example.jp/wifilist.cgi", nullptr }, { "shop.example.jp/wifilist.cgi", nullptr },
+        { "http:///wifilist.cgi", nullptr }, { "http://shop.example.jp", nullptr },
+        { "http://shop.example.jp/", nullptr }, { "http://shop..jp/wifilist.cgi", nullptr },
+        { "http://user:pw@shop.example.jp/wifilist.cgi", nullptr },
+        { "http://shop.example.jp:0/wifilist.cgi", nullptr }, { "http://shop.example.jp:65536/wifilist.cgi", nullptr },
+        { "http://shop.example.jp:/wifilist.cgi", nullptr }, { "http://shop example.jp/wifilist.cgi", nullptr },
+        { "http://shop.example.jp/wifi list.cgi", nullptr }, { "http://shop.example.jp/wifilist.cgi#top", nullptr },
+        { "http://\xe5\xba\x97.jp/wifilist.cgi", nullptr },
+        { "http://shop.example.jp/" + std::string(78, 'a'), nullptr }, // 101 bytes
+        { "http://shop.example.jp/" + std::string(77, 'a'), "" }, // 100 bytes: kept whole
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::string why;
+        const std::optional<std::string> url = checkPageUrl(c.text, why);
+        if (!c.expected) {
+            EXPECT_FALSE(url);
+            EXPECT_FALSE(why.empty());
+        } else {
+            ASSERT_TRUE(url) << why;
+            EXPECT_EQ(*url, *c.expected ? std::string(c.expected) : c.text);
+            // The INI file keeps it whole.
+            ProductList list;
+            list.pageUrl = *url;
+            EXPECT_EQ(readProductIni(writeProductIni(list), NOW).pageUrl, *url);
+        }
+    }
 }
 
 TEST(ProductIni, ExpiryAndCaption)

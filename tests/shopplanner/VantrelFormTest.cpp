@@ -98,7 +98,27 @@ protected:
         ASSERT_FALSE(form.isBusy());
     }
     static void search(TForm1& form) { runJob(form, &TForm1::Button6Click); }
+    // Reads a page file as ページを開く does and waits for the result.
+    static void openPage(TForm1& form, const std::filesystem::path& file)
+    {
+        QSignalSpy finished(&form, &TForm1::jobFinished);
+        ASSERT_TRUE(form.openPageFile(QString::fromStdString(file.string())));
+        ASSERT_TRUE(form.isBusy());
+        ASSERT_TRUE(finished.wait(120000));
+        ASSERT_FALSE(form.isBusy());
+    }
     static void fetch(TForm1& form) { runJob(form, &TForm1::GetButtonClick); }
+
+    // The list of the INI file "[list]" TITLE=冬, EXPIRE=1600000000, ITEM=old ticked, as it was.
+    static void expectWinterListKept(TForm1& form)
+    {
+        const shopplanner::ProductList& list = form.productList();
+        EXPECT_EQ(list.ProductNames, (std::vector<std::string> { "old" }));
+        EXPECT_EQ(list.checked, (std::vector<bool> { true }));
+        EXPECT_EQ(list.ListTitle, sj("冬"));
+        EXPECT_EQ(list.ListExpire, 1600000000);
+        EXPECT_EQ(form.Label5->text(), QStringLiteral("商品リスト（期限切れ）"));
+    }
 
     static bool closeForm(TForm1& form)
     {
@@ -121,7 +141,10 @@ TEST_F(VantrelFormTest, StartsWithTheDefaults)
     EXPECT_EQ(form->size(), QSize(TForm1::FORM_WIDTH, TForm1::FORM_HEIGHT));
     // No map database next to the program: one message, names are the seeds.
     ASSERT_EQ(messages.size(), 1);
-    EXPECT_EQ(messages[0], QStringLiteral("mapdata.bin が開けません。地図名補完は行いません。"));
+    // The specified text first, then the full path of the file looked for.
+    EXPECT_EQ(messages[0],
+        QStringLiteral("mapdata.bin が開けません。地図名補完は行いません。\n")
+            + QString::fromStdString(mapDataPath().string()));
     EXPECT_FALSE(form->mapData().isLoaded());
 
     struct EditCase
@@ -184,7 +207,9 @@ TEST_F(VantrelFormTest, MapDatabaseReadOnceAtStart)
     {
         auto shortFile = makeForm();
         ASSERT_EQ(messages.size(), 1);
-        EXPECT_EQ(messages.takeFirst(), QStringLiteral("mapdata.bin が読めません。地図名補完は行いません。"));
+        EXPECT_EQ(messages.takeFirst(),
+            QStringLiteral("mapdata.bin が読めません。地図名補完は行いません。\n")
+                + QString::fromStdString(mapDataPath().string()));
         EXPECT_FALSE(shortFile->searchInput().mapDataLoaded);
     }
     testsupport::writeFile(mapDataPath(), image);
@@ -345,7 +370,8 @@ TEST_F(VantrelFormTest, WebFetchReplacesTheListOrLeavesItOnFailure)
     auto form = makeForm(QString::fromStdString(server.baseUrl()));
 
     fetch(*form);
-    EXPECT_EQ(form->statusText(), QStringLiteral("接続に失敗しました"));
+    EXPECT_TRUE(form->statusText().startsWith(QStringLiteral("接続に失敗しました（")))
+        << form->statusText().toStdString();
     ASSERT_EQ(form->CheckListBox1->count(), 1);
     EXPECT_EQ(form->CheckListBox1->item(0)->checkState(), Qt::Checked);
 
@@ -364,6 +390,250 @@ TEST_F(VantrelFormTest, WebFetchReplacesTheListOrLeavesItOnFailure)
     EXPECT_TRUE(closeForm(*form));
     EXPECT_EQ(testsupport::readFile(iniPath()),
         sj("[list]\r\nTITLE=春のリスト\r\nEXPIRE=1800000000\r\nITEM=やくそう\r\nITEM=せいすい\r\n[target]\r\n"));
+}
+
+// An answer that gives no product list changes nothing (list, ticks, title, expiry), says
+// what came, and the old list is what the INI file keeps at close.
+TEST_F(VantrelFormTest, AnAnswerWithoutAProductListLeavesTheList)
+{
+    const std::string ini = sj("[list]\r\nTITLE=冬\r\nEXPIRE=1600000000\r\nITEM=old\r\n[target]\r\nITEM=old\r\n");
+    const std::string gzip("\x1F\x8B\x08\x00\x00\x00\x00\x00\x00\x03\x01\x00\x00\xFF\xFF", 15);
+    const std::string noTable = "<html><h3>T</h3>time = 1800000000 <p>maintenance</p></html>";
+    struct Case
+    {
+        const char* name;
+        std::string response;
+        QString status;
+    };
+    const Case cases[] = {
+        { "204", "HTTP/1.1 204 No Content\r\n\r\n",
+            QStringLiteral("受信したページ（HTTP 204）は空です。商品リストはそのままです") },
+        { "empty 200", "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n",
+            QStringLiteral("受信したページ（HTTP 200）は空です。商品リストはそのままです") },
+        { "no table", "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(noTable.size()) + "\r\n\r\n" + noTable,
+            QStringLiteral("受信したページ（HTTP 200）に商品リストがありません。商品リストはそのままです") },
+        { "gzip",
+            "HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\nContent-Length: " + std::to_string(gzip.size()) + "\r\n\r\n"
+                + gzip,
+            QStringLiteral("受信したページ（HTTP 200）は圧縮されていて読めません。商品リストはそのままです") },
+        { "deflate header, plain-looking bytes",
+            "HTTP/1.1 200 OK\r\ncontent-encoding: Deflate\r\nContent-Length: 3\r\n\r\nx\x9C\x03",
+            QStringLiteral("受信したページ（HTTP 200）は圧縮されていて読めません。商品リストはそのままです") },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::writeFile(iniPath(), ini);
+        HttpTestServer server(HttpTestServer::Mode::Respond, c.response);
+        auto form = makeForm(QString::fromStdString(server.baseUrl()));
+        fetch(*form);
+        EXPECT_EQ(form->statusText(), c.status);
+        expectWinterListKept(*form);
+        ASSERT_TRUE(closeForm(*form));
+        EXPECT_EQ(testsupport::readFile(iniPath()), ini);
+    }
+
+    // The same for a page file, opened or dropped.
+    testsupport::writeFile(iniPath(), ini);
+    auto form = makeForm();
+    testsupport::writeFile(m_dir / "empty.html", "");
+    testsupport::writeFile(m_dir / "plain.html", noTable);
+    openPage(*form, m_dir / "empty.html");
+    EXPECT_EQ(form->statusText(), QStringLiteral("empty.html は空です。商品リストはそのままです"));
+    openPage(*form, m_dir / "plain.html");
+    EXPECT_EQ(form->statusText(), QStringLiteral("plain.html に商品リストがありません。商品リストはそのままです"));
+    EXPECT_EQ(form->productList().ProductNames, (std::vector<std::string> { "old" }));
+    EXPECT_EQ(form->productList().checked, (std::vector<bool> { true }));
+    ASSERT_TRUE(closeForm(*form));
+    EXPECT_EQ(testsupport::readFile(iniPath()), ini);
+}
+
+// The page address is the player's: typed into 取得先, checked, used by web取得, kept in the
+// INI file's own section and read back at the next start. A failed fetch names the address.
+TEST_F(VantrelFormTest, ThePageAddressIsASettingOfItsOwn)
+{
+    const std::string page = "<tr><td>1</td><td>new</td></tr>";
+    HttpTestServer server(HttpTestServer::Mode::Respond,
+        "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(page.size()) + "\r\n\r\n" + page);
+    testsupport::writeFile(iniPath(), "[list]\r\nITEM=old\r\n[target]\r\nITEM=old\r\n");
+    auto form = makeForm(QStringLiteral("http://127.0.0.1:9"));
+    EXPECT_EQ(form->PageUrlEdit->text(), QString());
+    EXPECT_EQ(form->PageUrlEdit->placeholderText(), QStringLiteral("http://127.0.0.1:9/wifilist.cgi"));
+    EXPECT_EQ(form->pageUrl(), QStringLiteral("http://127.0.0.1:9/wifilist.cgi"));
+
+    // The built-in address is unreachable: the status names it and says where to change it.
+    fetch(*form);
+    EXPECT_EQ(form->statusText(),
+        QStringLiteral("接続に失敗しました（http://127.0.0.1:9/wifilist.cgi）。取得先は「取得先」欄で変えられます"));
+
+    // A refused address starts no fetch and changes nothing.
+    form->PageUrlEdit->setText(QStringLiteral("ftp://127.0.0.1/list.cgi"));
+    form->PageUrlEdit->setModified(true);
+    form->GetButtonClick();
+    EXPECT_FALSE(form->isBusy());
+    EXPECT_TRUE(form->statusText().startsWith(QStringLiteral("取得先の URL が正しくありません: ")))
+        << form->statusText().toStdString();
+    EXPECT_EQ(form->pageUrl(), QStringLiteral("http://127.0.0.1:9/wifilist.cgi"));
+
+    // A typed address is taken when the fetch starts.
+    const QString url = QString::fromStdString(server.baseUrl()) + QStringLiteral("/shop/list.cgi");
+    form->PageUrlEdit->setText(url);
+    form->PageUrlEdit->setModified(true);
+    fetch(*form);
+    EXPECT_EQ(form->statusText(), QStringLiteral("受信しました"));
+    ASSERT_EQ(server.requests().size(), 1u);
+    EXPECT_TRUE(server.requests()[0].starts_with("GET /shop/list.cgi HTTP/1.1\r\n")) << server.requests()[0];
+    EXPECT_EQ(form->productList().ProductNames, (std::vector<std::string> { "new" }));
+    ASSERT_TRUE(closeForm(*form));
+    EXPECT_EQ(testsupport::readFile(iniPath()),
+        "[list]\r\nITEM=new\r\n[target]\r\n[web]\r\nURL=" + url.toStdString() + "\r\n");
+
+    // The next start fetches from it; emptying the edit goes back to the built-in address.
+    auto again = makeForm(QStringLiteral("http://127.0.0.1:9"));
+    EXPECT_EQ(again->PageUrlEdit->text(), url);
+    EXPECT_EQ(again->pageUrl(), url);
+    again->PageUrlEdit->setText(QString());
+    ASSERT_TRUE(again->applyPageUrl());
+    EXPECT_EQ(again->pageUrl(), QStringLiteral("http://127.0.0.1:9/wifilist.cgi"));
+    ASSERT_TRUE(closeForm(*again));
+    EXPECT_EQ(testsupport::readFile(iniPath()), "[list]\r\nITEM=new\r\n[target]\r\n");
+
+    // Without a built-in address and none set, web取得 says how to set one.
+    auto bare = makeForm(QString());
+    EXPECT_EQ(bare->pageUrl(), QString());
+    bare->GetButtonClick();
+    EXPECT_FALSE(bare->isBusy());
+    EXPECT_TRUE(bare->statusText().startsWith(QStringLiteral("取得先の URL が設定されていません。「取得先」欄に")))
+        << bare->statusText().toStdString();
+}
+
+// A page saved by a browser in UTF-8 is read as UTF-8 when it says so (a page file with a
+// meta tag or a byte order mark, a fetch with the Content-Type header's charset); a name
+// Shift_JIS cannot hold is named in the status and left out in its place.
+TEST_F(VantrelFormTest, AUtf8PageIsReadAsUtf8)
+{
+    const std::string body = "<h3>春</h3><tr><td>1</td><td>やくそう</td></tr><tr><td>2</td><td>りんご🍎</td></tr>"
+                             "<tr><td>3</td><td>せいすい</td></tr>";
+    const std::vector<std::string> names { sj("やくそう"), "", sj("せいすい") };
+    const QString left = QStringLiteral("。Shift_JIS にない文字を含むため名前を除きました: りんご🍎");
+    testsupport::writeFile(iniPath(), "[list]\r\nITEM=old\r\n[target]\r\nITEM=old\r\n");
+    for (const std::string& page : { "<meta charset=\"utf-8\">" + body, "\xEF\xBB\xBF" + body }) {
+        auto form = makeForm();
+        testsupport::writeFile(m_dir / "saved.html", page);
+        openPage(*form, m_dir / "saved.html");
+        EXPECT_EQ(form->productList().ProductNames, names);
+        EXPECT_EQ(form->CheckListBox1->item(2)->text(), QStringLiteral("せいすい"));
+        EXPECT_EQ(form->statusText(), QStringLiteral("春を読み込みました") + left);
+    }
+
+    HttpTestServer server(HttpTestServer::Mode::Respond,
+        "HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=UTF-8\r\nContent-Length: " + std::to_string(body.size())
+            + "\r\n\r\n" + body);
+    auto form = makeForm(QString::fromStdString(server.baseUrl()));
+    fetch(*form);
+    EXPECT_EQ(form->productList().ProductNames, names);
+    EXPECT_EQ(form->statusText(), QStringLiteral("春を受信しました") + left);
+}
+
+// The band refuses a name longer than vantrel.ini keeps; a page's long names are shortened
+// when read, so that the list shown is the list the next start reads back.
+TEST_F(VantrelFormTest, LongNamesComeBackAsTheyWereShown)
+{
+    const std::string leadAt100 = std::string(99, 'm') + sj("あ");
+    const std::string page = "<h3>" + std::string(101, 't') + "</h3><tr><td>1</td><td>" + std::string(101, 'n')
+        + "</td></tr><tr><td>2</td><td>" + leadAt100 + "</td></tr>";
+    testsupport::writeFile(m_dir / "long.html", page);
+    auto form = makeForm();
+    openPage(*form, m_dir / "long.html");
+    EXPECT_EQ(
+        form->productList().ProductNames, (std::vector<std::string> { std::string(100, 'n'), std::string(99, 'm') }));
+    EXPECT_EQ(form->productList().ListTitle, std::string(100, 't'));
+
+    form->ProductNameEdit->setText(QString(101, QLatin1Char('x')));
+    EXPECT_FALSE(form->addProduct());
+    EXPECT_EQ(form->statusText(), QStringLiteral("商品名が長すぎます（101 バイト）。100 バイトまでにしてください"));
+    form->ProductNameEdit->setText(QString(99, QLatin1Char('x')) + QStringLiteral("あ"));
+    form->CheckListBox1->setCurrentRow(0);
+    EXPECT_FALSE(form->renameProduct());
+    form->ProductNameEdit->setText(QString(98, QLatin1Char('x')) + QStringLiteral("あ"));
+    EXPECT_TRUE(form->addProduct());
+    const std::vector<std::string> shown = form->productList().ProductNames;
+    ASSERT_EQ(shown.size(), 3u);
+    ASSERT_TRUE(closeForm(*form));
+
+    auto again = makeForm();
+    EXPECT_EQ(again->productList().ProductNames, shown);
+    EXPECT_EQ(again->productList().ListTitle, std::string(100, 't'));
+}
+
+// Every visible control of the window, with its rectangle in the window's coordinates.
+std::vector<std::pair<QWidget*, QRect>> visibleControls(TForm1& form)
+{
+    std::vector<std::pair<QWidget*, QRect>> controls;
+    for (QWidget* w : form.findChildren<QWidget*>()) {
+        const bool control = qobject_cast<QAbstractButton*>(w) || qobject_cast<QLineEdit*>(w)
+            || qobject_cast<QLabel*>(w) || qobject_cast<QGroupBox*>(w) || qobject_cast<QAbstractScrollArea*>(w);
+        // Parts of a compound control (an up-down edit's own edit and arrows) go with it.
+        bool part = false;
+        for (QWidget* p = w->parentWidget(); p && p != &form; p = p->parentWidget())
+            part = part || qobject_cast<UpDownEdit*>(p) || qobject_cast<QAbstractScrollArea*>(p);
+        if (!w->isVisibleTo(&form) || part || !(control || qobject_cast<UpDownEdit*>(w)) || w->isWindow())
+            continue;
+        controls.emplace_back(w, QRect(w->mapTo(&form, QPoint(0, 0)), w->size()));
+    }
+    return controls;
+}
+
+// At its minimum size every control lies inside the window and none covers another (a group
+// box holds its own edits); a check box shows its whole caption. Growing the window gives the
+// room to the map list, the product list and the report.
+TEST_F(VantrelFormTest, AtItsMinimumSizeEveryControlIsVisible)
+{
+    testsupport::writeFile(iniPath(), "[list]\r\nITEM=a\r\nITEM=b\r\n");
+    auto form = makeForm();
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    for (const bool offsetSearch : { true, false }) {
+        SCOPED_TRACE(offsetSearch ? "offset search" : "guest room group");
+        form->NEdit->setText(offsetSearch ? QStringLiteral("0") : QStringLiteral("4"));
+        form->RCheck->setChecked(!offsetSearch);
+        form->resize(form->minimumSizeHint());
+        QApplication::processEvents();
+        ASSERT_EQ(form->size(), form->minimumSizeHint());
+        const QRect window = form->rect();
+        const auto controls = visibleControls(*form);
+        EXPECT_TRUE((offsetSearch ? form->OffsetGroup : form->GroupBox1)->isVisible());
+        for (std::size_t i = 0; i < controls.size(); ++i) {
+            const auto& [w, rect] = controls[i];
+            EXPECT_TRUE(window.contains(rect)) << w->objectName().toStdString() << " " << w->metaObject()->className();
+            if (auto* check = qobject_cast<QCheckBox*>(w))
+                EXPECT_GE(rect.width(), check->sizeHint().width()) << w->objectName().toStdString();
+            for (std::size_t k = i + 1; k < controls.size(); ++k) {
+                const auto& [other, otherRect] = controls[k];
+                if (w->isAncestorOf(other) || other->isAncestorOf(w))
+                    continue;
+                EXPECT_FALSE(rect.intersects(otherRect))
+                    << w->objectName().toStdString() << " (" << w->metaObject()->className() << ") and "
+                    << other->objectName().toStdString() << " (" << other->metaObject()->className() << ")";
+            }
+        }
+    }
+
+    // The product list's rows leave room between the ticks.
+    const int row = form->CheckListBox1->sizeHintForRow(0);
+    EXPECT_GE(row, QFontMetrics(form->CheckListBox1->font()).lineSpacing() + 2);
+
+    const QSize small = form->size();
+    const QSize memo = form->Memo2->size();
+    const QSize list = form->CheckListBox1->size();
+    const QSize report = form->RichEdit1->size();
+    form->resize(small + QSize(300, 300));
+    QApplication::processEvents();
+    EXPECT_GT(form->Memo2->height(), memo.height());
+    EXPECT_GT(form->Memo2->width(), memo.width());
+    EXPECT_GT(form->CheckListBox1->height(), list.height());
+    EXPECT_GT(form->CheckListBox1->width(), list.width());
+    EXPECT_GT(form->RichEdit1->height(), report.height());
+    EXPECT_GT(form->RichEdit1->width(), report.width());
 }
 
 TEST_F(VantrelFormTest, ClosingDuringAFetchStopsItAndCloses)
@@ -547,8 +817,8 @@ std::vector<PageCase> pageCases()
             { sj("せいすい"), "b" }, QStringLiteral("商品リスト（期限切れ）"), 1600000000, QStringLiteral("冬") },
         { "untitled", "<tr><td>1</td><td>x</td></tr>", { "x" }, QStringLiteral("商品リスト"),
             shopplanner::LIST_NO_EXPIRY, QString() },
-        { "lone lead byte", "<h3>T\x81</h3>time = 1800000000 ", {}, QStringLiteral("商品リスト（T?）"), 1800000000,
-            QStringLiteral("T?") },
+        { "lone lead byte", "<h3>T\x81</h3>time = 1800000000 <tr><td>1</td><td>y</td></tr>", { "y" },
+            QStringLiteral("商品リスト（T?）"), 1800000000, QStringLiteral("T?") },
     };
 }
 
@@ -575,7 +845,7 @@ protected:
             fetch(*form);
         } else if (source == Source::File) {
             form = makeForm();
-            ASSERT_TRUE(form->openPageFile(QString::fromStdString(file.string())));
+            openPage(*form, file);
         } else {
             form = makeForm();
             QMimeData data;
@@ -586,7 +856,9 @@ protected:
             QApplication::sendEvent(target, &enter);
             ASSERT_TRUE(enter.isAccepted());
             QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QSignalSpy finished(form.get(), &TForm1::jobFinished);
             QApplication::sendEvent(target, &drop);
+            ASSERT_TRUE(finished.wait(120000));
             EXPECT_EQ(form->Memo2->toPlainText(), memo);
         }
     }
@@ -628,13 +900,54 @@ TEST_F(VantrelFormTest, APageFileThatCannotBeReadChangesNothingAndSaysWhy)
 {
     testsupport::writeFile(iniPath(), sj("[list]\r\nTITLE=冬\r\nITEM=old\r\n[target]\r\nITEM=old\r\n"));
     auto form = makeForm();
-    EXPECT_FALSE(form->openPageFile(QString::fromStdString((m_dir / "missing.html").string())));
-    EXPECT_TRUE(form->statusText().startsWith(QStringLiteral("missing.html を読み込めません（")))
-        << form->statusText().toStdString();
-    EXPECT_FALSE(form->openPageFile(QString::fromStdString(m_dir.path().string())));
+    openPage(*form, m_dir / "missing.html");
+    EXPECT_EQ(form->statusText(),
+        QStringLiteral("missing.html を読み込めません（%1）").arg(QString::fromLocal8Bit(std::strerror(ENOENT))));
+    openPage(*form, m_dir.path());
     ASSERT_EQ(form->CheckListBox1->count(), 1);
     EXPECT_EQ(form->CheckListBox1->item(0)->checkState(), Qt::Checked);
     EXPECT_EQ(form->Label5->text(), QStringLiteral("商品リスト（冬）"));
+}
+
+// A page file beyond 4 MiB or beyond 10,000 products is refused with the bound named, and
+// the list, its ticks, title and expiry stay. The file is read on the job runner: the window
+// stays live and 中止 stops the read.
+TEST_F(VantrelFormTest, APageFileBeyondTheBoundsIsRefusedOnTheJobRunner)
+{
+    testsupport::writeFile(
+        iniPath(), sj("[list]\r\nTITLE=冬\r\nEXPIRE=1600000000\r\nITEM=old\r\n[target]\r\nITEM=old\r\n"));
+    auto form = makeForm();
+    form->show();
+    std::string rows = "<h3>big</h3>time = 1800000000 ";
+    for (int i = 0; i <= 10'000; ++i)
+        rows += "<tr><td>" + std::to_string(i) + "</td><td>P" + std::to_string(i) + "</td></tr>";
+    testsupport::writeFile(m_dir / "rows.html", rows);
+    testsupport::writeFile(m_dir / "huge.html", std::string(4 * 1024 * 1024 + 1, ' '));
+
+    openPage(*form, m_dir / "huge.html");
+    EXPECT_EQ(form->statusText(), QStringLiteral("huge.html を読み込めません（4 MiB を超えています）"));
+    openPage(*form, m_dir / "rows.html");
+    EXPECT_EQ(
+        form->statusText(), QStringLiteral("rows.html の商品が 10000 件を超えています。商品リストはそのままです"));
+    expectWinterListKept(*form);
+
+    // While the read runs, what would conflict with it waits and 中止 is offered; stopping it
+    // leaves the list.
+    QSignalSpy finished(form.get(), &TForm1::jobFinished);
+    ASSERT_TRUE(form->openPageFile(QString::fromStdString((m_dir / "rows.html").string())));
+    EXPECT_EQ(form->statusText(), QStringLiteral("rows.html を読み込み中"));
+    for (QWidget* w : std::initializer_list<QWidget*> { form->Button2, form->GetButton, form->OpenPageButton })
+        EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
+    EXPECT_TRUE(form->StopButton->isEnabled());
+    EXPECT_FALSE(form->openPageFile(QString::fromStdString((m_dir / "rows.html").string())));
+    form->StopButton->click();
+    ASSERT_TRUE(finished.wait(10000));
+    // The read ends either way: stopped, or done before the stop arrived.
+    EXPECT_TRUE(form->statusText() == QStringLiteral("ページの読み込みを中止しました")
+        || form->statusText().contains(QStringLiteral("10000")))
+        << form->statusText().toStdString();
+    EXPECT_EQ(form->productList().ProductNames, (std::vector<std::string> { "old" }));
+    EXPECT_TRUE(form->OpenPageButton->isEnabled());
 }
 
 TEST_F(VantrelFormTest, EditingTheProductListByHandReachesTheIniFile)
@@ -742,7 +1055,8 @@ TEST_F(VantrelFormTest, AFetchRunsIntoItsTimeOutsAndFails)
         auto form = makeForm(QString::fromStdString(server.baseUrl()),
             shopplanner::FetchLimits { std::chrono::milliseconds(10000), stall, total, 4 * 1024 * 1024 });
         fetch(*form);
-        EXPECT_EQ(form->statusText(), QStringLiteral("接続に失敗しました"));
+        EXPECT_TRUE(form->statusText().startsWith(QStringLiteral("接続に失敗しました（")))
+            << form->statusText().toStdString();
         ASSERT_EQ(form->CheckListBox1->count(), 1);
         EXPECT_EQ(form->CheckListBox1->item(0)->checkState(), Qt::Checked);
     }
@@ -754,7 +1068,8 @@ TEST_F(VantrelFormTest, AHostilePageOverTheBoundIsAFailedFetch)
     testsupport::writeFile(iniPath(), "[list]\r\nITEM=old\r\n[target]\r\nITEM=old\r\n");
     auto form = makeForm(QString::fromStdString(server.baseUrl()));
     fetch(*form);
-    EXPECT_EQ(form->statusText(), QStringLiteral("接続に失敗しました"));
+    EXPECT_TRUE(form->statusText().startsWith(QStringLiteral("接続に失敗しました（")))
+        << form->statusText().toStdString();
     ASSERT_EQ(form->CheckListBox1->count(), 1);
     EXPECT_EQ(form->CheckListBox1->item(0)->text(), QStringLiteral("old"));
 }

@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# The web app's tests, from a clean checkout: the npm packages from the lock file, the core
+# module (wasm preset), the static site, the Vitest unit tests, and the end-to-end tests in
+# Debian's Chromium against the built site (served on 127.0.0.1 by the tests themselves). The
+# end-to-end tests compare the pages with build/bin/corvane, which is built first when missing.
+# The last line reads "N passed, N failed".
+set -uo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+
+broken() {
+    echo "test-web: $1" >&2
+    echo "0 passed, 1 failed"
+    exit 1
+}
+
+(cd web && npm ci --no-audit --no-fund) || broken "npm ci failed"
+scripts/build-web.sh --with-tool || broken "the web app or the command-line tool does not build"
+
+cd web
+results=test-results/vitest.json
+rm -f "$results"
+CORVANE_BIN="$root/build/bin/corvane" ./node_modules/.bin/vitest run --reporter=default --reporter=json --outputFile="$results"
+status=$?
+[[ -f $results ]] || broken "vitest wrote no results"
+node -e '
+const r = JSON.parse(require("fs").readFileSync(process.argv[1], "utf8"));
+const failed = r.numFailedTests + (r.numFailedTestSuites > 0 && r.numFailedTests === 0 ? 1 : 0);
+console.log(`${r.numPassedTests} passed, ${failed} failed`);
+' "$results"
+exit $status

@@ -1,0 +1,143 @@
+// The web app's speed, measured in Debian's Chromium (run by hand; prints figures):
+//   - a map report (the compute command: generate + report, bytes out and decoded) once the
+//     core module is loaded;
+//   - one tick of the running chest timer as the timer view does it (the session's tick, the
+//     readout's texts decoded, and the grid with its marks read back);
+//   - the download of a first visit, gzip-compressed: what the page loads, and everything the
+//     service worker keeps.
+// Needs build-wasm/web (the core module) and web/dist (the site): scripts/build-web.sh.
+//   node bench/bench.mjs
+import { readdirSync, readFileSync, statSync } from 'node:fs';
+import { join } from 'node:path';
+import { gzipSync } from 'node:zlib';
+import { launchChromium } from '../tests/support/browser.mjs';
+import { serveDirectory } from '../tests/support/server.mjs';
+
+const web = new URL('..', import.meta.url).pathname;
+const coreDir = process.env.CORVANE_CORE_DIR ?? join(web, '..', 'build-wasm', 'web');
+const dist = join(web, 'dist');
+
+function files(dir) {
+  return readdirSync(dir).flatMap((name) => {
+    const path = join(dir, name);
+    return statSync(path).isDirectory() ? files(path) : [path];
+  });
+}
+
+const kb = (n) => `${(n / 1024).toFixed(1)} KiB`;
+
+// Download sizes.
+const all = files(dist).filter((f) => !f.endsWith('.map'));
+const gz = (f) => gzipSync(readFileSync(f), { level: 9 }).length;
+const page = all.filter((f) => /index\.html$|assets\/index-.*\.(js|css)$|\.wasm$/.test(f));
+const pageBytes = page.reduce((n, f) => n + gz(f), 0);
+const allBytes = all.reduce((n, f) => n + gz(f), 0);
+
+// Timings in the browser, on the bare module.
+const server = await serveDirectory(coreDir);
+const browser = await launchChromium();
+let figures;
+try {
+  const tab = await browser.newPage();
+  await tab.goto(server.url + 'corvane_core.js'); // same origin for the module import
+  figures = await tab.evaluate(async () => {
+    const { default: create } = await import('./corvane_core.js');
+    // The app hands the core iconv-lite's encoder; this bare page inverts the browser's own
+    // Shift_JIS decoder instead (the core encodes only a few short texts at run time).
+    const inverse = new Map();
+    const decoder = new TextDecoder('shift_jis', { fatal: true });
+    for (let lead = 0x81; lead <= 0xfc; lead++)
+      for (let trail = 0x40; trail <= 0xfc; trail++) {
+        try {
+          const ch = decoder.decode(new Uint8Array([lead, trail]));
+          if (!inverse.has(ch)) inverse.set(ch, [lead, trail]);
+        } catch {}
+      }
+    const cp932Encode = (text) => {
+      const out = [];
+      for (const ch of text) {
+        const code = ch.codePointAt(0);
+        if (code < 0x80) out.push(code);
+        else if (code >= 0xff61 && code <= 0xff9f) out.push(code - 0xfec0);
+        else out.push(...(inverse.get(ch) ?? [0x3f]));
+      }
+      return new Uint8Array(out);
+    };
+    const core = await create({ cp932Encode });
+    const enc = (s) => new TextEncoder().encode(s); // the keys are ASCII
+    const sjis = new TextDecoder('shift_jis');
+    const median = (xs) => xs.sort((a, b) => a - b)[Math.floor(xs.length / 2)];
+
+    const keys = [['B7', '3CA2'], ['8D', 'C2FE'], ['F8', 'FFFF'], ['02', '0000'], ['51', '1234']];
+    const oneReport = (i) => {
+      const [rank, seed] = keys[i % keys.length];
+      const r = core.mapReport(enc(rank), enc(seed), enc('2'), enc('1'), true);
+      sjis.decode(r.text);
+    };
+    for (let i = 0; i < 200; i++) oneReport(i); // warm-up: the engine's optimising tier
+    const report = [];
+    for (let i = 0; i < 400; i++) {
+      const t0 = performance.now();
+      oneReport(i);
+      report.push(performance.now() - t0);
+    }
+
+    // One tick as the timer view does it every 10 ms; timed in batches of 100 ticks, since the
+    // page's clock has a resolution of about 0.1 ms.
+    const timer = new core.ChestTimer();
+    timer.load(enc('8D'), enc('C2FE'));
+    timer.setFloor(15);
+    timer.setShown(-5);
+    timer.start(0);
+    timer.chooseCell(14, 1, 0);
+    let ms = 0;
+    const oneTick = () => {
+      ms += 10;
+      const tick = timer.tick(ms);
+      if (tick.changed || tick.readoutChanged) {
+        const readout = timer.readout(ms);
+        sjis.decode(readout.second);
+        sjis.decode(readout.countdown);
+      }
+      if (tick.changed) {
+        const grid = timer.grid();
+        for (const row of grid.cells) for (const cell of row) sjis.decode(cell);
+      }
+    };
+    for (let i = 0; i < 3000; i++) oneTick();
+    const ticks = [];
+    for (let batch = 0; batch < 60; batch++) {
+      const t0 = performance.now();
+      for (let i = 0; i < 100; i++) oneTick();
+      ticks.push((performance.now() - t0) / 100);
+    }
+    const gridTicks = [];
+    for (let i = 0; i < 300; i++) {
+      const t0 = performance.now();
+      timer.tick(ms);
+      const readout = timer.readout(ms);
+      sjis.decode(readout.countdown);
+      const grid = timer.grid();
+      for (const row of grid.cells) for (const cell of row) sjis.decode(cell);
+      gridTicks.push(performance.now() - t0);
+    }
+    timer.delete();
+    return {
+      reportMedian: median(report),
+      reportMax: Math.max(...report),
+      tickMedian: median(ticks),
+      tickMax: Math.max(...ticks),
+      gridMedian: median(gridTicks),
+    };
+  });
+} finally {
+  await browser.close();
+  await server.close();
+}
+
+const ms = (v) => `${v.toFixed(3)} ms`;
+console.log(`map report (generate + report + decode), 400 calls: median ${ms(figures.reportMedian)}, max ${ms(figures.reportMax)}`);
+console.log(`timer tick (tick, readout when it changed, grid when it changed), 60 × 100 ticks: mean per tick median ${ms(figures.tickMedian)}, worst batch ${ms(figures.tickMax)}`);
+console.log(`heaviest tick (tick + readout + grid with marks, all decoded), 300 ticks: median ${ms(figures.gridMedian)}`);
+console.log(`first visit, gzip: page ${kb(pageBytes)} (${page.map((f) => f.slice(dist.length + 1)).join(', ')})`);
+console.log(`everything the service worker keeps, gzip: ${kb(allBytes)} in ${all.length} files`);

@@ -1,0 +1,80 @@
+import { useEffect, useState } from 'preact/hooks';
+import { loadBridge, type Bridge } from '../core/bridge';
+import { buildSearch, parseRoute, type Route } from '../state/url';
+import { registeredViews } from './views';
+
+function currentRoute(): Route {
+  return parseRoute(location.search, registeredViews().map((v) => v.id));
+}
+
+/** The frame: the title bar with a tab per view, and the active view. */
+export function App() {
+  const [bridge, setBridge] = useState<Bridge | null>(null);
+  const [failure, setFailure] = useState<string | null>(null);
+  const [route, setRoute] = useState<Route>(currentRoute);
+
+  useEffect(() => {
+    loadBridge().then(setBridge, (error: unknown) => setFailure(String(error)));
+    const onPop = () => setRoute(currentRoute());
+    addEventListener('popstate', onPop);
+    return () => removeEventListener('popstate', onPop);
+  }, []);
+
+  const navigate = (next: Route, mode: 'push' | 'replace') => {
+    const search = buildSearch(next);
+    if (search !== location.search) {
+      if (mode === 'push') history.pushState(null, '', search);
+      else history.replaceState(null, '', search);
+    }
+    setRoute(next);
+  };
+
+  const views = registeredViews();
+  const active = views.find((v) => v.id === route.view) ?? views[0];
+  const View = active.component;
+
+  return (
+    <div class="app">
+      <header class="bar">
+        <nav class="tabs" role="tablist">
+          {views.map((v) => (
+            <button
+              key={v.id}
+              role="tab"
+              class={v.id === active.id ? 'tab active' : 'tab'}
+              aria-selected={v.id === active.id}
+              onClick={() => v.id !== active.id && navigate({ view: v.id, params: shareKey(route.params) }, 'push')}
+            >
+              {v.title}
+            </button>
+          ))}
+        </nav>
+      </header>
+      <main class="view">
+        {failure ? (
+          <p class="message" role="alert">
+            読み込みに失敗しました: {failure}
+          </p>
+        ) : bridge ? (
+          <View
+            key={active.id}
+            bridge={bridge}
+            params={route.params}
+            setParams={(params, mode = 'replace') => navigate({ view: active.id, params }, mode)}
+            open={(view, params) => navigate({ view, params }, 'push')}
+          />
+        ) : (
+          <p class="loading">読み込み中…</p>
+        )}
+      </main>
+    </div>
+  );
+}
+
+/** The map key travels with the player from one view to the next. */
+function shareKey(params: Record<string, string>): Record<string, string> {
+  const kept: Record<string, string> = {};
+  if (params.rank !== undefined) kept.rank = params.rank;
+  if (params.seed !== undefined) kept.seed = params.seed;
+  return kept;
+}

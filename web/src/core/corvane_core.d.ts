@@ -1,0 +1,121 @@
+// The embind module built from web/core (corvane_core.js + corvane_core.wasm). Texts cross as
+// Uint8Array of CP932 bytes; web/src/core/bridge.ts is the only code that decodes them.
+
+export interface ReportResult {
+  rankValid: boolean;
+  cut: boolean;
+  text: Uint8Array;
+}
+
+export interface DrawnChest {
+  column: number;
+  x: number;
+  y: number;
+  rank: number;
+  letter: Uint8Array;
+}
+
+export interface DrawnFloor {
+  number: number;
+  width: number;
+  height: number;
+  /** width × height cells, row by row: 0 floor, 1 wall, 2 up, 3 down, 10 + chest rank a chest. */
+  cells: Uint8Array;
+  chests: DrawnChest[];
+}
+
+export interface FloorsResult {
+  parsed: boolean;
+  name?: Uint8Array;
+  floors: DrawnFloor[];
+}
+
+export interface SettingsResult {
+  maps: Uint8Array[];
+  colours: Uint8Array[][];
+}
+
+export interface RawGrid {
+  seconds: Int32Array;
+  cells: Uint8Array[][];
+  letters: Uint8Array[];
+  highlight: Int8Array;
+  running: number;
+  target: number;
+  targetColumn: number;
+}
+
+export interface RawTarget {
+  floor: number;
+  seconds: number;
+  column: number;
+  item: Uint8Array;
+}
+
+export interface RawFinderLine {
+  seconds: number;
+  column: number;
+  letter: Uint8Array;
+  item: Uint8Array;
+  text: Uint8Array;
+}
+
+export interface RawChestTimer {
+  load(rank: Uint8Array, seed: Uint8Array): number;
+  answer(): Uint8Array;
+  depth(): number;
+  name(): Uint8Array;
+  depthText(): Uint8Array;
+  drawing(): DrawnFloor | null;
+  floor(): number;
+  setFloor(n: number): boolean;
+  shown(): number;
+  setShown(seconds: number): void;
+  setPeek(peek: boolean): void;
+  grid(): RawGrid;
+  start(nowMs: number): void;
+  stop(): void;
+  running(): boolean;
+  tick(nowMs: number): { changed: boolean; cue: number; flashing: boolean; readoutChanged: boolean };
+  readout(nowMs: number): { second: Uint8Array; countdown: Uint8Array; target: Uint8Array; shift: Uint8Array; flashing: boolean };
+  chooseCell(row: number, column: number, nowMs: number): boolean;
+  chooseFinderLine(line: number, nowMs: number): boolean;
+  clearTarget(): void;
+  hasTarget(): boolean;
+  target(): RawTarget | null;
+  markedChest(): number;
+  chestInfo(): Uint8Array;
+  nudge(seconds: number, nowMs: number): void;
+  calibration(): number;
+  missItems(): Uint8Array[];
+  explainMiss(item: Uint8Array): { outcome: number; shift: number; text: Uint8Array };
+  applyOffer(nowMs: number): boolean;
+  finderItems(): Uint8Array[];
+  setFinderItem(item: Uint8Array, nowMs: number): void;
+  finder(): { lines: RawFinderLine[]; empty: Uint8Array };
+  setCues(enabled: boolean, shortCount: number, spacingMs: number, volume: number): void;
+  setHighlights(colours: Uint8Array[][]): void;
+  delete(): void;
+}
+
+export interface CorvaneCore {
+  mapReport(rank: Uint8Array, seed: Uint8Array, start: Uint8Array, count: Uint8Array, checked: boolean): ReportResult;
+  mapFloors(rank: Uint8Array, seed: Uint8Array): FloorsResult;
+  parsePelmoraSettings(text: Uint8Array): SettingsResult;
+  mapKeyOfEntry(entry: Uint8Array): { rank: Uint8Array; seed: Uint8Array };
+  pastedMapKey(text: Uint8Array): { rank: Uint8Array; seed: Uint8Array } | null;
+  ChestTimer: new () => RawChestTimer;
+  [name: string]: unknown;
+}
+
+export interface ModuleOptions {
+  /** The page's CP932 encoder, for the texts the core converts at run time. */
+  cp932Encode?: (text: string) => Uint8Array;
+  instantiateWasm?: (
+    imports: WebAssembly.Imports,
+    receive: (instance: WebAssembly.Instance, module: WebAssembly.Module) => void,
+  ) => object;
+  locateFile?: (path: string) => string;
+}
+
+export default function createCorvaneCore(options?: ModuleOptions): Promise<CorvaneCore>;
