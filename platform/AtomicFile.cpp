@@ -13,6 +13,23 @@
 #include <system_error>
 #include <unistd.h>
 
+#if defined(__EMSCRIPTEN__)
+#include <cstdlib>
+#include <emscripten.h>
+
+// Under node the running program is the script (corvane.js), not node: its full path, in a
+// malloc'd string, or nullptr outside node.
+EM_JS(char*, corvane_script_path, (), {
+    if (typeof process != 'object' || !process.argv || !process.argv[1] || typeof require != 'function')
+        return 0;
+    var path = require('fs').realpathSync(process.argv[1]);
+    var size = lengthBytesUTF8(path) + 1;
+    var buffer = _malloc(size);
+    stringToUTF8(path, buffer, size);
+    return buffer;
+});
+#endif
+
 namespace fileutil {
 
 namespace {
@@ -367,6 +384,13 @@ bool writeFileAtomically(const std::filesystem::path& path, std::string_view byt
 std::filesystem::path executableDirectory()
 {
     std::error_code ec;
+#if defined(__EMSCRIPTEN__)
+    if (char* script = corvane_script_path()) {
+        const std::filesystem::path path(script);
+        std::free(script);
+        return path.parent_path();
+    }
+#endif
     const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
     if (ec)
         return std::filesystem::current_path(ec);

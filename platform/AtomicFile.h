@@ -57,7 +57,8 @@ SaveResult checkSaveTarget(const std::filesystem::path& path);
 // saveFile reduced to success or failure.
 bool writeFileAtomically(const std::filesystem::path& path, std::string_view bytes);
 
-// The directory holding the running executable (the programs keep their files there).
+// The directory holding the running executable (the programs keep their files there); under
+// node, the one holding the script.
 std::filesystem::path executableDirectory();
 
 }

@@ -3,11 +3,11 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
-#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/StopFlag.h"
 #include "shopplanner/ProductList.h"
 
 // The web page that publishes the shop's current product list, and how a fetched page
@@ -38,7 +38,7 @@ struct PageFileRead
         None,
         CannotRead, // missing, no regular file, a read error
         TooLarge, // more than PAGE_MAX_BYTES
-        Cancelled, // the stop token was triggered
+        Cancelled, // a stop was requested
     };
     Error error = Error::None;
     std::string bytes; // the page, byte for byte (only without an error)
@@ -48,7 +48,7 @@ struct PageFileRead
 // Reads a saved page, at most PAGE_MAX_BYTES of it: a larger file is refused whole. Only a
 // regular file is read, so that a FIFO cannot hold the reader; a stop request ends the read
 // between two blocks.
-[[nodiscard]] PageFileRead readPageFile(const std::filesystem::path& path, std::stop_token stop = {});
+[[nodiscard]] PageFileRead readPageFile(const std::filesystem::path& path, platform::StopFlag stop = {});
 
 // Why a page gives no product list. Such a page changes nothing: the list, its ticks, title
 // and expiry stay as they were, and the status says what came.

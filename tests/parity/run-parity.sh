@@ -133,5 +133,14 @@ check page-sjis - -- page "$fixtures/page.html" --sjis
 check page-empty - -- page "$fixtures/empty.html"
 check page-absent - -- page "$work/absent.html"
 
+# ---- paths: both tools copied into one folder keep their files beside themselves there ----
+mkdir -p "$work/tools"
+cp "$native" "$work/tools/corvane"
+cp "$wasm" "$work/tools/corvane.js"
+saved_native=$native saved_wasm=$wasm
+native="$work/tools/corvane" wasm="$work/tools/corvane.js"
+check paths - -- paths
+native=$saved_native wasm=$saved_wasm
+
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]
