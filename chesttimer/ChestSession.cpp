@@ -163,6 +163,7 @@ RefillResult ChestSession::enterSecondText(std::string_view text)
 {
     m_shownText = std::string(text);
     m_shown = textscan::readDecimalAfterSpaces(text);
+    forgetReportedReadout();
     return refill();
 }
 
@@ -213,6 +214,7 @@ bool ChestSession::start()
     m_clock.start(wrappingSum(m_shown.value_or(0), m_calibration));
     const bool moved = m_calibration != 0 && showClockSecond();
     replanCues();
+    forgetReportedReadout();
     return moved;
 }
 
@@ -221,6 +223,7 @@ void ChestSession::stop()
     m_clock.stop();
     m_cues.clear();
     m_flashing = false;
+    forgetReportedReadout();
 }
 
 // The running clock against the second on view: a new second is shown (and the grid refilled);
@@ -246,8 +249,6 @@ bool ChestSession::showClockSecond()
 TickResult ChestSession::tick()
 {
     TickResult result;
-    const std::string secondBefore = readoutSecondText();
-    const std::string countdownBefore = readoutCountdownText();
     const bool flashBefore = m_flashing;
     if (m_clock.isRunning()) {
         const std::uint64_t refillsBefore = m_refills;
@@ -265,7 +266,11 @@ TickResult ChestSession::tick()
         result.cue = *cue == CueKind::Long ? TickCue::Long : TickCue::Short;
     }
     result.flashChanged = m_flashing != flashBefore;
-    result.readoutChanged = readoutSecondText() != secondBefore || readoutCountdownText() != countdownBefore;
+    // Against the texts the last tick reported, not those of this same instant: the countdown
+    // moves with the time that passed since then.
+    std::pair<std::string, std::string> readout { readoutSecondText(), readoutCountdownText() };
+    result.readoutChanged = readout != m_reportedReadout;
+    m_reportedReadout = std::move(readout);
     return result;
 }
 
@@ -277,6 +282,7 @@ bool ChestSession::nudge(std::int32_t seconds)
     m_clock.shift(seconds);
     const bool moved = showClockSecond();
     replanCues();
+    forgetReportedReadout();
     return moved;
 }
 
@@ -345,6 +351,7 @@ void ChestSession::setTarget(const CountdownTarget& target)
     // The drawing shows the chest to walk to.
     markTargetChestOnFloor();
     replanCues();
+    forgetReportedReadout();
 }
 
 void ChestSession::clearTarget()
@@ -354,6 +361,7 @@ void ChestSession::clearTarget()
     m_offer.reset();
     m_offerText.clear();
     replanCues();
+    forgetReportedReadout();
 }
 
 std::string ChestSession::targetText() const

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // One sitting at the chest timer: the parsed map, the floor on view, the second on view, the
@@ -88,7 +89,10 @@ struct TickResult
     RefillResult refill = RefillResult::Filled;
     TickCue cue = TickCue::None; // a cue to sound now, at cueSettings().volume
     bool flashChanged = false; // readoutFlashing() changed
-    bool readoutChanged = false; // readoutSecondText() or readoutCountdownText() changed
+    // readoutSecondText() or readoutCountdownText() differs from what the last tick reported
+    // (the countdown moves with the clock between ticks), or a call since then (start, stop,
+    // nudge, target, second on view) may have changed it.
+    bool readoutChanged = false;
 };
 
 // A line of the finder: at second `seconds` the chest in grid column `column` (its letter)
@@ -303,6 +307,8 @@ private:
     bool showClockSecond();
     std::string chestText(int column) const;
     std::int32_t finderFrom() const;
+    // The next tick reports the readout as changed, whatever it says.
+    void forgetReportedReadout() { m_reportedReadout.reset(); }
 
     MillisecondSource m_source;
     std::optional<std::uint32_t> m_manualMs;
@@ -329,6 +335,9 @@ private:
     CueSettings m_cueSettings;
     CueSchedule m_cues;
     bool m_flashing = false;
+    // The readout's texts (second, countdown) as the last tick reported them; none after a
+    // call that may have changed them.
+    std::optional<std::pair<std::string, std::string>> m_reportedReadout;
     std::uint32_t m_flashUntil = 0;
     int m_markedChest = 0;
     std::string m_finderItem;

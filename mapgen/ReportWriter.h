@@ -7,6 +7,10 @@
 #include <string>
 #include <string_view>
 
+// The most rows of the time table a map window builds, whatever its count box says: every
+// floor repeats the table, so a huge count would take minutes and gigabytes.
+inline constexpr std::int32_t TIME_TABLE_ROWS_MAX = 1000;
+
 // The time-table settings of the report: start and row count as typed, and the check box.
 struct ReportTimeTable
 {

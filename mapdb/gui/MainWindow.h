@@ -35,9 +35,6 @@ class MainWindow : public QMainWindow
     Q_OBJECT
 
 public:
-    // The most rows of the report's time table the window builds, whatever the length box says.
-    static constexpr std::int32_t TIME_TABLE_ROWS_MAX = 1000;
-
     // The scan a search runs on its worker thread; mapdb::searchDatabase unless a test holds
     // the search open with a scan of its own.
     using SearchScan = std::function<mapdb::SearchOutcome(

@@ -283,6 +283,52 @@ TEST_F(ChestSessionTest, ReadoutCountsDownToTheTarget)
     EXPECT_EQ(u8(session.targetText()), "目標: なし（表のアイテムを押す）");
 }
 
+// A tick says the readout changed whenever its texts differ from those the previous tick
+// reported: the countdown moves with the clock between two ticks, and a call between ticks
+// (a nudge, a stop) may change it too.
+TEST_F(ChestSessionTest, TickReportsTheReadoutThatMovedSinceTheLastTick)
+{
+    session.setFloor(8);
+    session.setShownSecond(10);
+    session.setTarget(CountdownTarget { FLOOR8, 20, 1 });
+    session.start();
+    enum class Before
+    {
+        Nothing,
+        NudgeForward,
+        Stop,
+    };
+    struct Step
+    {
+        Before call;
+        std::uint32_t elapsed;
+        const char* second;
+        const char* countdown;
+        bool changed;
+    };
+    const Step steps[] = {
+        { Before::Nothing, 0, "10", "あと 10.0 秒", true }, // the first tick after the start
+        { Before::Nothing, 0, "10", "あと 10.0 秒", false },
+        { Before::Nothing, 40, "10", "あと 10.0 秒", false }, // 9.96 s left
+        { Before::Nothing, 60, "10", "あと 9.9 秒", true },
+        { Before::Nothing, 10, "10", "あと 9.9 秒", false }, // 9.89 s left
+        { Before::Nothing, 890, "11", "あと 9.0 秒", true },
+        { Before::NudgeForward, 0, "12", "あと 8.0 秒", true },
+        { Before::Nothing, 0, "12", "あと 8.0 秒", false },
+        { Before::Stop, 0, "12", "（停止中）", true },
+        { Before::Nothing, 5000, "12", "（停止中）", false },
+    };
+    for (const Step& s : steps) {
+        if (s.call == Before::NudgeForward)
+            session.nudge(1);
+        else if (s.call == Before::Stop)
+            session.stop();
+        EXPECT_EQ(tick(s.elapsed).readoutChanged, s.changed) << ms;
+        EXPECT_EQ(session.readoutSecondText(), s.second) << ms;
+        EXPECT_EQ(u8(session.readoutCountdownText()), s.countdown) << ms;
+    }
+}
+
 // Short cues before the target and a long one at it, each with a flash, on the clock's time.
 TEST_F(ChestSessionTest, CuesSoundAndFlashOnTheClocksTime)
 {

@@ -821,7 +821,13 @@ TEST_F(PelmoraPanelTest, ReadoutCountsDownOnTheInjectedClock)
     EXPECT_EQ(cell(0, 1), QStringLiteral("12"));
     EXPECT_TRUE(cellHasColour(0, 1, RUNNING_ROW_COLOUR));
     EXPECT_FALSE(cellHasColour(0, 2, RUNNING_ROW_COLOUR));
-    tick(7350);
+    // Within the second the countdown moves on at the tick that passes its next tenth.
+    tick(40);
+    EXPECT_EQ(form->TimerPanel->ReadoutCountdown->text(), QStringLiteral("あと 7.4 秒"));
+    tick(60);
+    EXPECT_EQ(form->TimerPanel->ReadoutSecond->text(), QStringLiteral("12"));
+    EXPECT_EQ(form->TimerPanel->ReadoutCountdown->text(), QStringLiteral("あと 7.3 秒"));
+    tick(7250);
     EXPECT_EQ(form->TimerPanel->ReadoutCountdown->text(), QStringLiteral("いま！"));
     tick(1000);
     EXPECT_EQ(form->TimerPanel->ReadoutCountdown->text(), QStringLiteral("通過"));

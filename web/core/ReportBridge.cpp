@@ -19,10 +19,6 @@ namespace webcore {
 
 namespace {
 
-    // The map window builds at most this many rows of the report's time table, whatever its
-    // count box says (the rows repeat on every floor).
-    constexpr std::int32_t TIME_TABLE_ROWS_MAX = 1000;
-
     // One generator and one map for the module's whole life, as in the map window.
     struct ReportState
     {

@@ -140,15 +140,7 @@ val WebChestTimer::tick(double nowMs)
     result.set("changed", t.gridChanged || t.secondChanged);
     result.set("cue", cueNumber(t.cue));
     result.set("flashing", m_session->readoutFlashing());
-    // The readout's texts as the page last drew them: the countdown moves with the time the
-    // page passes in, between ticks as well as within one.
-    std::string second = m_session->readoutSecondText();
-    std::string countdown = m_session->readoutCountdownText();
-    const bool readoutChanged
-        = t.readoutChanged || t.flashChanged || second != m_drawnSecond || countdown != m_drawnCountdown;
-    m_drawnSecond = std::move(second);
-    m_drawnCountdown = std::move(countdown);
-    result.set("readoutChanged", readoutChanged);
+    result.set("readoutChanged", t.readoutChanged || t.flashChanged);
     return result;
 }
 

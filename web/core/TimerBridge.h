@@ -84,8 +84,6 @@ private:
     std::unique_ptr<chesttimer::ChestSession> m_session;
     chesttimer::PelmoraSettings m_settings;
     std::string m_answer;
-    std::string m_drawnSecond;
-    std::string m_drawnCountdown;
 };
 
 }

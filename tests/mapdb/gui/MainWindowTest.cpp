@@ -9,6 +9,7 @@
 #include "mapdb/gui/ReportBox.h"
 #include "mapdb/gui/ResultsModel.h"
 #include "mapgen/MapKeyText.h"
+#include "mapgen/ReportWriter.h"
 #include "platform/TextCodec.h"
 #include "platform/gui/WindowLinkServer.h"
 #include "tests/platform/LinkTestSupport.h"
@@ -220,9 +221,9 @@ TEST_F(MainWindowTest, AHugeLengthIsCutToTheCapAndTheStatusLineSaysSo)
     QTest::mouseClick(dialog()->computeButton(), Qt::LeftButton);
     // The box keeps its text; the report holds the capped table, exactly as for the cap itself.
     EXPECT_EQ(dialog()->lengthBox()->text(), QStringLiteral("300000"));
-    EXPECT_EQ(report(), expectedReport(0xB7, 0x3CA2, { 2, MainWindow::TIME_TABLE_ROWS_MAX, true }));
+    EXPECT_EQ(report(), expectedReport(0xB7, 0x3CA2, { 2, TIME_TABLE_ROWS_MAX, true }));
     EXPECT_TRUE(window.statusText().contains(QStringLiteral("300000"))) << window.statusText().toStdString();
-    EXPECT_TRUE(window.statusText().contains(QString::number(MainWindow::TIME_TABLE_ROWS_MAX)));
+    EXPECT_TRUE(window.statusText().contains(QString::number(TIME_TABLE_ROWS_MAX)));
 
     // A length within the cap builds what it asks and takes the note away.
     dialog()->lengthBox()->setText(QStringLiteral("3"));
