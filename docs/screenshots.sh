@@ -199,6 +199,8 @@ start vantrel
 vantrel=$(window vantrel Vantrel)
 xdotool windowmove "$vantrel" 0 500
 sleep 1
-click "$vantrel" 45 255
+# 検索 (75 x 25) stands at (8, 12) in the settings strip, which starts below the upper band
+# (200 pixels at the first size) and the two-row band of the product list (62 pixels).
+click "$vantrel" $((8 + 75 / 2)) $((200 + 62 + 12 + 25 / 2))
 sleep 4
 shoot "$vantrel" vantrel.png

@@ -3,11 +3,14 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <string>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <utility>
 
 namespace winlink {
 namespace {
@@ -45,6 +48,64 @@ namespace {
             return false;
         std::memcpy(address.sun_path, s.c_str(), s.size() + 1);
         return true;
+    }
+
+    // The advisory lock (flock) a window holds while it publishes the socket of its class:
+    // the file "<class>.lock" beside the socket, in the checked private directory. The file
+    // stays there; removing it would let a window lock a file that another has just replaced.
+    // Closing the descriptor releases the lock, also when the process dies.
+    class PublishLock
+    {
+    public:
+        explicit PublishLock(std::filesystem::path socket)
+        {
+            const std::filesystem::path path = socket.replace_extension(".lock");
+            m_fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+            if (m_fd < 0)
+                return;
+            struct stat st
+            {
+            };
+            if (::fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {
+                release(EPERM);
+                return;
+            }
+            // Never waits: the holder is a window publishing at this instant, and it is the
+            // one that gets the link.
+            int rc;
+            do
+                rc = ::flock(m_fd, LOCK_EX | LOCK_NB);
+            while (rc != 0 && errno == EINTR);
+            if (rc != 0)
+                release(errno == EWOULDBLOCK ? EADDRINUSE : errno);
+        }
+        ~PublishLock()
+        {
+            const int saved = errno;
+            if (m_fd >= 0)
+                ::close(m_fd);
+            errno = saved;
+        }
+        PublishLock(const PublishLock&) = delete;
+        PublishLock& operator=(const PublishLock&) = delete;
+
+        bool held() const { return m_fd >= 0; }
+
+    private:
+        void release(int error)
+        {
+            ::close(m_fd);
+            m_fd = -1;
+            errno = error;
+        }
+
+        int m_fd = -1;
+    };
+
+    std::function<void()>& beforeListenHook()
+    {
+        static std::function<void()> hook;
+        return hook;
     }
 
     bool fitsSocketAddress(const std::filesystem::path& path)
@@ -207,6 +268,12 @@ int listenOnSocket(const std::filesystem::path& path)
     sockaddr_un address;
     if (!fillAddress(path, address))
         return -1;
+    // Held until the socket listens: another window of the class that looked at the path
+    // in between would find a bound socket that refuses connections, take it for a dead
+    // window's and replace it.
+    const PublishLock lock(path);
+    if (!lock.held())
+        return -1;
     struct stat st
     {
     };
@@ -230,6 +297,8 @@ int listenOnSocket(const std::filesystem::path& path)
         errno = saved;
         return -1;
     }
+    if (beforeListenHook())
+        beforeListenHook()();
     if (::chmod(address.sun_path, 0600) != 0 || ::listen(fd, 16) != 0) {
         const int saved = errno;
         ::close(fd);
@@ -239,6 +308,8 @@ int listenOnSocket(const std::filesystem::path& path)
     }
     return fd;
 }
+
+void setBeforeListenHook(std::function<void()> hook) { beforeListenHook() = std::move(hook); }
 
 int connectToSocket(const std::filesystem::path& path)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -80,7 +81,18 @@ bool peerIsSameUser(int fd);
 // Binds and listens on path (mode 0600). A stale socket left by a dead window is removed;
 // when a live window already answers there, returns -1 with errno EADDRINUSE (other
 // failures leave their own errno). The descriptor is close-on-exec.
+//
+// Windows of one class publish one at a time: the whole step (the look at the path, the
+// removal of a stale socket, bind and listen) holds an advisory lock (flock) on the file
+// "<class>.lock" beside the socket, so that a window never takes the freshly bound socket of
+// another for a dead one and removes it. A window that finds the lock held returns -1 with
+// errno EADDRINUSE as well: the other window is publishing the link at that instant.
 int listenOnSocket(const std::filesystem::path& path);
+
+// Tests only: called by listenOnSocket after it has bound the socket and before it listens
+// (while it holds the lock), where another window may try to publish at the same instant.
+// An empty function removes it.
+void setBeforeListenHook(std::function<void()> hook);
 
 // Connects to path; -1 on failure or when the peer runs as another user.
 int connectToSocket(const std::filesystem::path& path);

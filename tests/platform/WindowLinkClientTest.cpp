@@ -229,6 +229,20 @@ TEST(WindowLinkSocket, AStaleSocketIsReplaced)
     ::close(fd);
 }
 
+// The lock file that windows of a class publish under is opened only as a plain file of its
+// own: a symbolic link in its place is neither followed nor created through.
+TEST(WindowLinkSocket, ALockFileThatIsASymbolicLinkIsNotFollowed)
+{
+    PrivateLinkDir dir;
+    const auto path = socketPathFor("CORVANE", true);
+    ASSERT_TRUE(path);
+    const std::filesystem::path elsewhere = dir.path() / "elsewhere";
+    std::filesystem::create_symlink(elsewhere, dir.linkDir() / "CORVANE.lock");
+    EXPECT_LT(listenOnSocket(*path), 0);
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(elsewhere)));
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(*path)));
+}
+
 TEST(WindowLinkStarter, ReportsWhatItCouldNotStart)
 {
     PrivateLinkDir dir;

@@ -603,6 +603,38 @@ TEST(WindowLinkServer, TheFirstWindowOfAClassKeepsTheLink)
     EXPECT_TRUE(windowStillAnswers());
 }
 
+// Two windows publish at the same instant: the second tries while the first has bound its
+// socket but does not listen on it yet. It must not take that socket for a dead one and
+// replace it, which would leave the first listening on a removed path.
+TEST(WindowLinkServer, TwoWindowsPublishingAtOnceLeaveOneLink)
+{
+    ServedWindow w;
+    FakeWindow other;
+    WindowLinkServer second(other, "CORVANE", "Corvane");
+    bool secondTried = false;
+    bool secondPublished = false;
+    setBeforeListenHook([&] {
+        if (secondTried)
+            return;
+        secondTried = true;
+        secondPublished = second.publish();
+    });
+    const bool firstPublished = w.server.publish();
+    setBeforeListenHook({});
+    ASSERT_TRUE(secondTried);
+    EXPECT_TRUE(firstPublished);
+    EXPECT_FALSE(secondPublished);
+    EXPECT_EQ(second.publishProblem().problem, LinkProblem::WindowAlreadyAnswers);
+    // The socket on the path is the first window's.
+    const bool clicked = whileServing([] {
+        WindowLinkClient client;
+        return client.findWindow("CORVANE", "Corvane") && client.click(3);
+    });
+    EXPECT_TRUE(clicked);
+    EXPECT_EQ(w.window.clicks(), 1);
+    EXPECT_EQ(other.clicks(), 0);
+}
+
 namespace {
 
 // Turns the event loop until done() or the guard runs out (a guard against a hang only).
