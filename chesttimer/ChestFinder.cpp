@@ -28,7 +28,7 @@ namespace {
 
     bool groupHolds(int chestRank, std::string_view item)
     {
-        if (chestRank < 1 || chestRank > 10)
+        if (chestRank < 1 || chestRank > CHEST_RANK_COUNT)
             return false;
         for (int i = maptables::CHEST_GROUP_START[chestRank - 1]; i < maptables::CHEST_GROUP_START[chestRank]; ++i) {
             if (maptables::chestItemName(i) == item)
@@ -39,7 +39,7 @@ namespace {
 
     void addGroup(std::vector<std::string_view>& items, int chestRank)
     {
-        if (chestRank < 1 || chestRank > 10)
+        if (chestRank < 1 || chestRank > CHEST_RANK_COUNT)
             return;
         for (int i = maptables::CHEST_GROUP_START[chestRank - 1]; i < maptables::CHEST_GROUP_START[chestRank]; ++i) {
             const std::string_view name = maptables::chestItemName(i);
@@ -52,7 +52,7 @@ namespace {
     void sortByTable(std::vector<std::string_view>& items)
     {
         std::vector<std::string_view> ordered;
-        const int total = maptables::CHEST_GROUP_START[10];
+        const int total = maptables::CHEST_GROUP_START[CHEST_RANK_COUNT];
         for (int i = 0; i < total && ordered.size() < items.size(); ++i) {
             const std::string_view name = maptables::chestItemName(i);
             if (std::find(items.begin(), items.end(), name) != items.end()
@@ -66,7 +66,7 @@ namespace {
 
 bool isChestItem(std::string_view name)
 {
-    const int total = maptables::CHEST_GROUP_START[10];
+    const int total = maptables::CHEST_GROUP_START[CHEST_RANK_COUNT];
     for (int i = 0; i < total; ++i) {
         if (maptables::chestItemName(i) == name)
             return true;

@@ -155,7 +155,7 @@ ParseResult parseReport(std::string_view report, ParsedMap& map)
 
 std::string_view chestLetter(int chestRank)
 {
-    if (chestRank < 1 || chestRank > 10)
+    if (chestRank < 1 || chestRank > CHEST_RANK_COUNT)
         return {};
     return CHEST_LETTERS_SJIS.substr(static_cast<std::size_t>(2 * (chestRank - 1)), 2);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "mapgen/MapLimits.h"
 #include "platform/TextScan.h"
 
 #include <array>
@@ -13,8 +14,8 @@
 // floor its map rows and its chests (rank, position, and the order in which they are shown).
 namespace chesttimer {
 
-inline constexpr int CHEST_TIMER_FLOORS = 16;
-inline constexpr int CHEST_TIMER_CHESTS = 3;
+inline constexpr int CHEST_TIMER_FLOORS = MAX_FLOORS;
+inline constexpr int CHEST_TIMER_CHESTS = MAX_CHESTS;
 inline constexpr int CHEST_TIMER_MAP_ROWS = 16;
 
 // "ＩＨＧＦＥＤＣＢＡＳ" in Shift_JIS: chest rank q is the two bytes at offset 2 * (q - 1).
