@@ -10,6 +10,7 @@ packages=(
     qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev libgl-dev
     xvfb xauth fonts-ipafont-gothic
     dpkg-dev file desktop-file-utils
+    lintian
     clang libclang-rt-14-dev
     qt6-translations-l10n
     xdotool imagemagick
