@@ -290,7 +290,7 @@ void MainWindow::rebuildDatabase()
     dialog->open();
 }
 
-void MainWindow::finishRebuild(bool complete, std::shared_ptr<MapDatabase> fresh)
+void MainWindow::finishRebuild(bool complete, const std::shared_ptr<MapDatabase>& fresh)
 {
     const double seconds = static_cast<double>(m_jobClock.elapsed()) / 1000.0;
     if (complete && fresh) {

@@ -104,7 +104,7 @@ private:
     void generateAndReport(std::uint8_t rank, std::uint32_t seed);
     void setBusy(bool busy);
     void finishSearch(SearchResult result);
-    void finishRebuild(bool complete, std::shared_ptr<MapDatabase> fresh);
+    void finishRebuild(bool complete, const std::shared_ptr<MapDatabase>& fresh);
     // The status line's current note (it replaces the one before).
     void showNote(const QString& text);
     void refreshStatusLine();

@@ -146,7 +146,7 @@ int offsetOfLabel(std::string label, int* totalActions)
         { "夜出入り", 59 }, { "昼出入り", 62 } };
     static const std::map<std::string, int> digits { { "２", 2 }, { "３", 3 }, { "４", 4 }, { "５", 5 }, { "６", 6 },
         { "７", 7 }, { "８", 8 }, { "９", 9 } };
-    auto countOf = [&](std::string rest) {
+    auto countOf = [&](const std::string& rest) {
         if (rest.empty())
             return 1;
         if (digits.count(rest))
