@@ -70,7 +70,6 @@ TEST(ShopModel, OfferMatchesTheStepwiseDrawAndRedrawsDuplicates)
             // Six plain steps leave a duplicate exactly when the offer needed a redraw.
             GameRng rng(state);
             std::vector<std::uint32_t> six;
-            six.reserve(6);
             for (int k = 0; k < 6; ++k)
                 six.push_back(rng.nextMod(n));
             if (six != products(fast))

@@ -25,7 +25,7 @@ std::vector<std::string> productNames(int n)
     return names;
 }
 
-SearchInput inputFor(std::vector<std::uint32_t> seeds, int products, std::vector<std::uint32_t> wanted)
+SearchInput inputFor(const std::vector<std::uint32_t>& seeds, int products, std::vector<std::uint32_t> wanted)
 {
     SearchInput in;
     for (std::uint32_t s : seeds) {
