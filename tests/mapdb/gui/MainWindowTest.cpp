@@ -786,7 +786,7 @@ QString answerQuestion(const QString& button)
     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
     if (box == nullptr)
         return {};
-    const QString text = box->text();
+    QString text = box->text();
     for (QAbstractButton* b : box->buttons()) {
         if (b->text() == button) {
             b->click();
