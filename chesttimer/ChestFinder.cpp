@@ -9,7 +9,7 @@ namespace chesttimer {
 
 namespace {
 
-    constexpr int CHEST_ITEM_COUNT = maptables::CHEST_GROUP_START[CHEST_TIMER_RANK_MAX];
+    constexpr int CHEST_ITEM_COUNT = maptables::CHEST_GROUP_START[CHEST_RANK_COUNT];
 
     bool validFloor(int floorIndex) { return floorIndex >= 0 && floorIndex < CHEST_TIMER_FLOORS; }
 
@@ -30,7 +30,7 @@ namespace {
 
     bool groupHolds(int chestRank, std::string_view item)
     {
-        if (chestRank < 1 || chestRank > CHEST_TIMER_RANK_MAX)
+        if (chestRank < 1 || chestRank > CHEST_RANK_COUNT)
             return false;
         for (int i = maptables::CHEST_GROUP_START[chestRank - 1]; i < maptables::CHEST_GROUP_START[chestRank]; ++i) {
             if (maptables::chestItemName(i) == item)
@@ -41,7 +41,7 @@ namespace {
 
     void addGroup(std::vector<std::string_view>& items, int chestRank)
     {
-        if (chestRank < 1 || chestRank > CHEST_TIMER_RANK_MAX)
+        if (chestRank < 1 || chestRank > CHEST_RANK_COUNT)
             return;
         for (int i = maptables::CHEST_GROUP_START[chestRank - 1]; i < maptables::CHEST_GROUP_START[chestRank]; ++i) {
             const std::string_view name = maptables::chestItemName(i);

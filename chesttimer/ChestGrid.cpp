@@ -8,7 +8,7 @@ namespace chesttimer {
 std::string_view predictChest(
     GameRng& rng, std::uint32_t seed, int floorIndex, std::int32_t t, int chestIndex, int chestRank)
 {
-    if (chestRank < 1 || chestRank > CHEST_TIMER_RANK_MAX)
+    if (chestRank < 1 || chestRank > CHEST_RANK_COUNT)
         return {};
     // The game seeds with the map seed, the floor number and the countdown second; the chest
     // timer's second t corresponds to the game's time value t - 5, hence t - 4 with the floor

@@ -155,9 +155,9 @@ ParseResult parseReport(std::string_view report, ParsedMap& map)
 
 std::string_view chestLetter(int chestRank)
 {
-    if (chestRank < 1 || chestRank > CHEST_TIMER_RANK_MAX)
+    if (chestRank < 1 || chestRank > CHEST_RANK_COUNT)
         return {};
-    return CHEST_LETTERS_SJIS.substr(static_cast<std::size_t>(2 * (chestRank - 1)), 2);
+    return CHEST_LETTERS_SJIS.substr(2 * static_cast<std::size_t>(chestRank - 1), 2);
 }
 
 int floorIndexFor(std::string_view floorText, int depth)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "mapgen/MapLimits.h"
 #include "mapgen/MapTables.h"
 #include "platform/TextScan.h"
 
@@ -15,11 +16,9 @@
 // floor its map rows and its chests (rank, position, and the order in which they are shown).
 namespace chesttimer {
 
-inline constexpr int CHEST_TIMER_FLOORS = 16;
-inline constexpr int CHEST_TIMER_CHESTS = 3;
+inline constexpr int CHEST_TIMER_FLOORS = MAX_FLOORS;
+inline constexpr int CHEST_TIMER_CHESTS = MAX_CHESTS;
 inline constexpr int CHEST_TIMER_MAP_ROWS = 16;
-// Chest ranks run from 1 (Ｉ) to this one (Ｓ): one group of the chest item table each.
-inline constexpr int CHEST_TIMER_RANK_MAX = static_cast<int>(std::size(maptables::CHEST_GROUP_START)) - 1;
 
 // "ＩＨＧＦＥＤＣＢＡＳ" in Shift_JIS: chest rank q is the two bytes at offset 2 * (q - 1).
 inline constexpr std::string_view CHEST_LETTERS_SJIS

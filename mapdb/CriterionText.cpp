@@ -115,26 +115,102 @@ CriterionText parseCriterionText(SearchCriterion criterion, std::string_view utf
     }
 }
 
+namespace {
+
+    // The sentences of the reasons, one set per language: {item} stands for the item that was
+    // not understood, {span} for the first and last entry of the list.
+    struct ErrorPhrases
+    {
+        const char* itemOpen;
+        const char* itemClose;
+        const char* spanJoin;
+        const char* emptyItem;
+        const char* notOneOf;
+        const char* notInList;
+        const char* notARange;
+        const char* rangeOfWords;
+        const char* emptyRange;
+    };
+
+    constexpr ErrorPhrases ENGLISH { "\"", "\"", " .. ", "an empty item between commas", "{item} is not one of {span}",
+        "{item} is not an entry of the list", "{item} is not a range (a-b, a- or -b)",
+        "{item}: only numeric criteria take ranges", "{item} holds none of {span}" };
+
+    constexpr ErrorPhrases JAPANESE { "「", "」", "～", "「,」の前後に値がありません",
+        "{item}は {span} のどれでもありません", "{item}は一覧にありません",
+        "{item}は範囲として読めません（a-b、a-、-b）", "{item}：範囲は数の条件にだけ使えます",
+        "{item}の範囲には {span} の値がありません" };
+
+    // The sentence with its placeholders filled in one pass (the item may hold braces itself).
+    std::string fill(std::string_view sentence, std::string_view item, std::string_view span)
+    {
+        std::string out;
+        for (std::size_t i = 0; i < sentence.size();) {
+            if (sentence.substr(i).starts_with("{item}")) {
+                out += item;
+                i += 6;
+            } else if (sentence.substr(i).starts_with("{span}")) {
+                out += span;
+                i += 6;
+            } else {
+                out += sentence[i++];
+            }
+        }
+        return out;
+    }
+
+    std::string describe(SearchCriterion criterion, const CriterionText& text, const ErrorPhrases& phrases)
+    {
+        const auto entries = criterionEntries(criterion);
+        const std::string item = phrases.itemOpen + text.item + phrases.itemClose;
+        const std::string span = entries.size() > 1 ? entries[1] + phrases.spanJoin + entries.back() : std::string();
+        const bool numeric = criterionInfo(criterion).numeric;
+        const char* sentence = nullptr;
+        switch (text.error) {
+        case CriterionTextError::None:
+            return {};
+        case CriterionTextError::EmptyItem:
+            sentence = phrases.emptyItem;
+            break;
+        case CriterionTextError::UnknownEntry:
+            sentence = numeric ? phrases.notOneOf : phrases.notInList;
+            break;
+        case CriterionTextError::BadRange:
+            sentence = numeric ? phrases.notARange : phrases.rangeOfWords;
+            break;
+        case CriterionTextError::EmptyRange:
+            sentence = phrases.emptyRange;
+            break;
+        }
+        return sentence == nullptr ? std::string() : fill(sentence, item, span);
+    }
+
+}
+
 std::string describeCriterionError(SearchCriterion criterion, const CriterionText& text)
 {
-    const auto entries = criterionEntries(criterion);
-    const std::string quoted = "\"" + text.item + "\"";
-    const std::string span = entries.size() > 1 ? entries[1] + " .. " + entries.back() : std::string();
-    switch (text.error) {
-    case CriterionTextError::None:
-        return {};
-    case CriterionTextError::EmptyItem:
-        return "an empty item between commas";
-    case CriterionTextError::UnknownEntry:
-        return criterionInfo(criterion).numeric ? quoted + " is not one of " + span
-                                                : quoted + " is not an entry of the list";
-    case CriterionTextError::BadRange:
-        return criterionInfo(criterion).numeric ? quoted + " is not a range (a-b, a- or -b)"
-                                                : quoted + ": only numeric criteria take ranges";
-    case CriterionTextError::EmptyRange:
-        return quoted + " holds none of " + span;
+    return describe(criterion, text, ENGLISH);
+}
+
+std::string criterionDisplayName(SearchCriterion criterion)
+{
+    switch (criterion) {
+    case CRITERION_WORD1:
+        return "地図名 1語目";
+    case CRITERION_WORD2:
+        return "地図名 2語目";
+    case CRITERION_WORD3:
+        return "地図名 3語目";
+    default:
+        return std::string(criterionInfo(criterion).label);
     }
-    return {};
+}
+
+std::string criterionProblemText(SearchCriterion criterion, const CriterionText& text)
+{
+    if (text.ok())
+        return {};
+    return criterionDisplayName(criterion) + "：" + describe(criterion, text, JAPANESE);
 }
 
 }

@@ -43,4 +43,12 @@ struct CriterionText
 // instance `"20" is not one of 0 .. 15`.
 std::string describeCriterionError(SearchCriterion criterion, const CriterionText& text);
 
+// The name the window gives a criterion in its messages (UTF-8): the box's label, and for the
+// three words of the map name which word it is.
+std::string criterionDisplayName(SearchCriterion criterion);
+
+// The same reason in Japanese for the window (UTF-8), after the criterion's name: for
+// instance 「宝S：「20」は 0～15 のどれでもありません」. Empty when the text was understood.
+std::string criterionProblemText(SearchCriterion criterion, const CriterionText& text);
+
 }

@@ -18,12 +18,18 @@ DatabaseBuilder::DatabaseBuilder(int threadCount)
 {
 }
 
+DatabaseBuilder::DatabaseBuilder(int threadCount, Progress& progress)
+    : DatabaseBuilder(threadCount)
+{
+    m_counter = &progress;
+}
+
 bool DatabaseBuilder::build(MapDatabase& target, platform::StopFlag stop, KeyRange range)
 {
     const std::uint32_t first = std::min(range.first, mapdb::MAPDB_KEY_COUNT);
     const std::uint32_t count = std::min(range.count, mapdb::MAPDB_KEY_COUNT - first);
     const std::uint32_t last = first + count; // one past the last key
-    m_progress.store(0, std::memory_order_relaxed);
+    m_counter->store(0, std::memory_order_relaxed);
     if (count == 0)
         return true;
 
@@ -63,7 +69,7 @@ bool DatabaseBuilder::build(MapDatabase& target, platform::StopFlag stop, KeyRan
                     }
                     map->generate(rng, maptables::RANK_CLASS_FIRST[rankClass], seed);
                     target.StoreMap(rankClass, seed, *map);
-                    m_progress.fetch_add(1, std::memory_order_relaxed);
+                    m_counter->fetch_add(1, std::memory_order_relaxed);
                 }
             }
         }

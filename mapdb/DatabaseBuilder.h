@@ -32,16 +32,23 @@ struct BuildKeyRange
 //         database.setLoaded(true);
 //         saved = database.Save(path);
 //     }
-// progress() may be read from any thread while build() runs.
+// progress() may be read from any thread while build() runs. A background job that has a
+// counter of its own (the window's job runner) hands it to the builder, which then counts
+// into it instead.
 class DatabaseBuilder
 {
 public:
     using KeyRange = mapdb::BuildKeyRange;
+    using Progress = std::atomic<std::uint64_t>;
 
     static constexpr std::uint32_t CHUNK_SEEDS = 64;
 
     // threadCount 0 (or less) uses every core; the WebAssembly build has one thread.
     explicit DatabaseBuilder(int threadCount = 0);
+    // Counts the keys done into progress, which must outlive the builder.
+    DatabaseBuilder(int threadCount, Progress& progress);
+    DatabaseBuilder(const DatabaseBuilder&) = delete;
+    DatabaseBuilder& operator=(const DatabaseBuilder&) = delete;
 
     int threadCount() const { return m_threadCount; }
 
@@ -52,11 +59,12 @@ public:
     [[nodiscard]] bool build(MapDatabase& target, platform::StopFlag stop, KeyRange range = {});
 
     // Keys done since the start of the current (or last) build.
-    std::uint32_t progress() const { return m_progress.load(std::memory_order_relaxed); }
+    std::uint32_t progress() const { return static_cast<std::uint32_t>(m_counter->load(std::memory_order_relaxed)); }
 
 private:
     int m_threadCount;
-    std::atomic<std::uint32_t> m_progress { 0 };
+    Progress m_progress { 0 };
+    Progress* m_counter = &m_progress;
 };
 
 namespace mapdb {

@@ -1,5 +1,6 @@
 #include "mapdb/MapDatabase.h"
 
+#include "mapgen/MapTables.h"
 #include "mapgen/TreasureMap.h"
 #include "platform/AtomicFile.h"
 #include "platform/RegularFile.h"
@@ -9,27 +10,7 @@
 
 namespace mapdb {
 
-namespace {
-    // Third-word index by group 1..8 (rows) and map type 1..5 (columns): the same word per
-    // (group, map type) as the third word of the map name.
-    constexpr std::uint8_t WORD3_INDEX[8][5] = {
-        { 1, 2, 1, 1, 1 },
-        { 3, 3, 4, 5, 3 },
-        { 6, 6, 7, 8, 9 },
-        { 10, 10, 11, 12, 13 },
-        { 14, 14, 14, 14, 14 },
-        { 15, 16, 17, 18, 15 },
-        { 19, 19, 19, 19, 19 },
-        { 20, 21, 22, 23, 24 },
-    };
-}
-
-int word3Index(int group, int mapType)
-{
-    if (group < 1 || group > 8 || mapType < 1 || mapType > 5)
-        return 0;
-    return WORD3_INDEX[group - 1][mapType - 1];
-}
+int word3Index(int group, int mapType) { return maptables::word3Index(group, mapType); }
 
 }
 
@@ -46,7 +27,7 @@ MapRecord makeMapRecord(const TreasureMap& map)
     r.word3 = map.word3;
     r.level = map.level;
     int total = 0;
-    for (int chestRank = 1; chestRank <= 10; ++chestRank) {
+    for (int chestRank = 1; chestRank <= CHEST_RANK_COUNT; ++chestRank) {
         const int count = map.chestCounts[static_cast<std::size_t>(chestRank - 1)];
         r.setChestCount(chestRank, count);
         total += count;

@@ -4,6 +4,7 @@
 #include "mapgen/MapKeyText.h"
 #include "mapgen/MapTables.h"
 #include "platform/TextCodec.h"
+#include "platform/TextScan.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -39,11 +40,6 @@ namespace {
         { CONTROL_CHEST_H, "宝H", true, true },
         { CONTROL_CHEST_I, "宝I", true, true },
     };
-
-    // The 24 distinct third words, in the order of the 1019 list and of field code 24.
-    constexpr const char* WORD3_LIST[25]
-        = { "", "洞くつ", "地下道", "坑道", "雪道", "沼地", "アジト", "氷穴", "地底湖", "火口", "道", "雪原", "湿原",
-              "牢ごく", "墓場", "巣", "遺跡", "凍土", "水脈", "世界", "奈落", "迷宮", "氷河", "眠る地", "じごく" };
 
     constexpr ResultColumn COLUMNS[RESULT_COLUMN_COUNT] = {
         { "R", 20, FIELD_CLASS },
@@ -94,8 +90,7 @@ namespace {
         std::vector<std::string> entries[CRITERION_COUNT]; // UTF-8
         // CP932 texts of the list.
         std::string headings[RESULT_COLUMN_COUNT];
-        std::string bossEntries[13];
-        std::string word3List[25];
+        std::string bossEntries[BOSS_COUNT + 1];
         std::string absent, present; // 無, 有
         std::string summaryFormat;
         std::string missing;
@@ -109,7 +104,7 @@ namespace {
                 ranks.push_back(text);
             }
             std::vector<std::string> bosses { "" };
-            for (int boss = 1; boss <= 12; ++boss)
+            for (int boss = 1; boss <= BOSS_COUNT; ++boss)
                 bosses.push_back(BOSS_DIGITS[boss] + std::string(maptables::BOSS_NAMES[boss]));
             const std::vector<std::string> flags { "", "無", "有" };
 
@@ -120,7 +115,7 @@ namespace {
             entries[CRITERION_BOSS] = bosses;
             entries[CRITERION_WORD1] = wordEntries(maptables::WORD1_NAMES);
             entries[CRITERION_WORD2] = wordEntries(maptables::WORD2_NAMES);
-            entries[CRITERION_WORD3] = wordEntries(WORD3_LIST);
+            entries[CRITERION_WORD3] = wordEntries(maptables::WORD3_WORDS);
             entries[CRITERION_LEVEL] = numberEntries(1, 99);
             entries[CRITERION_NO_ENEMIES] = flags;
             entries[CRITERION_ONLY_ONE] = flags;
@@ -130,10 +125,8 @@ namespace {
 
             for (int i = 0; i < RESULT_COLUMN_COUNT; ++i)
                 headings[i] = codec::toCp932(COLUMNS[i].heading);
-            for (int boss = 0; boss <= 12; ++boss)
+            for (int boss = 0; boss <= BOSS_COUNT; ++boss)
                 bossEntries[boss] = codec::toCp932(bosses[static_cast<std::size_t>(boss)]);
-            for (int i = 0; i < 25; ++i)
-                word3List[i] = codec::toCp932(WORD3_LIST[i]);
             absent = codec::toCp932("無");
             present = codec::toCp932("有");
             summaryFormat = codec::toCp932("%d個/%d中\r\n検索時間 %dms\n");
@@ -396,19 +389,15 @@ std::span<const std::string> criterionEntries(SearchCriterion criterion) { retur
 
 int findCriterionEntry(SearchCriterion criterion, std::string_view text)
 {
-    auto sameText = [](std::string_view a, std::string_view b) {
-        return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-            auto upper = [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; };
-            return upper(x) == upper(y);
-        });
-    };
+    // ASCII letters in any case (the texts are UTF-8, whose letters beyond ASCII the fold leaves alone).
+    auto sameText = [](std::string_view a, std::string_view b) { return textscan::equalIgnoringLatinCase(a, b); };
     const std::vector<std::string>& entries = tables().entries[criterion];
     for (std::size_t i = 0; i < entries.size(); ++i) {
         if (sameText(entries[i], text))
             return static_cast<int>(i);
     }
     if (criterion == CRITERION_BOSS) {
-        for (int boss = 1; boss <= 12; ++boss) {
+        for (int boss = 1; boss <= BOSS_COUNT; ++boss) {
             if (sameText(std::string_view(&BOSS_DIGITS[boss], 1), text) || text == maptables::BOSS_NAMES[boss])
                 return boss;
         }
@@ -543,18 +532,10 @@ std::string cellText(const MapDatabase& db, std::uint32_t key, int column)
     }
     case COLUMN_NAME: {
         // A record that was never built (all zero) has no name.
-        const std::string_view w1 = maptables::word1Name(r->word1);
-        const std::string_view w2 = maptables::word2Name(r->word2);
-        const std::string_view w3 = maptables::word3Name(r->word3, r->mapType);
-        if (w1.empty() || w2.empty() || w3.empty())
-            return {};
-        std::string name;
-        name.reserve(32);
-        name.append(w1).append(w2).append(w3).append("LV").append(formatNumber(r->level));
-        return name;
+        return maptables::mapName(r->word1, r->word2, r->word3, r->mapType, r->level);
     }
     case COLUMN_BOSS:
-        return r->boss <= 12 ? t.bossEntries[r->boss] : std::string();
+        return r->boss <= BOSS_COUNT ? t.bossEntries[r->boss] : std::string();
     case COLUMN_TERRAIN:
         return std::string(maptables::mapTypeName(r->mapType));
     case COLUMN_WORD1:
@@ -562,7 +543,7 @@ std::string cellText(const MapDatabase& db, std::uint32_t key, int column)
     case COLUMN_WORD2:
         return std::string(maptables::word2Name(r->word2));
     case COLUMN_WORD3:
-        return t.word3List[word3Index(r->word3, r->mapType)];
+        return std::string(maptables::word3Word(word3Index(r->word3, r->mapType)));
     case COLUMN_NO_ENEMIES:
     case COLUMN_ONLY_ONE:
     case COLUMN_REDUCED:

@@ -3,6 +3,7 @@
 #include "mapdb/CsvExport.h"
 #include "mapdb/MapDatabase.h"
 #include "mapdb/MapSearch.h"
+#include "mapgen/MapTables.h"
 #include "platform/TextCodec.h"
 
 #include <algorithm>
@@ -153,14 +154,11 @@ void Utf8CsvWriter::appendRows(std::string& out, const MapDatabase& db, std::spa
             Cell c;
             switch (column) {
             case NAME_COLUMN:
-                if (w1.length == 0 || w2.length == 0 || w3.length == 0)
-                    continue;
-                line.putPooled(pool + w1.offset, w1.length);
-                line.putPooled(pool + w2.offset, w2.length);
-                line.putPooled(pool + w3.offset, w3.length);
-                line.put("LV");
-                c = level;
-                break;
+                maptables::putMapName(std::string_view(pool + w1.offset, w1.length),
+                    std::string_view(pool + w2.offset, w2.length), std::string_view(pool + w3.offset, w3.length),
+                    std::string_view(pool + level.offset, level.length),
+                    [&line](std::string_view part) { line.put(part); });
+                continue;
             case WORD1_COLUMN:
                 c = w1;
                 break;

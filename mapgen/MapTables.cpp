@@ -10,11 +10,11 @@ namespace {
 
     struct Cp932Tables
     {
-        std::string bosses[13];
+        std::string bosses[BOSS_COUNT + 1];
         std::string mapTypes[6];
         std::string word1[17];
         std::string word2[17];
-        std::string word3[40];
+        std::string word3[std::size(WORD3_WORDS)];
         std::vector<std::string> monsters; // by id
         std::vector<std::string> items;
         std::string letters[11];
@@ -22,7 +22,7 @@ namespace {
         Cp932Tables()
             : monsters(MONSTER_ID_LIMIT)
         {
-            for (int i = 0; i < 13; ++i)
+            for (int i = 0; i <= BOSS_COUNT; ++i)
                 bosses[i] = codec::toCp932(BOSS_NAMES[i]);
             for (int i = 0; i < 6; ++i)
                 mapTypes[i] = codec::toCp932(MAP_TYPE_NAMES[i]);
@@ -30,8 +30,8 @@ namespace {
                 word1[i] = codec::toCp932(WORD1_NAMES[i]);
                 word2[i] = codec::toCp932(WORD2_NAMES[i]);
             }
-            for (int i = 0; i < 40; ++i)
-                word3[i] = codec::toCp932(WORD3_NAMES[i]);
+            for (std::size_t i = 0; i < std::size(WORD3_WORDS); ++i)
+                word3[i] = codec::toCp932(WORD3_WORDS[i]);
             for (const MonsterEntry& m : MONSTERS)
                 monsters[m.id] = codec::toCp932(m.name);
             for (const ChestItem& item : CHEST_ITEMS)
@@ -56,16 +56,26 @@ namespace {
 
 }
 
-std::string_view bossName(int boss) { return at(tables().bosses, boss, 13); }
+std::string_view bossName(int boss) { return at(tables().bosses, boss, BOSS_COUNT + 1); }
 std::string_view mapTypeName(int mapType) { return at(tables().mapTypes, mapType, 6); }
 std::string_view word1Name(int word1) { return at(tables().word1, word1, 17); }
 std::string_view word2Name(int word2) { return at(tables().word2, word2, 17); }
 
 std::string_view word3Name(int group, int mapType)
 {
-    if (group < 1 || group > 8 || mapType < 1 || mapType > 5)
-        return {};
-    return tables().word3[(group - 1) * 5 + mapType - 1];
+    const int index = word3Index(group, mapType);
+    return index == 0 ? std::string_view() : tables().word3[index];
+}
+
+std::string_view word3Word(int index) { return at(tables().word3, index, static_cast<int>(std::size(WORD3_WORDS))); }
+
+std::string mapName(int word1, int word2, int word3Group, int mapType, int level)
+{
+    std::string name;
+    name.reserve(32);
+    putMapName(word1Name(word1), word2Name(word2), word3Name(word3Group, mapType), std::to_string(level),
+        [&name](std::string_view part) { name.append(part); });
+    return name;
 }
 
 std::string_view monsterName(int id) { return at(tables().monsters, id, MONSTER_ID_LIMIT); }

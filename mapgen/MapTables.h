@@ -1,9 +1,11 @@
 #pragma once
 
 #include "gamerng/WeightedDraws.h"
+#include "mapgen/MapLimits.h"
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 // The game's fixed tables for map generation, written here in UTF-8. Texts that the
@@ -91,7 +93,7 @@ inline constexpr KeyedRow BOSS_ROWS[] = {
 };
 
 // Indexed from 1.
-inline constexpr std::int32_t BOSS_WEIGHTS[13] = { 0, 100, 100, 75, 75, 50, 50, 30, 20, 20, 20, 10, 10 };
+inline constexpr std::int32_t BOSS_WEIGHTS[BOSS_COUNT + 1] = { 0, 100, 100, 75, 75, 50, 50, 30, 20, 20, 20, 10, 10 };
 
 inline constexpr KeyedRow WORD1_ROWS[]
     = { { 1, 2, 1, 5 }, { 3, 4, 4, 8 }, { 5, 6, 7, 12 }, { 7, 8, 7, 16 }, { 9, 9, 12, 16 } };
@@ -125,7 +127,7 @@ inline constexpr ChestRankRange CHEST_RANK_TABLE[13] = {
 };
 
 // Index 0 unused.
-inline constexpr const char* BOSS_NAMES[13]
+inline constexpr const char* BOSS_NAMES[BOSS_COUNT + 1]
     = { "", "黒竜丸", "ハヌマーン", "スライムジェネラル", "Ｓキラーマシン", "イデアラゴン", "ブラッドナイト",
           "アトラス", "怪力軍曹イボイノス", "邪眼皇帝アウルート", "魔剣神レパルド", "破壊神フォロボス", "グレイナル" };
 
@@ -141,20 +143,35 @@ inline constexpr const char* WORD1_NAMES[17]
 inline constexpr const char* WORD2_NAMES[17] = { "", "花の", "岩の", "風の", "空の", "獣の", "夢の", "影の", "大地の",
     "運命の", "魂の", "闇の", "光の", "魔人の", "星々の", "悪霊の", "神々の" };
 
-// Flat list: entry (group - 1) * 5 + mapType - 1.
-inline constexpr const char* WORD3_NAMES[40] = {
-    "洞くつ", "地下道", "洞くつ", "洞くつ", "洞くつ", //
-    "坑道", "坑道", "雪道", "沼地", "坑道", //
-    "アジト", "アジト", "氷穴", "地底湖", "火口", //
-    "道", "道", "雪原", "湿原", "牢ごく", //
-    "墓場", "墓場", "墓場", "墓場", "墓場", //
-    "巣", "遺跡", "凍土", "水脈", "巣", //
-    "世界", "世界", "世界", "世界", "世界", //
-    "奈落", "迷宮", "氷河", "眠る地", "じごく", //
+// The distinct third words of a map name (index 0 is ""), in the order of the search's list
+// and of the database's third-word field.
+inline constexpr const char* WORD3_WORDS[25]
+    = { "", "洞くつ", "地下道", "坑道", "雪道", "沼地", "アジト", "氷穴", "地底湖", "火口", "道", "雪原", "湿原",
+          "牢ごく", "墓場", "巣", "遺跡", "凍土", "水脈", "世界", "奈落", "迷宮", "氷河", "眠る地", "じごく" };
+
+// The third word of group 1..8 (rows) and map type 1..5 (columns), as its index in WORD3_WORDS.
+inline constexpr std::uint8_t WORD3_INDEX[8][5] = {
+    { 1, 2, 1, 1, 1 },
+    { 3, 3, 4, 5, 3 },
+    { 6, 6, 7, 8, 9 },
+    { 10, 10, 11, 12, 13 },
+    { 14, 14, 14, 14, 14 },
+    { 15, 16, 17, 18, 15 },
+    { 19, 19, 19, 19, 19 },
+    { 20, 21, 22, 23, 24 },
 };
 
-inline constexpr char CHEST_LETTER_HALF[11] = { '?', 'I', 'H', 'G', 'F', 'E', 'D', 'C', 'B', 'A', 'S' };
-inline constexpr const char* CHEST_LETTER_FULL[11]
+// The WORD3_WORDS index of the third word of group 1..8 and map type 1..5; 0 outside them.
+constexpr int word3Index(int group, int mapType)
+{
+    if (group < 1 || group > 8 || mapType < 1 || mapType > 5)
+        return 0;
+    return WORD3_INDEX[group - 1][mapType - 1];
+}
+
+inline constexpr char CHEST_LETTER_HALF[CHEST_RANK_COUNT + 1]
+    = { '?', 'I', 'H', 'G', 'F', 'E', 'D', 'C', 'B', 'A', 'S' };
+inline constexpr const char* CHEST_LETTER_FULL[CHEST_RANK_COUNT + 1]
     = { "？", "Ｉ", "Ｈ", "Ｇ", "Ｆ", "Ｅ", "Ｄ", "Ｃ", "Ｂ", "Ａ", "Ｓ" };
 
 // Monster table: the ids that occur in the enemy table, ascending, with name and size value.
@@ -521,7 +538,7 @@ inline constexpr ChestItem CHEST_ITEMS[] = {
     { "天使の弓", 1 },
 };
 
-inline constexpr int CHEST_GROUP_START[11] = { 0, 14, 28, 41, 55, 71, 88, 108, 125, 141, 162 };
+inline constexpr int CHEST_GROUP_START[CHEST_RANK_COUNT + 1] = { 0, 14, 28, 41, 55, 71, 88, 108, 125, 141, 162 };
 
 // Enemy table by terrain group, then floor rank 1..12.
 inline constexpr EnemyRow ENEMY_TABLE[5][12] = {
@@ -622,8 +639,32 @@ std::string_view mapTypeName(int mapType);
 std::string_view word1Name(int word1);
 std::string_view word2Name(int word2);
 std::string_view word3Name(int group, int mapType);
+// The distinct third word of WORD3_WORDS index 0..24 ("" for 0).
+std::string_view word3Word(int index);
 std::string_view monsterName(int id);
 std::string_view chestItemName(int index);
 std::string_view chestLetterFull(int chestRank);
+
+// A map's name is its three words and "LV" with its level in decimal. put(std::string_view)
+// receives the parts in that order, in whatever encoding the words are given. A map whose
+// words are not all known (a record that was never built) has no name: nothing is put and
+// the result is false.
+template <class Put>
+bool putMapName(
+    std::string_view word1, std::string_view word2, std::string_view word3, std::string_view level, Put&& put)
+{
+    if (word1.empty() || word2.empty() || word3.empty())
+        return false;
+    put(word1);
+    put(word2);
+    put(word3);
+    put(std::string_view("LV"));
+    put(level);
+    return true;
+}
+
+// The name (Shift_JIS) of the map with these words, map type and level; empty when a word is
+// unknown.
+std::string mapName(int word1, int word2, int word3Group, int mapType, int level);
 
 }

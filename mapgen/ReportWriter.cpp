@@ -195,7 +195,7 @@ void writeMapReport(std::string& out, const TreasureMap& map, GameRng& rng, cons
     }
 
     out += tx.chests;
-    for (int rank = 10; rank >= 1; --rank) {
+    for (int rank = CHEST_RANK_COUNT; rank >= 1; --rank) {
         const int count = map.chestCounts[static_cast<std::size_t>(rank - 1)];
         if (count != 0)
             appendf(out, "%c%d ", CHEST_LETTER_HALF[rank], count);

@@ -586,16 +586,6 @@ int enemyListCap(const MapFloor& floor)
     return static_cast<int>((ENEMY_LIST_LIMIT - floor.ElistOfs) / ENEMY_SLOT_BYTES);
 }
 
-namespace {
-
-void appendName(char*& out, std::string_view text)
-{
-    std::memcpy(out, text.data(), text.size());
-    out += text.size();
-}
-
-}
-
 void TreasureMap::generate(GameRng& rng, std::uint8_t rankValue, std::uint32_t seedValue)
 {
     rank = rankValue;
@@ -618,16 +608,10 @@ void TreasureMap::generate(GameRng& rng, std::uint8_t rankValue, std::uint32_t s
     const int rawLevel = 3 * (floorCount + enemyRank + boss) - 17 + static_cast<int>(rng.nextMod(11));
     level = static_cast<std::uint8_t>(std::clamp(rawLevel, 1, 99));
 
-    char* out = name;
-    appendName(out, word1Name(word1));
-    appendName(out, word2Name(word2));
-    appendName(out, word3Name(word3, mapType));
-    *out++ = 'L';
-    *out++ = 'V';
-    if (level >= 10)
-        *out++ = static_cast<char>('0' + level / 10);
-    *out++ = static_cast<char>('0' + level % 10);
-    *out = '\0';
+    const std::string text = mapName(word1, word2, word3, mapType, level);
+    const std::size_t length = std::min(text.size(), sizeof name - 1);
+    std::memcpy(name, text.data(), length);
+    name[length] = '\0';
 
     singleMonster = 0;
     if (layoutSeed != seedValue) {

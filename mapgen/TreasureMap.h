@@ -1,6 +1,7 @@
 #pragma once
 
 #include "gamerng/GameRng.h"
+#include "mapgen/MapLimits.h"
 
 #include <array>
 #include <cstdint>
@@ -24,9 +25,6 @@ enum FloorFlag : std::uint8_t
     FLOOR_REDUCED = 4,
 };
 
-inline constexpr int MAX_FLOORS = 16;
-inline constexpr int MAX_CHESTS = 3;
-inline constexpr int GRID_SIDE = 16;
 inline constexpr int MAX_LIST = 8;
 // A floor's enemy list ends at its ElistOfs; every position of its enemy-table row takes
 // ENEMY_SLOT_BYTES, and positions that would end beyond ENEMY_LIST_LIMIT are dropped.
@@ -110,7 +108,7 @@ struct TreasureMap
     std::uint8_t word3;
     char name[33]; // Shift_JIS, zero-terminated
     std::array<MapFloor, MAX_FLOORS> floors;
-    std::array<std::uint8_t, 10> chestCounts;
+    std::array<std::uint8_t, CHEST_RANK_COUNT> chestCounts;
     std::uint8_t mapFlags;
     std::uint16_t singleMonster;
 

@@ -3,6 +3,9 @@
 #include "platform/TextCodec.h"
 
 #include <algorithm>
+#include <array>
+#include <span>
+#include <string_view>
 #include <unordered_set>
 
 namespace shop {
@@ -69,6 +72,23 @@ namespace {
             (e.label.append(parts), ...);
         }
 
+        // Adds an entry whose label is the concatenation of the parts.
+        void addParts(std::int64_t offset, std::span<const std::string_view> parts)
+        {
+            if (m_out.size() >= m_limit) {
+                m_overflow = true;
+                return;
+            }
+            ActionEntry& e = m_out.emplace_back();
+            e.offset = static_cast<std::int32_t>(offset);
+            std::size_t length = 0;
+            for (std::string_view part : parts)
+                length += part.size();
+            e.label.reserve(length);
+            for (std::string_view part : parts)
+                e.label.append(part);
+        }
+
     private:
         std::vector<ActionEntry>& m_out;
         std::size_t m_limit;
@@ -86,98 +106,140 @@ std::string countText(int count)
     return std::to_string(count);
 }
 
+namespace {
+
+    // The entries of one total k that begin with a lead: a kind, or the guest room's views. The
+    // lead alone takes all k; with more kinds the lead takes the loop count (from k - 1 down),
+    // the second kind the rest, and every later kind its own loop count (from 1 up), the kinds
+    // in ascending order. At most four parts, and at most maxKinds of them.
+    class SequenceBuilder
+    {
+    public:
+        struct Lead
+        {
+            std::string_view name;
+            std::int64_t draws; // per count
+            std::int64_t once; // draws added once
+            int kind; // -1 for the guest room
+            std::string_view join; // between the lead and the second part
+        };
+
+        SequenceBuilder(ListBuilder& list, const std::string (&names)[SHOP_KIND_COUNT], int kinds, int maxParts,
+            std::string_view plus)
+            : m_list(list)
+            , m_names(names)
+            , m_kinds(kinds)
+            , m_maxParts(std::min(maxParts, MAX_PARTS))
+            , m_plus(plus)
+        {
+        }
+
+        void add(const Lead& lead, int k)
+        {
+            m_lead = lead;
+            m_list.add(lead.draws * k + lead.once, lead.name, m_list.ct(k));
+            if (m_maxParts < 2)
+                return;
+            for (int second = lead.kind + 1; second < m_kinds; ++second) {
+                if (lead.kind >= 0 && excludedPair(lead.kind, second))
+                    continue;
+                for (int leadCount = k - 1; leadCount >= 1; --leadCount) {
+                    m_size = 0;
+                    push(second, k - leadCount);
+                    m_leadCount = leadCount;
+                    emit();
+                    addLater(second, k - leadCount);
+                }
+            }
+        }
+
+    private:
+        static constexpr int MAX_PARTS = 4;
+
+        // The parts after the second kind, while the second keeps at least one.
+        void addLater(int last, int rest)
+        {
+            if (m_size + 1 >= m_maxParts)
+                return;
+            for (int next = last + 1; next < m_kinds; ++next) {
+                if (excludedPair(last, next))
+                    continue;
+                for (int count = 1; rest - count >= 1; ++count) {
+                    m_counts[0] = rest - count;
+                    push(next, count);
+                    emit();
+                    addLater(next, rest - count);
+                    --m_size;
+                }
+            }
+        }
+
+        void push(int kind, int count)
+        {
+            m_kindOf[static_cast<std::size_t>(m_size)] = kind;
+            m_counts[static_cast<std::size_t>(m_size)] = count;
+            ++m_size;
+        }
+
+        void emit()
+        {
+            std::int64_t offset = m_lead.draws * m_leadCount + m_lead.once;
+            std::array<std::string_view, 4 * MAX_PARTS> parts;
+            std::size_t n = 0;
+            parts[n++] = m_lead.name;
+            parts[n++] = m_list.ct(m_leadCount);
+            for (int i = 0; i < m_size; ++i) {
+                const auto at = static_cast<std::size_t>(i);
+                offset += SHOP_KIND_DRAWS[m_kindOf[at]] * m_counts[at];
+                parts[n++] = i == 0 ? m_lead.join : m_plus;
+                parts[n++] = m_names[m_kindOf[at]];
+                parts[n++] = m_list.ct(m_counts[at]);
+            }
+            m_list.addParts(offset, std::span(parts.data(), n));
+        }
+
+        ListBuilder& m_list;
+        const std::string (&m_names)[SHOP_KIND_COUNT];
+        int m_kinds;
+        int m_maxParts;
+        std::string_view m_plus;
+        Lead m_lead {};
+        int m_leadCount = 0;
+        // The kinds after the lead and their counts; the first is the second kind, whose count
+        // is what the others leave.
+        std::array<int, MAX_PARTS> m_kindOf {};
+        std::array<int, MAX_PARTS> m_counts {};
+        int m_size = 0;
+    };
+
+}
+
 bool buildActionSequences(const SearchSettings& settings, std::vector<ActionEntry>& out, std::size_t limit)
 {
     out.clear();
     const Texts& t = texts();
     const int n = std::max(settings.maxActions, 0);
-    const int m = settings.maxKinds;
     const int kinds = settings.innActions ? SHOP_KIND_COUNT : 3;
-    const auto* d = SHOP_KIND_DRAWS;
     ListBuilder list(out, limit);
     list.add(0, t.immediate);
 
     std::string names[SHOP_KIND_COUNT];
     for (int k = 0; k < SHOP_KIND_COUNT; ++k)
         names[k] = std::string(kindName(k));
+    SequenceBuilder sequences(list, names, kinds, settings.maxKinds, t.plus);
 
     for (int k = 1; k <= n && !list.full(); ++k) {
         list.prepareCounts(k);
-        // Plain entries: kind a first; with more kinds the first kind takes the loop count, the
-        // second the rest, the later kinds their own loop counts.
-        for (int a = 0; a < kinds; ++a) {
-            list.add(d[a] * k, names[a], list.ct(k));
-            if (m < 2)
-                continue;
-            for (int b = a + 1; b < kinds; ++b) {
-                if (excludedPair(a, b))
-                    continue;
-                for (int ca = k - 1; ca >= 1; --ca) {
-                    list.add(d[a] * ca + d[b] * (k - ca), names[a], list.ct(ca), t.plus, names[b], list.ct(k - ca));
-                    if (m < 3)
-                        continue;
-                    for (int c = b + 1; c < kinds; ++c) {
-                        if (excludedPair(b, c))
-                            continue;
-                        for (int cc = 1; k - ca - cc >= 1; ++cc) {
-                            const int cb = k - ca - cc;
-                            list.add(d[a] * ca + d[b] * cb + d[c] * cc, names[a], list.ct(ca), t.plus, names[b],
-                                list.ct(cb), t.plus, names[c], list.ct(cc));
-                            if (m < 4)
-                                continue;
-                            for (int dd = c + 1; dd < kinds; ++dd) {
-                                if (excludedPair(c, dd))
-                                    continue;
-                                for (int cd = 1; k - ca - cc - cd >= 1; ++cd) {
-                                    const int cb4 = k - ca - cc - cd;
-                                    list.add(d[a] * ca + d[b] * cb4 + d[c] * cc + d[dd] * cd, names[a], list.ct(ca),
-                                        t.plus, names[b], list.ct(cb4), t.plus, names[c], list.ct(cc), t.plus,
-                                        names[dd], list.ct(cd));
-                                }
-                            }
-                        }
-                    }
-                }
-            }
-        }
+        // Plain entries: each kind in turn leads.
+        for (int a = 0; a < kinds; ++a)
+            sequences.add({ names[a], SHOP_KIND_DRAWS[a], 0, a, t.plus }, k);
         if (!settings.guestRoom)
             continue;
-        // Guest-room entries: g views with p people first, then the other kinds.
+        // Guest-room entries: g views with p people lead, then the other kinds.
         for (std::int64_t p = settings.guestFirst; p <= settings.guestLast && !list.full(); ++p) {
             const std::int64_t view = 2 * p + 6; // draws of one view
             const std::string guest = t.guestOpen + std::to_string(p) + t.guestClose;
-            list.add(view * k + SHOP_GUEST_ONCE, guest, list.ct(k));
-            if (m < 2)
-                continue;
-            for (int a = 0; a < kinds; ++a) {
-                for (int g = k - 1; g >= 1; --g) {
-                    const std::int64_t base = view * g + SHOP_GUEST_ONCE;
-                    list.add(base + d[a] * (k - g), guest, list.ct(g), t.arrow, names[a], list.ct(k - g));
-                    if (m < 3)
-                        continue;
-                    for (int c = a + 1; c < kinds; ++c) {
-                        if (excludedPair(a, c))
-                            continue;
-                        for (int cc = 1; k - g - cc >= 1; ++cc) {
-                            const int ca = k - g - cc;
-                            list.add(base + d[a] * ca + d[c] * cc, guest, list.ct(g), t.arrow, names[a], list.ct(ca),
-                                t.plus, names[c], list.ct(cc));
-                            if (m < 4)
-                                continue;
-                            for (int dd = c + 1; dd < kinds; ++dd) {
-                                if (excludedPair(c, dd))
-                                    continue;
-                                for (int cd = 1; k - g - cc - cd >= 1; ++cd) {
-                                    const int ca4 = k - g - cc - cd;
-                                    list.add(base + d[a] * ca4 + d[c] * cc + d[dd] * cd, guest, list.ct(g), t.arrow,
-                                        names[a], list.ct(ca4), t.plus, names[c], list.ct(cc), t.plus, names[dd],
-                                        list.ct(cd));
-                                }
-                            }
-                        }
-                    }
-                }
-            }
+            sequences.add({ guest, view, SHOP_GUEST_ONCE, -1, t.arrow }, k);
         }
     }
     return !list.full();

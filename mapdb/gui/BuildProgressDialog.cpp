@@ -6,9 +6,8 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTimer>
 
-#include <utility>
+#include <algorithm>
 
 namespace {
 
@@ -20,19 +19,14 @@ QRect unitsRect(int x, int y, int width, int height)
 
 }
 
-BuildProgressDialog::BuildProgressDialog(
-    std::function<std::uint32_t()> progress, std::function<bool()> finished, QWidget* parent)
+BuildProgressDialog::BuildProgressDialog(QWidget* parent)
     : QDialog(parent)
-    , m_progress(std::move(progress))
-    , m_finished(std::move(finished))
     , m_bar(new QProgressBar(this))
     , m_counter(new QLabel(QString::fromStdString(mapdb::buildCounterText(0)), this))
     , m_cancelButton(new QPushButton(QString::fromUtf8(mapdb::BUILD_CANCEL_TEXT), this))
-    , m_timer(new QTimer(this))
 {
     setWindowTitle(QString::fromUtf8(mapdb::BUILD_DIALOG_TITLE));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-    setModal(true);
     setFont(QueryDialog::dialogFont());
     setFixedSize(unitsRect(0, 0, 187, 61).size());
     m_bar->setGeometry(unitsRect(15, 9, 163, 15));
@@ -44,23 +38,15 @@ BuildProgressDialog::BuildProgressDialog(
     m_cancelButton->setGeometry(unitsRect(68, 44, 50, 14));
     m_cancelButton->setDefault(true);
     connect(m_cancelButton, &QPushButton::clicked, this, &BuildProgressDialog::reject);
-    m_timer->setInterval(mapdb::BUILD_UPDATE_MS);
-    connect(m_timer, &QTimer::timeout, this, &BuildProgressDialog::tick);
-    m_timer->start();
 }
 
 QString BuildProgressDialog::counterText() const { return m_counter->text(); }
 
 int BuildProgressDialog::percent() const { return m_bar->value(); }
 
-void BuildProgressDialog::tick()
+void BuildProgressDialog::showProgress(std::uint64_t counted)
 {
-    if (m_finished()) {
-        m_timer->stop();
-        accept();
-        return;
-    }
-    const std::uint32_t done = m_progress();
+    const auto done = static_cast<std::uint32_t>(std::min<std::uint64_t>(counted, mapdb::MAPDB_KEY_COUNT));
     const int percent = mapdb::buildPercent(done);
     if (percent > m_shownPercent) {
         m_bar->setValue(percent);
@@ -72,6 +58,5 @@ void BuildProgressDialog::tick()
 void BuildProgressDialog::reject()
 {
     m_cancelled = true;
-    m_timer->stop();
     QDialog::reject();
 }

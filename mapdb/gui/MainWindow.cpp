@@ -291,27 +291,38 @@ void MainWindow::rebuildDatabase()
     // The build fills a fresh image; only a complete build replaces the loaded database, so
     // a cancelled build changes nothing and writes nothing.
     auto fresh = std::make_shared<MapDatabase>();
-    auto builder = std::make_shared<DatabaseBuilder>();
     m_jobClock.start();
+    m_rebuildCancelled = false;
     setBusy(true);
+    // The dialog's counter follows the runner's, polled at the dialog's pace.
+    m_jobs->setPollInterval(std::chrono::milliseconds(mapdb::BUILD_UPDATE_MS));
     const bool started = m_jobs->start(
-        [fresh, builder](std::stop_token stop, JobRunner::Progress&) { return builder->build(*fresh, stop); },
-        [this, fresh](bool complete) { finishRebuild(complete, complete ? fresh : nullptr); });
+        [fresh](std::stop_token stop, JobRunner::Progress& progress) {
+            DatabaseBuilder builder(0, progress);
+            return builder.build(*fresh, stop);
+        },
+        [this, fresh](bool complete) {
+            // A build that completed just as the user cancelled is dropped all the same.
+            const bool kept = complete && !m_rebuildCancelled;
+            finishRebuild(kept, kept ? fresh : nullptr);
+        });
     if (!started) {
         setBusy(false);
         return;
     }
-    BuildProgressDialog dialog(
-        [builder] { return builder->progress(); }, [this] { return !m_jobs->isRunning(); }, this);
-    dialog.exec();
-    if (dialog.cancelled() && m_jobs->isRunning()) {
-        // The workers stop before their next key; the records built so far are dropped.
-        m_jobs->stopAndJoin();
-        finishRebuild(false, nullptr);
-    }
+    auto* dialog = new BuildProgressDialog(this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(m_jobs, &JobRunner::progressChanged, dialog, &BuildProgressDialog::showProgress);
+    connect(dialog, &QDialog::rejected, this, [this] {
+        // The workers stop before their next key; the job's done then reports the cancel.
+        m_rebuildCancelled = true;
+        m_jobs->requestStop();
+    });
+    m_buildDialog = dialog;
+    dialog->open();
 }
 
-void MainWindow::finishRebuild(bool complete, std::shared_ptr<MapDatabase> fresh)
+void MainWindow::finishRebuild(bool complete, const std::shared_ptr<MapDatabase>& fresh)
 {
     const double seconds = static_cast<double>(m_jobClock.elapsed()) / 1000.0;
     if (complete && fresh) {
@@ -334,6 +345,8 @@ void MainWindow::finishRebuild(bool complete, std::shared_ptr<MapDatabase> fresh
         showNote(QStringLiteral("データベースの作成を中止しました（%1 秒）。何も保存していません。")
                      .arg(seconds, 0, 'f', 1));
     }
+    if (m_buildDialog != nullptr && m_buildDialog->isVisible() && !m_buildDialog->cancelled())
+        m_buildDialog->accept();
     setBusy(false);
 }
 
@@ -342,18 +355,21 @@ bool MainWindow::offerToBuildMissingDatabase()
     if (m_database.isLoaded() || m_busy || m_offeredBuild)
         return false;
     m_offeredBuild = true;
-    QMessageBox question(QMessageBox::Question, windowTitle(),
+    auto* question = new QMessageBox(QMessageBox::Question, windowTitle(),
         QStringLiteral("マップデータベース（%1）がありません。\n今すぐ作成しますか？\n"
                        "（数秒かかります。作成中に中止できます。）")
             .arg(QString::fromStdString(m_databasePath.string())),
         QMessageBox::NoButton, this);
-    QPushButton* yes = question.addButton(QStringLiteral("はい"), QMessageBox::YesRole);
-    question.addButton(QStringLiteral("いいえ"), QMessageBox::NoRole);
-    question.setDefaultButton(yes);
-    question.exec();
-    if (question.clickedButton() != yes)
-        return false;
-    rebuildDatabase();
+    question->setAttribute(Qt::WA_DeleteOnClose);
+    QPushButton* yes = question->addButton(QStringLiteral("はい"), QMessageBox::YesRole);
+    question->addButton(QStringLiteral("いいえ"), QMessageBox::NoRole);
+    question->setDefaultButton(yes);
+    // The answer arrives through the event loop; yes starts the rebuild as the menu does.
+    connect(question, &QMessageBox::finished, this, [this, question, yes] {
+        if (question->clickedButton() == yes)
+            rebuildDatabase();
+    });
+    question->open();
     return true;
 }
 
@@ -413,5 +429,9 @@ void MainWindow::closeEvent(QCloseEvent* event)
 {
     // A running search or build is stopped and its worker joined; its result is dropped.
     m_jobs->stopAndJoin();
+    if (m_buildDialog != nullptr) {
+        m_buildDialog->disconnect(this);
+        m_buildDialog->close();
+    }
     QMainWindow::closeEvent(event);
 }

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+class BuildProgressDialog;
 class JobRunner;
 class MapDatabase;
 class QAction;
@@ -57,12 +58,13 @@ public:
     void searchCommand();
     // The double-click on the results list: computes the first selected row's map.
     void computeSelectedRow();
-    // The menu command "データベースを再構築": builds every map on a background job while the
-    // progress dialog shows; returns when the dialog has closed.
+    // The menu command "データベースを再構築": starts building every map on a background job
+    // and opens the window-modal progress dialog; returns at once. The window stays busy
+    // until the job has handed its result back (or its cancel), which closes the dialog.
     void rebuildDatabase();
-    // When no database is loaded, asks the user once (one question, in Japanese) whether to
-    // build it now, and on yes runs the rebuild as the menu command does, with its progress
-    // and cancel. Returns whether a rebuild ran; later calls ask nothing.
+    // When no database is loaded, asks the user once (one question, in Japanese, window-modal)
+    // whether to build it now; yes runs the rebuild as the menu command does, with its
+    // progress and cancel. Returns whether the question was put; later calls ask nothing.
     bool offerToBuildMissingDatabase();
     // The menu command "選択範囲をCSVで保存": asks for a file, then writes the selected rows; a
     // file that cannot be saved is named on the status line with the system's reason.
@@ -101,7 +103,7 @@ private:
     void generateAndReport(std::uint8_t rank, std::uint32_t seed);
     void setBusy(bool busy);
     void finishSearch(SearchResult result);
-    void finishRebuild(bool complete, std::shared_ptr<MapDatabase> fresh);
+    void finishRebuild(bool complete, const std::shared_ptr<MapDatabase>& fresh);
     // The status line's current note (it replaces the one before).
     void showNote(const QString& text);
     void refreshStatusLine();
@@ -128,7 +130,10 @@ private:
     SearchScan m_searchScan;
     QElapsedTimer m_jobClock;
     QPointer<QWidget> m_focusBeforeSearch;
+    // The rebuild's progress dialog while it is open.
+    QPointer<BuildProgressDialog> m_buildDialog;
 
     bool m_busy = false;
     bool m_offeredBuild = false;
+    bool m_rebuildCancelled = false;
 };

@@ -92,7 +92,7 @@ void MapWindowLink::minimize() { m_window.showMinimized(); }
 QString linkProblemText(const winlink::LinkCheck& check)
 {
     const QString dir = QString::fromStdString(check.directory.string());
-    const QString reason = check.error != 0 ? QString::fromLocal8Bit(std::strerror(check.error)) : QString();
+    const QString reason = check.error != 0 ? codec::fromSystemText(std::strerror(check.error)) : QString();
     QString why;
     switch (check.problem) {
     case winlink::LinkProblem::None:

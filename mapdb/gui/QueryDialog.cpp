@@ -82,8 +82,6 @@ ControlPlace placeOf(ControlId id)
     return { id, 0, 0, 0, 0 };
 }
 
-QString utf8(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
-
 }
 
 // The dialog's font is the report box's fixed-pitch font.
@@ -151,8 +149,8 @@ QueryDialog::QueryDialog(QWidget* parent)
             m_seedRangeBox = new QComboBox(this);
             m_seedRangeBox->setEditable(true);
             for (const std::string_view entry : mapdb::SEED_RANGE_ENTRIES)
-                m_seedRangeBox->addItem(utf8(entry));
-            label = utf8(mapdb::SEED_RANGE_LABEL);
+                m_seedRangeBox->addItem(codec::fromUtf8(entry));
+            label = codec::fromUtf8(mapdb::SEED_RANGE_LABEL);
             control = m_seedRangeBox;
         } else if (const std::optional<SearchCriterion> c = criterionOfControl(id)) {
             const SearchCriterion criterion = *c;
@@ -166,7 +164,7 @@ QueryDialog::QueryDialog(QWidget* parent)
                 box->addItem(QString::fromStdString(entry));
             m_criteria[static_cast<std::size_t>(criterion)] = box;
             connect(box, &QComboBox::editTextChanged, this, [this, criterion] { markBox(criterion); });
-            label = utf8(info.label);
+            label = codec::fromUtf8(info.label);
             control = box;
         }
         if (control == nullptr) {
@@ -290,46 +288,12 @@ void QueryDialog::markBox(mapdb::SearchCriterion criterion)
 
 QString QueryDialog::criterionName(mapdb::SearchCriterion criterion)
 {
-    switch (criterion) {
-    case mapdb::CRITERION_WORD2:
-        return QStringLiteral("地図名 2語目");
-    case mapdb::CRITERION_WORD3:
-        return QStringLiteral("地図名 3語目");
-    case mapdb::CRITERION_WORD1:
-        return QStringLiteral("地図名 1語目");
-    default:
-        return utf8(mapdb::criterionInfo(criterion).label);
-    }
+    return codec::fromUtf8(mapdb::criterionDisplayName(criterion));
 }
 
 QString QueryDialog::problemText(mapdb::SearchCriterion criterion, const mapdb::CriterionText& text)
 {
-    const auto entries = mapdb::criterionEntries(criterion);
-    const QString item = QString::fromStdString(text.item);
-    const QString span = entries.size() > 1
-        ? QStringLiteral("%1～%2").arg(QString::fromStdString(entries[1]), QString::fromStdString(entries.back()))
-        : QString();
-    const bool numeric = mapdb::criterionInfo(criterion).numeric;
-    QString why;
-    switch (text.error) {
-    case mapdb::CriterionTextError::None:
-        return {};
-    case mapdb::CriterionTextError::EmptyItem:
-        why = QStringLiteral("「,」の前後に値がありません");
-        break;
-    case mapdb::CriterionTextError::UnknownEntry:
-        why = numeric ? QStringLiteral("「%1」は %2 のどれでもありません").arg(item, span)
-                      : QStringLiteral("「%1」は一覧にありません").arg(item);
-        break;
-    case mapdb::CriterionTextError::BadRange:
-        why = numeric ? QStringLiteral("「%1」は範囲として読めません（a-b、a-、-b）").arg(item)
-                      : QStringLiteral("「%1」：範囲は数の条件にだけ使えます").arg(item);
-        break;
-    case mapdb::CriterionTextError::EmptyRange:
-        why = QStringLiteral("「%1」の範囲には %2 の値がありません").arg(item, span);
-        break;
-    }
-    return QStringLiteral("%1：%2").arg(criterionName(criterion), why);
+    return codec::fromUtf8(mapdb::criterionProblemText(criterion, text));
 }
 
 void QueryDialog::resizeEvent(QResizeEvent* event)

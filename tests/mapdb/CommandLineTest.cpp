@@ -55,7 +55,7 @@ RunResult runCorvane(const TempDir& dir, const std::vector<std::string>& args)
 
 std::filesystem::path savedSlices(const TempDir& dir)
 {
-    const auto path = dir / "mapdata.bin";
+    auto path = dir / "mapdata.bin";
     EXPECT_TRUE(mapdbtest::sliceDatabase().Save(path));
     return path;
 }

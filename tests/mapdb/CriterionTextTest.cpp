@@ -116,6 +116,26 @@ TEST(CriterionText, TheErrorLineNamesTheItemAndTheList)
         "\"99-90\" is not a range (a-b, a- or -b)");
 }
 
+TEST(CriterionText, TheWindowsReasonNamesTheCriterionInJapanese)
+{
+    const struct
+    {
+        SearchCriterion criterion;
+        const char* typed;
+        const char* reason;
+    } cases[] = {
+        { CRITERION_CHEST_S, "20", "宝S：「20」は 0～15 のどれでもありません" },
+        { CRITERION_LEVEL, "99-90", "LV：「99-90」は範囲として読めません（a-b、a-、-b）" },
+        { CRITERION_LEVEL, "5,", "LV：「,」の前後に値がありません" },
+        { CRITERION_CHEST_S, "20-30", "宝S：「20-30」の範囲には 0～15 の値がありません" },
+        { CRITERION_WORD3, "砂漠", "地図名 3語目：「砂漠」は一覧にありません" },
+        { CRITERION_WORD1, "1-2", "地図名 1語目：「1-2」：範囲は数の条件にだけ使えます" },
+        { CRITERION_LEVEL, "50", "" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(criterionProblemText(c.criterion, parseCriterionText(c.criterion, c.typed)), c.reason) << c.typed;
+}
+
 // The search over typed criteria, on the whole database as the rebuild makes it: a search
 // for several values returns exactly the union of the single-value searches it covers, in
 // the order of the scan.

@@ -231,7 +231,7 @@ bool mapPasses(const TreasureMap& m, SearchCriterion criterion, int v)
         return m.word2 == v;
     case CRITERION_WORD3:
         return criterionEntries(CRITERION_WORD3)[static_cast<std::size_t>(v)]
-            == maptables::WORD3_NAMES[(m.word3 - 1) * 5 + m.mapType - 1];
+            == maptables::WORD3_WORDS[maptables::WORD3_INDEX[m.word3 - 1][m.mapType - 1]];
     case CRITERION_LEVEL:
         return m.level == v;
     case CRITERION_NO_ENEMIES:

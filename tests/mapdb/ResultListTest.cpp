@@ -61,7 +61,7 @@ TEST(ResultList, CellsShowTheRegeneratedMap)
         EXPECT_EQ(cell(6), std::to_string(m.floorCount));
         EXPECT_EQ(utf8(cell(7)), maptables::WORD1_NAMES[m.word1]);
         EXPECT_EQ(utf8(cell(8)), maptables::WORD2_NAMES[m.word2]);
-        EXPECT_EQ(utf8(cell(9)), maptables::WORD3_NAMES[(m.word3 - 1) * 5 + m.mapType - 1]);
+        EXPECT_EQ(utf8(cell(9)), maptables::WORD3_WORDS[maptables::WORD3_INDEX[m.word3 - 1][m.mapType - 1]]);
         EXPECT_EQ(cell(10), std::to_string(m.level));
         int total = 0;
         for (int c = 11; c <= 20; ++c) {

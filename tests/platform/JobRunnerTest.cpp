@@ -96,31 +96,46 @@ TEST(JobRunner, RequestStopReachesTheWorkAndDoneStillRuns)
 TEST(JobRunner, StopAndJoinDropsTheResult)
 {
     int done = 0;
-    {
-        JobRunner runner;
-        ASSERT_TRUE(runner.start(
-            [](std::stop_token stop, JobRunner::Progress&) {
-                while (!stop.stop_requested())
-                    std::this_thread::yield();
-            },
-            [&] { ++done; }));
-        runner.stopAndJoin();
-        EXPECT_FALSE(runner.isRunning());
-        QTest::qWait(20);
-        EXPECT_EQ(done, 0);
-    }
-    // Destroying a runner with a running job stops and joins it; nothing is called afterwards.
-    {
-        auto runner = std::make_unique<JobRunner>();
-        ASSERT_TRUE(runner->start(
-            [](std::stop_token stop, JobRunner::Progress&) {
-                while (!stop.stop_requested())
-                    std::this_thread::yield();
-            },
-            [&] { ++done; }));
-        runner.reset();
-    }
-    QTest::qWait(20);
+    JobRunner runner;
+    ASSERT_TRUE(runner.start(
+        [](std::stop_token stop, JobRunner::Progress&) {
+            while (!stop.stop_requested())
+                std::this_thread::yield();
+        },
+        [&] { ++done; }));
+    runner.stopAndJoin();
+    EXPECT_FALSE(runner.isRunning());
+    // The joined worker posted its result before it returned; delivering it calls nothing.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(done, 0);
+}
+
+TEST(JobRunner, DestroyingTheRunnerStopsAndJoinsTheJob)
+{
+    int done = 0;
+    std::atomic<bool> stopSeen { false };
+    std::atomic<bool> workReturned { false };
+    auto runner = std::make_unique<JobRunner>();
+    ASSERT_TRUE(runner->start(
+        [&](std::stop_token stop, JobRunner::Progress& progress) {
+            while (!stop.stop_requested())
+                std::this_thread::yield();
+            stopSeen = true;
+            // Some work after the stop: the runner must wait for it, counter and all.
+            for (int i = 0; i < 10000; ++i) {
+                progress.fetch_add(1, std::memory_order_relaxed);
+                std::this_thread::yield();
+            }
+            workReturned = true;
+        },
+        [&] { ++done; }));
+    runner.reset();
+    EXPECT_TRUE(stopSeen);
+    EXPECT_TRUE(workReturned);
+    // Nothing is called afterwards.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
     EXPECT_EQ(done, 0);
 }
 

@@ -49,7 +49,7 @@ TEST_F(RegularFile, ReadsARegularFileWholeOrUpToALimit)
     std::ofstream(path, std::ios::binary) << std::string("[list]\r\nITEM=a\0b\r\n", 18);
     EXPECT_EQ(fileutil::readRegularFile(path), std::string("[list]\r\nITEM=a\0b\r\n", 18));
     EXPECT_EQ(fileutil::readRegularFile(path, 6), "[list]");
-    std::ofstream(m_dir / "empty.ini");
+    std::ofstream(m_dir / "empty.ini").close();
     EXPECT_EQ(fileutil::readRegularFile(m_dir / "empty.ini"), "");
 }
 

@@ -1091,6 +1091,10 @@ TEST_F(VantrelFormTest, ASearchDisablesWhatItConflictsWithAndCanBeStopped)
     ASSERT_TRUE(finished.wait(60000));
     EXPECT_FALSE(form->isBusy());
     EXPECT_TRUE(form->Button2->isEnabled());
+    // The search ended because it was stopped, and says so.
+    EXPECT_TRUE(form->statusText().endsWith(QStringLiteral("個の結果で中断"))) << form->statusText().toStdString();
+    EXPECT_TRUE(form->RichEdit1->toPlainText().endsWith(QStringLiteral("検索を中断しました。")))
+        << form->RichEdit1->toPlainText().toStdString();
 }
 
 TEST_F(VantrelFormTest, AMapFileLoadedAndSavedUnchangedComesBackByteForByte)

@@ -1,9 +1,12 @@
 #include "shopsearch/ActionList.h"
 
+#include "ReferenceActions.h"
+
 #include "platform/TextCodec.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <string>
@@ -86,22 +89,37 @@ TEST(ActionList, TriplesAndTheExcludedInnPair)
             << label;
 }
 
-TEST(ActionList, EntryCountsOfKnownSettings)
+TEST(ActionList, HoldsEverySequenceOnceForLargeSettings)
 {
-    struct Case
-    {
-        SearchSettings s;
-        std::size_t size;
-    };
+    // Every sequence the plain enumeration writes, each once, and nothing else.
     SearchSettings big = settings(20, 4, true, true, true);
     SearchSettings rare = settings(10, 4, true, true, true);
-    const Case cases[] = {
-        { SearchSettings {}, 86 }, // the window's start settings
-        { big, 200'061 },
-        { rare, 12'856 },
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(built(c.s).size(), c.size);
+    SearchSettings threeKinds = settings(9, 3, false, true, true);
+    threeKinds.guestFirst = 1;
+    threeKinds.guestLast = 2;
+    for (const SearchSettings& s : { big, rare, threeKinds }) {
+        SCOPED_TRACE(s.maxActions);
+        Listing actual = listing(built(s));
+        std::vector<reference::Entry> expected = reference::allSequences(s);
+        std::sort(actual.begin(), actual.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(actual.size(), expected.size());
+        EXPECT_TRUE(actual == expected);
+    }
+}
+
+TEST(ActionList, WithoutRepeatedOffsetsEveryOffsetIsListedOnce)
+{
+    // The window's start settings, and larger ones: one entry per distinct offset.
+    SearchSettings larger = settings(8, 3, true, true, false);
+    for (const SearchSettings& s : { SearchSettings {}, larger }) {
+        SearchSettings all = s;
+        all.sameOffsets = true;
+        std::set<int> offsets;
+        for (const auto& [label, offset] : reference::allSequences(all))
+            offsets.insert(offset);
+        EXPECT_EQ(built(s).size(), offsets.size());
+    }
 }
 
 TEST(ActionList, OneKindOnlyGivesSingles)
@@ -128,7 +146,7 @@ int offsetOfLabel(std::string label, int* totalActions)
         { "夜出入り", 59 }, { "昼出入り", 62 } };
     static const std::map<std::string, int> digits { { "２", 2 }, { "３", 3 }, { "４", 4 }, { "５", 5 }, { "６", 6 },
         { "７", 7 }, { "８", 8 }, { "９", 9 } };
-    auto countOf = [&](std::string rest) {
+    auto countOf = [&](const std::string& rest) {
         if (rest.empty())
             return 1;
         if (digits.count(rest))

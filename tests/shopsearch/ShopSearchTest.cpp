@@ -1,5 +1,6 @@
 #include "shopsearch/ShopSearch.h"
 
+#include "ReferenceActions.h"
 #include "ReferenceSearch.h"
 
 #include "platform/TextCodec.h"
@@ -24,7 +25,7 @@ std::vector<std::string> productNames(int n)
     return names;
 }
 
-SearchInput inputFor(std::vector<std::uint32_t> seeds, int products, std::vector<std::uint32_t> wanted)
+SearchInput inputFor(const std::vector<std::uint32_t>& seeds, int products, std::vector<std::uint32_t> wanted)
 {
     SearchInput in;
     for (std::uint32_t s : seeds) {
@@ -277,9 +278,12 @@ TEST(ShopSearch, CombinedHitsInTheReport)
 
 TEST(ShopSearch, RareHitCaseTriesEveryCandidateAndFindsNothing)
 {
-    const SearchResult r = runShopSearch(rareHitInput());
-    EXPECT_EQ(r.actions.size(), 12'856u);
-    EXPECT_EQ(r.candidatesTried, 128'560u);
+    const SearchInput in = rareHitInput();
+    const SearchResult r = runShopSearch(in);
+    // Every action (same offsets kept) on every map.
+    const std::size_t actions = reference::allSequences(in.settings).size();
+    EXPECT_EQ(r.actions.size(), actions);
+    EXPECT_EQ(r.candidatesTried, actions * in.mapSeeds.size());
     EXPECT_EQ(r.outcome, SearchOutcome::NoHit);
     EXPECT_EQ(u8(r.status), "該当なし");
     EXPECT_EQ(plainTexts(r), std::vector<std::string> { "見つかりませんでした。" });

@@ -28,8 +28,10 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QStatusBar>
 #include <QTableView>
 #include <QTest>
@@ -65,9 +67,17 @@ protected:
     // A search or a rebuild hands its result back through the event loop.
     void waitUntilIdle()
     {
-        for (int i = 0; i < 30000 && window.isBusy(); ++i)
-            QTest::qWait(1);
+        if (window.isBusy()) {
+            QSignalSpy idle(&window, &MainWindow::becameIdle);
+            ASSERT_TRUE(idle.wait(300000));
+        }
         ASSERT_FALSE(window.isBusy());
+    }
+
+    // The rebuild's progress dialog while it is open.
+    BuildProgressDialog* progressDialog() const
+    {
+        return qobject_cast<BuildProgressDialog*>(QApplication::activeModalWidget());
     }
 
     void search()
@@ -355,7 +365,9 @@ TEST_F(MainWindowTest, EscapeStopsARunningSearchWhileTheWindowIsDisabled)
     EXPECT_FALSE(dialog()->isEnabled());
     EXPECT_FALSE(window.rebuildAction()->isEnabled());
     EXPECT_FALSE(window.csvAction()->isEnabled());
-    QTest::qWait(20);
+    // The scan holds until it is stopped: whatever the event loop has to deliver, the window
+    // stays busy.
+    QCoreApplication::processEvents();
     EXPECT_TRUE(window.isBusy());
 
     QTest::keyClick(&window, Qt::Key_Escape);
@@ -380,7 +392,9 @@ TEST_F(MainWindowTest, ClosingTheWindowStopsTheSearchAndDropsItsResult)
     EXPECT_TRUE(window.close());
     // The worker has been stopped and joined by the time close returns.
     EXPECT_TRUE(stopSeen);
-    QTest::qWait(20);
+    // The joined worker has posted whatever it was going to post; delivering it changes nothing.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
     EXPECT_EQ(report(), "before");
     EXPECT_EQ(model()->rowCount(), 0);
 }
@@ -640,30 +654,28 @@ TEST_F(MainWindowTest, TheSortedColumnShowsItsDirectionInTheHeader)
 
 TEST_F(EmptyDatabaseWindowTest, CancelledRebuildWritesNothingAndChangesNothing)
 {
-    QString title, counter, cancelText;
-    bool modal = false;
-    QTimer::singleShot(0, [&] {
-        auto* progress = qobject_cast<BuildProgressDialog*>(QApplication::activeModalWidget());
-        if (progress == nullptr)
-            return;
-        title = progress->windowTitle();
-        counter = progress->counterText();
-        cancelText = progress->cancelButton()->text();
-        modal = progress->isModal();
-        // The window link waits while the build runs.
-        EXPECT_TRUE(link.busy());
-        QTest::keyClick(progress, Qt::Key_Escape);
-    });
+    // The menu command returns at once with the window-modal progress dialog open.
     window.rebuildAction()->trigger();
-    EXPECT_EQ(title, QStringLiteral("データベース作成"));
-    EXPECT_EQ(counter, QStringLiteral("00000/C0000"));
-    EXPECT_EQ(cancelText, QStringLiteral("中止"));
-    EXPECT_TRUE(modal);
+    BuildProgressDialog* progress = progressDialog();
+    ASSERT_NE(progress, nullptr);
+    EXPECT_EQ(progress->windowTitle(), QStringLiteral("データベース作成"));
+    EXPECT_EQ(progress->counterText(), QStringLiteral("00000/C0000"));
+    EXPECT_EQ(progress->cancelButton()->text(), QStringLiteral("中止"));
+    EXPECT_EQ(progress->windowModality(), Qt::WindowModal);
+    EXPECT_EQ(progress->parentWidget(), &window);
+    // The window link waits while the build runs.
+    EXPECT_TRUE(window.isBusy());
+    EXPECT_TRUE(link.busy());
+    QTest::keyClick(progress, Qt::Key_Escape);
+    waitUntilIdle();
+    EXPECT_EQ(progressDialog(), nullptr);
     EXPECT_FALSE(link.busy());
     EXPECT_FALSE(m_db->isLoaded());
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "mapdata.bin"));
     EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
     EXPECT_TRUE(window.statusText().contains(QStringLiteral("中止"))) << window.statusText().toStdString();
+    EXPECT_TRUE(window.statusText().contains(QStringLiteral("何も保存していません")))
+        << window.statusText().toStdString();
     search();
     EXPECT_EQ(report(), cp932("mapdata.binがありません。\n"));
 }
@@ -744,9 +756,15 @@ TEST_F(MainWindowTest, ALoadedDatabaseLeavesTheStatusLineEmpty) { EXPECT_TRUE(wi
 
 TEST_F(EmptyDatabaseWindowTest, ACompletedRebuildSavesTheDatabaseAndSaysMapsAndSeconds)
 {
-    // The progress dialog closes by itself once the build is done.
     window.rebuildAction()->trigger();
-    EXPECT_FALSE(window.isBusy());
+    QPointer<BuildProgressDialog> progress = progressDialog();
+    ASSERT_FALSE(progress.isNull());
+    // The dialog is closed by the job's result, after it has shown the last count.
+    QString counterWhenClosed;
+    QObject::connect(progress, &QDialog::accepted, [&] { counterWhenClosed = progress->counterText(); });
+    waitUntilIdle();
+    EXPECT_EQ(counterWhenClosed, QStringLiteral("C0000/C0000"));
+    EXPECT_TRUE(progress.isNull() || !progress->isVisible());
     EXPECT_TRUE(m_db->isLoaded());
     EXPECT_EQ(std::filesystem::file_size(dir.path() / "mapdata.bin"), mapdb::MAPDB_FILE_SIZE);
     const QString status = window.statusText();
@@ -869,7 +887,7 @@ QString answerQuestion(const QString& button)
     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
     if (box == nullptr)
         return {};
-    const QString text = box->text();
+    QString text = box->text();
     for (QAbstractButton* b : box->buttons()) {
         if (b->text() == button) {
             b->click();
@@ -883,77 +901,68 @@ QString answerQuestion(const QString& button)
 
 TEST_F(EmptyDatabaseWindowTest, TheOfferToBuildTheMissingDatabaseAsksOnce)
 {
-    QString asked;
-    QTimer::singleShot(0, [&] { asked = answerQuestion(QStringLiteral("いいえ")); });
-    EXPECT_FALSE(window.offerToBuildMissingDatabase());
+    // The question is window-modal and open when the call returns.
+    EXPECT_TRUE(window.offerToBuildMissingDatabase());
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->windowModality(), Qt::WindowModal);
+    const QString asked = answerQuestion(QStringLiteral("いいえ"));
     EXPECT_TRUE(asked.contains(QStringLiteral("mapdata.bin"))) << asked.toStdString();
     EXPECT_TRUE(asked.contains(QStringLiteral("作成しますか"))) << asked.toStdString();
     // The build takes seconds on two cores, not tens of seconds; the status line says the same.
     EXPECT_FALSE(asked.contains(QStringLiteral("数十秒"))) << asked.toStdString();
     EXPECT_TRUE(asked.contains(QStringLiteral("数秒"))) << asked.toStdString();
     EXPECT_FALSE(window.statusText().contains(QStringLiteral("数十秒"))) << window.statusText().toStdString();
+    EXPECT_FALSE(window.isBusy());
     EXPECT_FALSE(m_db->isLoaded());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     // A second call asks nothing.
-    bool askedAgain = false;
-    QTimer::singleShot(0, [&] { askedAgain = !answerQuestion(QStringLiteral("いいえ")).isEmpty(); });
     EXPECT_FALSE(window.offerToBuildMissingDatabase());
-    QTest::qWait(10);
-    EXPECT_FALSE(askedAgain);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
 TEST_F(EmptyDatabaseWindowTest, YesToTheOfferRunsTheRebuildWithItsProgressAndCancel)
 {
-    QString progressTitle;
-    QTimer::singleShot(0, [&] {
-        // After yes, the rebuild's progress dialog opens; cancel it.
-        QTimer::singleShot(0, [&] {
-            auto* progress = qobject_cast<BuildProgressDialog*>(QApplication::activeModalWidget());
-            if (progress == nullptr)
-                return;
-            progressTitle = progress->windowTitle();
-            EXPECT_TRUE(window.isBusy());
-            QTest::mouseClick(progress->cancelButton(), Qt::LeftButton);
-        });
-        answerQuestion(QStringLiteral("はい"));
-    });
-    EXPECT_TRUE(window.offerToBuildMissingDatabase());
-    EXPECT_EQ(progressTitle, QStringLiteral("データベース作成"));
-    EXPECT_FALSE(window.isBusy());
+    ASSERT_TRUE(window.offerToBuildMissingDatabase());
+    answerQuestion(QStringLiteral("はい"));
+    // After yes, the rebuild's progress dialog is open; cancel it.
+    BuildProgressDialog* progress = progressDialog();
+    ASSERT_NE(progress, nullptr);
+    EXPECT_EQ(progress->windowTitle(), QStringLiteral("データベース作成"));
+    EXPECT_TRUE(window.isBusy());
+    QTest::mouseClick(progress->cancelButton(), Qt::LeftButton);
+    waitUntilIdle();
     EXPECT_FALSE(m_db->isLoaded());
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
     EXPECT_TRUE(window.statusText().contains(QStringLiteral("中止"))) << window.statusText().toStdString();
 }
 
 TEST_F(MainWindowTest, WithADatabaseNothingIsOffered)
 {
-    bool asked = false;
-    QTimer::singleShot(0, [&] { asked = !answerQuestion(QStringLiteral("いいえ")).isEmpty(); });
     EXPECT_FALSE(window.offerToBuildMissingDatabase());
-    QTest::qWait(10);
-    EXPECT_FALSE(asked);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
-TEST(BuildProgressDialog, ShowsTheCounterAndClosesWhenTheBuildIsDone)
+TEST(BuildProgressDialog, ShowsTheCounterInHexadecimalAndTheBarInWholePercent)
 {
-    std::uint32_t done = 0;
-    bool finished = false;
-    BuildProgressDialog dialog([&] { return done; }, [&] { return finished; });
+    BuildProgressDialog dialog;
     EXPECT_EQ(dialog.counterText(), QStringLiteral("00000/C0000"));
-    done = 0x18000;
-    dialog.tick();
+    EXPECT_EQ(dialog.percent(), 0);
+    dialog.showProgress(0x18000);
     EXPECT_EQ(dialog.counterText(), QStringLiteral("18000/C0000"));
     EXPECT_EQ(dialog.percent(), 12);
-    done = 0xBFFFF;
-    dialog.tick();
+    dialog.showProgress(0xBFFFF);
+    EXPECT_EQ(dialog.counterText(), QStringLiteral("BFFFF/C0000"));
     EXPECT_EQ(dialog.percent(), 99);
-    finished = true;
-    dialog.tick();
-    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    dialog.showProgress(0xC0000);
+    EXPECT_EQ(dialog.counterText(), QStringLiteral("C0000/C0000"));
+    EXPECT_EQ(dialog.percent(), 100);
     EXPECT_FALSE(dialog.cancelled());
 }
 
 TEST(BuildProgressDialog, CancelButtonCancels)
 {
-    BuildProgressDialog dialog([] { return 0u; }, [] { return false; });
+    BuildProgressDialog dialog;
     dialog.show();
     QTest::mouseClick(dialog.cancelButton(), Qt::LeftButton);
     EXPECT_TRUE(dialog.cancelled());
