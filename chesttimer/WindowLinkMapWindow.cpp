@@ -9,8 +9,8 @@
 
 using chesttimer::LinkWindowId;
 
-WindowLinkMapWindow::WindowLinkMapWindow(std::filesystem::path programDirectory)
-    : m_program(std::move(programDirectory) / chesttimer::MAP_PROGRAM_NAME)
+WindowLinkMapWindow::WindowLinkMapWindow(const std::filesystem::path& programDirectory)
+    : m_program(programDirectory / chesttimer::MAP_PROGRAM_NAME)
 {
 }
 

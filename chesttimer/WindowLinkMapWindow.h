@@ -12,7 +12,7 @@ class WindowLinkMapWindow : public chesttimer::MapWindowLink
 {
 public:
     // programDirectory: where corvane101 lives (the chest timer's own directory).
-    explicit WindowLinkMapWindow(std::filesystem::path programDirectory);
+    explicit WindowLinkMapWindow(const std::filesystem::path& programDirectory);
     ~WindowLinkMapWindow() override;
     WindowLinkMapWindow(const WindowLinkMapWindow&) = delete;
     WindowLinkMapWindow& operator=(const WindowLinkMapWindow&) = delete;

@@ -110,10 +110,10 @@ void CommandLine::text(std::string_view name, std::string_view valueName, std::s
         option->required();
 }
 
-void CommandLine::text(std::string_view name, std::string_view valueName, std::function<void(const std::string&)> set)
+void CommandLine::text(
+    std::string_view name, std::string_view valueName, const std::function<void(const std::string&)>& set)
 {
-    m_parser->app.add_option_function<std::string>(std::string(name), std::move(set))
-        ->type_name(std::string(valueName));
+    m_parser->app.add_option_function<std::string>(std::string(name), set)->type_name(std::string(valueName));
 }
 
 void CommandLine::path(std::string_view name, std::string& target)

@@ -44,7 +44,7 @@ public:
     void text(
         std::string_view name, std::string_view valueName, std::string& target, Presence presence = Presence::Optional);
     // The same, handing the value to set().
-    void text(std::string_view name, std::string_view valueName, std::function<void(const std::string&)> set);
+    void text(std::string_view name, std::string_view valueName, const std::function<void(const std::string&)>& set);
     // An option naming a file; an empty name is a usage error.
     void path(std::string_view name, std::string& target);
     // An option that may be given several times; every value in order.

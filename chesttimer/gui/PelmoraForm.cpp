@@ -36,9 +36,9 @@
 
 using namespace chesttimer;
 
-namespace {
+using codec::fromUtf8;
 
-QString fromUtf8(std::string_view utf8) { return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())); }
+namespace {
 
 // The empty frame MapMemo shows before the first map: a 16 x 16 wall.
 QString initialMapFrame()

@@ -59,7 +59,7 @@ QSize dialogMinimumSize(const QueryDialog& dialog)
 QString saveFailureText(const std::filesystem::path& path, const fileutil::SaveResult& saved)
 {
     return QStringLiteral("%1 には保存できませんでした（%2）。")
-        .arg(QString::fromStdString(path.string()), QString::fromLocal8Bit(saved.reason().c_str()));
+        .arg(QString::fromStdString(path.string()), codec::fromSystemText(saved.reason()));
 }
 
 }

@@ -44,9 +44,9 @@
 #include <ctime>
 #include <exception>
 
-namespace {
+using codec::fromUtf8;
 
-QString fromUtf8(std::string_view utf8) { return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())); }
+namespace {
 
 // "ＭＳ Ｐゴシック" and "ＭＳ ゴシック" of the form, with the proportional and the fixed-pitch
 // faces of the installed Japanese Gothic family.
@@ -549,9 +549,9 @@ void TForm1::FormClose()
     if (!saved) {
         qCWarning(lcVantrel) << "the product list was not written to" << m_options.iniPath.c_str() << ":"
                              << saved.reason().c_str();
-        m_options.showMessage(QStringLiteral("ファイル %1 に書き込めません。\n%2")
-                                  .arg(QString::fromStdString(m_options.iniPath.string()),
-                                      QString::fromLocal8Bit(saved.reason().c_str())),
+        m_options.showMessage(
+            QStringLiteral("ファイル %1 に書き込めません。\n%2")
+                .arg(QString::fromStdString(m_options.iniPath.string()), codec::fromSystemText(saved.reason())),
             QStringLiteral("Vantrel"));
     }
 }
@@ -620,8 +620,8 @@ bool TForm1::saveMapListTo(const QString& fileName)
     const std::string text = mapListText();
     const fileutil::SaveResult saved = shopplanner::saveMapFile(fileName.toStdString(), text);
     if (!saved) {
-        m_options.showMessage(QStringLiteral("ファイル %1 に書き込めません。\n%2")
-                                  .arg(fileName, QString::fromLocal8Bit(saved.reason().c_str())),
+        m_options.showMessage(
+            QStringLiteral("ファイル %1 に書き込めません。\n%2").arg(fileName, codec::fromSystemText(saved.reason())),
             QStringLiteral("Vantrel"));
         return false;
     }
@@ -810,7 +810,7 @@ void TForm1::pageFileDone(const PageFileOutcome& outcome)
         const QString why = read.error == Error::TooLarge
             ? fromUtf8(shopplanner::pageMaxBytesText()) + QStringLiteral(" を超えています")
             : read.systemError == EINVAL ? QStringLiteral("通常のファイルではありません")
-                                         : QString::fromLocal8Bit(std::strerror(read.systemError));
+                                         : codec::fromSystemText(std::strerror(read.systemError));
         setStatus(QStringLiteral("%1 を読み込めません（%2）").arg(m_pageFileName, why));
     } else if (outcome.page.problem != shopplanner::PageProblem::None) {
         setStatus(fromUtf8(shopplanner::pageProblemText(
@@ -912,7 +912,7 @@ void TForm1::GetButtonClick()
             }
             return outcome;
         },
-        [this](FetchOutcome outcome) { fetchDone(std::move(outcome)); });
+        [this](const FetchOutcome& outcome) { fetchDone(outcome); });
     if (started)
         setJob(Job::Fetch);
 }
@@ -927,7 +927,7 @@ void TForm1::showFetchElapsed()
         m_fetchUrl + fromUtf8(shopplanner::FETCH_CONNECTING_SUFFIX_UTF8) + QStringLiteral(" (%1秒)").arg(seconds));
 }
 
-void TForm1::fetchDone(FetchOutcome outcome)
+void TForm1::fetchDone(const FetchOutcome& outcome)
 {
     setJob(Job::None);
     const shopplanner::FetchResult& fetch = outcome.fetch;
@@ -1057,7 +1057,7 @@ void TForm1::Button6Click()
     m_search = runner;
     const bool started = m_jobs.start([runner, input = searchInput()](std::stop_token stop,
                                           JobRunner::Progress& progress) { return runner->run(input, stop, progress); },
-        [this](SearchRunner::Finished finished) { searchDone(finished.result, finished.error); });
+        [this](const SearchRunner::Finished& finished) { searchDone(finished.result, finished.error); });
     if (started)
         setJob(Job::Search);
 }
@@ -1079,7 +1079,7 @@ void TForm1::searchDone(const std::optional<shop::SearchResult>& result, const s
     m_search.reset();
     setJob(Job::None);
     if (!error.empty())
-        m_options.showMessage(QString::fromLocal8Bit(error.c_str()), QStringLiteral("Vantrel"));
+        m_options.showMessage(codec::fromSystemText(error), QStringLiteral("Vantrel"));
     else if (result && result->scrollToTop)
         scrollResultTo(false);
     emit jobFinished();

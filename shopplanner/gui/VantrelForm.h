@@ -195,7 +195,7 @@ private:
     void setJob(Job job);
     void updateCommands();
     void showFetchElapsed();
-    void fetchDone(FetchOutcome outcome);
+    void fetchDone(const FetchOutcome& outcome);
     void pageFileDone(const PageFileOutcome& outcome);
     // A fetch or a page file is about to replace the product list.
     bool replacingList() const { return m_job == Job::Fetch || m_job == Job::PageFile; }
