@@ -307,8 +307,8 @@ TEST(PageEncoding, DecidedAsBrowsersDecide)
     const Case cases[] = {
         { "nothing declared", "<html><h3>x</h3>", "", "Shift_JIS", 0 },
         { "utf-8 bom", "\xEF\xBB\xBF<meta charset=shift_jis>", "text/html; charset=Shift_JIS", "UTF-8", 3 },
-        { "utf-16le bom", "\xFF\xFE<\0", "", "UTF-16LE", 2 },
-        { "utf-16be bom", "\xFE\xFF\0<", "", "UTF-16BE", 2 },
+        { "utf-16le bom", std::string("\xFF\xFE<\0", 4), "", "UTF-16LE", 2 },
+        { "utf-16be bom", std::string("\xFE\xFF\0<", 4), "", "UTF-16BE", 2 },
         { "header first", "<meta charset=\"shift_jis\">", "text/html; charset=\"utf-8\"", "UTF-8", 0 },
         { "header without charset", "<meta charset=utf-8>", "text/html", "UTF-8", 0 },
         { "header with an unknown label", "<meta charset=utf-8>", "text/html; charset=klingon", "UTF-8", 0 },
