@@ -31,7 +31,7 @@ namespace {
 
 }
 
-PageFileRead readPageFile(const std::filesystem::path& path, platform::StopFlag stop)
+PageFileRead readPageFile(const std::filesystem::path& path, const platform::StopFlag& stop)
 {
     const FileDescriptor file { fileutil::openRegularFile(path) };
     if (file.fd < 0)

@@ -48,7 +48,7 @@ struct PageFileRead
 // Reads a saved page, at most PAGE_MAX_BYTES of it: a larger file is refused whole. Only a
 // regular file is read, so that a FIFO cannot hold the reader; a stop request ends the read
 // between two blocks.
-[[nodiscard]] PageFileRead readPageFile(const std::filesystem::path& path, platform::StopFlag stop = {});
+[[nodiscard]] PageFileRead readPageFile(const std::filesystem::path& path, const platform::StopFlag& stop = {});
 
 // Why a page gives no product list. Such a page changes nothing: the list, its ticks, title
 // and expiry stay as they were, and the status says what came.

@@ -449,6 +449,8 @@ TEST_F(ChestSessionTest, FinderChoiceMarksTheTargetsChestOnTheFloor)
             = std::find_if(lines.begin(), lines.end(), [](const FinderLine& line) { return line.column != 1; });
         if (other == lines.end())
             continue;
+        // A copy: choosing a line may rebuild the finder's list.
+        // NOLINTNEXTLINE(performance-unnecessary-copy-initialization)
         const FinderLine chosen = *other;
         ASSERT_TRUE(session.chooseFinderLine(static_cast<int>(other - lines.begin())));
         EXPECT_EQ(session.target(), (CountdownTarget { FLOOR8, chosen.seconds, chosen.column }));

@@ -1072,6 +1072,8 @@ TEST_F(PelmoraPanelTest, FinderChoiceMarksItsChestOnTheFloorDrawing)
             = std::find_if(lines.begin(), lines.end(), [](const FinderLine& line) { return line.column != 1; });
         if (other == lines.end())
             continue;
+        // A copy: choosing a line may rebuild the finder's list.
+        // NOLINTNEXTLINE(performance-unnecessary-copy-initialization)
         const FinderLine chosen = *other;
         panel->FinderList->setCurrentRow(static_cast<int>(other - lines.begin()));
         ASSERT_TRUE(form->target().has_value());
