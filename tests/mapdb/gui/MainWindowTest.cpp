@@ -780,6 +780,8 @@ TEST_F(EmptyDatabaseWindowTest, ARebuildThatCannotBeSavedSaysWhyAndLeavesTheFifo
     const std::filesystem::path fifo = dir.path() / "mapdata.bin";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
     window.rebuildAction()->trigger();
+    // The rebuild runs on the job runner; its result arrives once the window is idle again.
+    waitUntilIdle();
     EXPECT_FALSE(window.isBusy());
     // The database built serves this run all the same.
     EXPECT_TRUE(m_db->isLoaded());
