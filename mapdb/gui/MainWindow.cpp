@@ -375,19 +375,28 @@ bool MainWindow::offerToBuildMissingDatabase()
 
 void MainWindow::exportCsv()
 {
-    QFileDialog dialog(this, QString::fromUtf8(mapdb::CSV_DIALOG_TITLE));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setOption(QFileDialog::DontConfirmOverwrite);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setNameFilters({ QString::fromUtf8(mapdb::CSV_FILTER_CSV),
+    // Window-modal and opened without waiting: the chosen name comes back by fileSelected.
+    auto* dialog = new QFileDialog(this, QString::fromUtf8(mapdb::CSV_DIALOG_TITLE));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    dialog->setOption(QFileDialog::DontConfirmOverwrite);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    dialog->setNameFilters({ QString::fromUtf8(mapdb::CSV_FILTER_CSV),
         QString::fromUtf8(mapdb::CSV_FILTER_ALL) + QStringLiteral(" (*)") });
-    dialog.selectNameFilter(QString::fromUtf8(mapdb::CSV_FILTER_CSV));
-    dialog.setDefaultSuffix(QString::fromUtf8(mapdb::CSV_DEFAULT_EXTENSION));
-    dialog.selectFile(QString::fromUtf8(mapdb::CSV_INITIAL_NAME));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    dialog->selectNameFilter(QString::fromUtf8(mapdb::CSV_FILTER_CSV));
+    dialog->setDefaultSuffix(QString::fromUtf8(mapdb::CSV_DEFAULT_EXTENSION));
+    dialog->selectFile(QString::fromUtf8(mapdb::CSV_INITIAL_NAME));
+    connect(dialog, &QFileDialog::fileSelected, this, [this](const QString& file) { saveCsvTo(file); });
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->open();
+}
+
+void MainWindow::saveCsvTo(const QString& file)
+{
+    if (file.isEmpty())
         return;
-    const std::filesystem::path path = dialog.selectedFiles().constFirst().toStdString();
+    const std::filesystem::path path = file.toStdString();
     // Nothing is written when the file cannot be saved; the status line says why.
     if (const fileutil::SaveResult saved = writeSelectedRows(path); !saved) {
         qCWarning(lcCorvane101, "could not write the CSV file %s: %s", path.c_str(), saved.reason().c_str());

@@ -69,6 +69,7 @@ public:
     // The menu command "選択範囲をCSVで保存": asks for a file, then writes the selected rows; a
     // file that cannot be saved is named on the status line with the system's reason.
     void exportCsv();
+    void saveCsvTo(const QString& file);
     // The selected rows, top to bottom, as CSV into path. A failure wrote nothing and says why.
     [[nodiscard]] fileutil::SaveResult writeSelectedRows(const std::filesystem::path& path) const;
 

@@ -521,6 +521,8 @@ TEST_F(MainWindowTest, CsvMenuCommandAsksWithTheSaveDialog)
         static_cast<QDialog*>(fileDialog)->accept();
     });
     window.csvAction()->trigger();
+    // The dialog opens without waiting; its answer is given once the events run.
+    QCoreApplication::processEvents();
     EXPECT_EQ(title, QStringLiteral("選択範囲をCsv形式で保存"));
     ASSERT_EQ(filters.size(), 2);
     EXPECT_EQ(filters[0], QStringLiteral("Csv Files(*.csv)"));
@@ -547,6 +549,8 @@ TEST_F(MainWindowTest, ACsvFileThatCannotBeSavedIsNamedOnTheStatusLineWithTheRea
         static_cast<QDialog*>(fileDialog)->accept();
     });
     window.csvAction()->trigger();
+    // The dialog opens without waiting; its answer is given once the events run.
+    QCoreApplication::processEvents();
     const QString status = window.statusText();
     EXPECT_TRUE(status.contains(QString::fromStdString(fifo.string()))) << status.toStdString();
     EXPECT_TRUE(status.contains(QStringLiteral("保存できませんでした"))) << status.toStdString();
