@@ -604,15 +604,20 @@ bool TForm1::loadMapListFrom(const QString& fileName)
 
 void TForm1::Button4Click()
 {
-    QFileDialog dialog(this, QString(), QString(), MAP_FILE_FILTER);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setOptions(QFileDialog::HideNameFilterDetails | QFileDialog::DontConfirmOverwrite);
+    // Window-modal and opened without waiting: the chosen name comes back by fileSelected.
+    auto* dialog = new QFileDialog(this, QString(), QString(), MAP_FILE_FILTER);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    dialog->setOptions(QFileDialog::HideNameFilterDetails | QFileDialog::DontConfirmOverwrite);
     if (!m_lastOpenedFile.isEmpty())
-        dialog.selectFile(m_lastOpenedFile);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return;
-    (void)saveMapListTo(dialog.selectedFiles().constFirst()); // a failure has been shown
+        dialog->selectFile(m_lastOpenedFile);
+    connect(dialog, &QFileDialog::fileSelected, this, [this](const QString& file) {
+        if (!file.isEmpty())
+            (void)saveMapListTo(file); // a failure has been shown
+    });
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->open();
 }
 
 bool TForm1::saveMapListTo(const QString& fileName)

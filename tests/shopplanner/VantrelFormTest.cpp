@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -222,6 +223,24 @@ TEST_F(VantrelFormTest, MapDatabaseReadOnceAtStart)
     // Read once: a later change of the file does not reach the running window.
     std::filesystem::remove(mapDataPath());
     EXPECT_EQ(form->searchInput().mapLabels[2], sj("はかなき魔神の地図Lv42/ロッカー"));
+}
+
+// 保存 opens its save dialog window-modal and returns at once; the map list is written when
+// the dialog hands back the chosen name.
+TEST_F(VantrelFormTest, SaveButtonWritesTheMapListWhenTheDialogAnswers)
+{
+    auto form = makeForm();
+    form->show();
+    form->Memo2->setPlainText(QStringLiteral("B7,3CA2,ロッカー"));
+    form->Button4->click();
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->windowModality(), Qt::WindowModal);
+    EXPECT_FALSE(std::filesystem::exists(m_dir / "saved.txt"));
+    dialog->selectFile(QString::fromStdString((m_dir / "saved.txt").string()));
+    static_cast<QDialog*>(dialog)->accept();
+    EXPECT_EQ(testsupport::readFile(m_dir / "saved.txt"), sj("B7,3CA2,ロッカー"));
+    EXPECT_FALSE(form->mapListChanged());
 }
 
 TEST_F(VantrelFormTest, NEditSwitchesTheOffsetSearch)
