@@ -105,6 +105,27 @@ UpDownEdit* makeEdit(const shopplanner::NumericSetting& setting, QWidget* parent
     return edit;
 }
 
+// Opens a file dialog window-modal without waiting; chosen(name) runs on the window's thread
+// once the player has picked a file, and not at all when the dialog is cancelled.
+template <class Chosen>
+void openFileDialog(QWidget* parent, QFileDialog::AcceptMode mode, const QString& title, const QString& file,
+    const QString& filter, QFileDialog::Options options, Chosen chosen)
+{
+    auto* dialog = new QFileDialog(parent, title, QString(), filter);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setAcceptMode(mode);
+    dialog->setFileMode(mode == QFileDialog::AcceptSave ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dialog->setOptions(options);
+    if (!file.isEmpty())
+        dialog->selectFile(file);
+    QObject::connect(dialog, &QFileDialog::fileSelected, parent, [chosen = std::move(chosen)](const QString& name) {
+        if (!name.isEmpty())
+            chosen(name);
+    });
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->open();
+}
+
 }
 
 TForm1::TForm1(Options options, QWidget* parent)
@@ -581,12 +602,11 @@ void TForm1::Button1Click()
         && !m_options.confirm(QStringLiteral("地図情報が変更されています。新しい地図ファイルを開いていいですか？"),
             QStringLiteral("消失の確認")))
         return;
-    const QString fileName = QFileDialog::getOpenFileName(
-        this, QString(), m_lastOpenedFile, MAP_FILE_FILTER, nullptr, QFileDialog::HideNameFilterDetails);
-    if (fileName.isEmpty())
-        return;
-    m_lastOpenedFile = fileName;
-    (void)loadMapListFrom(fileName); // a failure has been shown
+    openFileDialog(this, QFileDialog::AcceptOpen, QString(), m_lastOpenedFile, MAP_FILE_FILTER,
+        QFileDialog::HideNameFilterDetails, [this](const QString& fileName) {
+            m_lastOpenedFile = fileName;
+            (void)loadMapListFrom(fileName); // a failure has been shown
+        });
 }
 
 bool TForm1::loadMapListFrom(const QString& fileName)
@@ -604,20 +624,9 @@ bool TForm1::loadMapListFrom(const QString& fileName)
 
 void TForm1::Button4Click()
 {
-    // Window-modal and opened without waiting: the chosen name comes back by fileSelected.
-    auto* dialog = new QFileDialog(this, QString(), QString(), MAP_FILE_FILTER);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setAcceptMode(QFileDialog::AcceptSave);
-    dialog->setFileMode(QFileDialog::AnyFile);
-    dialog->setOptions(QFileDialog::HideNameFilterDetails | QFileDialog::DontConfirmOverwrite);
-    if (!m_lastOpenedFile.isEmpty())
-        dialog->selectFile(m_lastOpenedFile);
-    connect(dialog, &QFileDialog::fileSelected, this, [this](const QString& file) {
-        if (!file.isEmpty())
-            (void)saveMapListTo(file); // a failure has been shown
-    });
-    dialog->setWindowModality(Qt::WindowModal);
-    dialog->open();
+    openFileDialog(this, QFileDialog::AcceptSave, QString(), m_lastOpenedFile, MAP_FILE_FILTER,
+        QFileDialog::HideNameFilterDetails | QFileDialog::DontConfirmOverwrite,
+        [this](const QString& file) { (void)saveMapListTo(file); }); // a failure has been shown
 }
 
 bool TForm1::saveMapListTo(const QString& fileName)
@@ -768,12 +777,11 @@ bool TForm1::moveProductDown()
 
 void TForm1::OpenPageButtonClick()
 {
-    const QString fileName = QFileDialog::getOpenFileName(this, QStringLiteral("ページを開く"), m_lastPageFile,
-        PAGE_FILE_FILTER, nullptr, QFileDialog::HideNameFilterDetails);
-    if (fileName.isEmpty())
-        return;
-    m_lastPageFile = fileName;
-    (void)openPageFile(fileName);
+    openFileDialog(this, QFileDialog::AcceptOpen, QStringLiteral("ページを開く"), m_lastPageFile, PAGE_FILE_FILTER,
+        QFileDialog::HideNameFilterDetails, [this](const QString& fileName) {
+            m_lastPageFile = fileName;
+            (void)openPageFile(fileName);
+        });
 }
 
 struct TForm1::PageFileOutcome
