@@ -138,13 +138,24 @@ TForm1::TForm1(Options options, QWidget* parent)
         m_options.monotonicClock = [] { return std::chrono::steady_clock::now(); };
     if (!m_options.showMessage) {
         m_options.showMessage = [this](const QString& text, const QString& caption) {
-            QMessageBox::information(isVisible() ? this : nullptr, caption, text);
+            // Window-modal over the window while it is shown; on its own before the window is
+            // shown and while it closes, so that the message outlives it.
+            QWidget* parent = isVisible() && !m_closing ? this : nullptr;
+            auto* box = new QMessageBox(QMessageBox::Information, caption, text, QMessageBox::Ok, parent);
+            box->setAttribute(Qt::WA_DeleteOnClose);
+            box->open();
         };
     }
     if (!m_options.confirm) {
-        m_options.confirm = [this](const QString& text, const QString& caption) {
-            return QMessageBox::question(this, caption, text, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok)
-                == QMessageBox::Ok;
+        m_options.confirm = [this](const QString& text, const QString& caption, std::function<void(bool)> answered) {
+            auto* box
+                = new QMessageBox(QMessageBox::Question, caption, text, QMessageBox::Ok | QMessageBox::Cancel, this);
+            box->setDefaultButton(QMessageBox::Ok);
+            box->setAttribute(Qt::WA_DeleteOnClose);
+            connect(box, &QMessageBox::finished, this, [box, answered = std::move(answered)](int) {
+                answered(box->clickedButton() == box->button(QMessageBox::Ok));
+            });
+            box->open();
         };
     }
 
@@ -556,10 +567,21 @@ void TForm1::showEvent(QShowEvent* event)
 
 bool TForm1::FormCloseQuery()
 {
-    if (!MapListChanged)
+    if (!MapListChanged || m_closeAnswer == CloseAnswer::Ok)
         return true;
-    return m_options.confirm(
-        QStringLiteral("地図情報が変更されています。保存せずに終了しますか？"), QStringLiteral("終了の確認"));
+    if (m_closeAnswer == CloseAnswer::Pending)
+        return false; // the question is on screen already
+    m_closeAnswer = CloseAnswer::Pending;
+    m_askingToClose = true;
+    m_options.confirm(QStringLiteral("地図情報が変更されています。保存せずに終了しますか？"),
+        QStringLiteral("終了の確認"), [this](bool ok) {
+            m_closeAnswer = ok ? CloseAnswer::Ok : CloseAnswer::None;
+            // An answer given later, from the box on screen, closes the window then.
+            if (ok && !m_askingToClose)
+                close();
+        });
+    m_askingToClose = false;
+    return m_closeAnswer == CloseAnswer::Ok;
 }
 
 void TForm1::FormClose()
@@ -586,6 +608,7 @@ void TForm1::closeEvent(QCloseEvent* event)
     // A running fetch or search is stopped and its result dropped.
     m_jobs.stopAndJoin();
     setJob(Job::None);
+    m_closing = true;
     FormClose();
     event->accept();
 }
@@ -598,14 +621,21 @@ std::string TForm1::mapListText() const
 
 void TForm1::Button1Click()
 {
-    if (MapListChanged
-        && !m_options.confirm(QStringLiteral("地図情報が変更されています。新しい地図ファイルを開いていいですか？"),
-            QStringLiteral("消失の確認")))
+    const auto chooseFile = [this] {
+        openFileDialog(this, QFileDialog::AcceptOpen, QString(), m_lastOpenedFile, MAP_FILE_FILTER,
+            QFileDialog::HideNameFilterDetails, [this](const QString& fileName) {
+                m_lastOpenedFile = fileName;
+                (void)loadMapListFrom(fileName); // a failure has been shown
+            });
+    };
+    if (!MapListChanged) {
+        chooseFile();
         return;
-    openFileDialog(this, QFileDialog::AcceptOpen, QString(), m_lastOpenedFile, MAP_FILE_FILTER,
-        QFileDialog::HideNameFilterDetails, [this](const QString& fileName) {
-            m_lastOpenedFile = fileName;
-            (void)loadMapListFrom(fileName); // a failure has been shown
+    }
+    m_options.confirm(QStringLiteral("地図情報が変更されています。新しい地図ファイルを開いていいですか？"),
+        QStringLiteral("消失の確認"), [chooseFile](bool ok) {
+            if (ok)
+                chooseFile();
         });
 }
 

@@ -58,10 +58,12 @@ public:
         std::function<std::int64_t()> clock; // seconds since 1970-01-01 UTC
         // The time since a fetch started, for the seconds shown while it runs.
         std::function<std::chrono::steady_clock::time_point()> monotonicClock;
-        // A message box with an OK button (the map database file at start; file errors).
+        // A message box with an OK button (the map database file at start; file errors), shown
+        // without waiting for it to be closed.
         std::function<void(const QString& text, const QString& caption)> showMessage;
-        // An OK/Cancel question; true for OK.
-        std::function<bool(const QString& text, const QString& caption)> confirm;
+        // An OK/Cancel question, asked without waiting: answered(true) runs once the player
+        // chooses OK, answered(false) on Cancel.
+        std::function<void(const QString& text, const QString& caption, std::function<void(bool)> answered)> confirm;
     };
 
     // Builds the window and runs its start-up (FormCreate).
@@ -215,6 +217,16 @@ private:
     QString m_lastPageFile;
     QString m_pageFileName; // the page file being read, as the status names it
     bool m_sizedToFrame = false;
+    // The question before closing with a changed map list: not asked, on screen, or answered OK.
+    enum class CloseAnswer
+    {
+        None,
+        Pending,
+        Ok,
+    };
+    CloseAnswer m_closeAnswer = CloseAnswer::None;
+    bool m_askingToClose = false; // inside FormCloseQuery's question
+    bool m_closing = false; // the window is closing: a message is shown on its own
     int m_resultLines = 0;
     JobRunner m_jobs;
     Job m_job = Job::None;

@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -82,10 +83,11 @@ protected:
         options.clock = [] { return NOW; };
         options.monotonicClock = [this] { return monotonicNow; };
         options.showMessage = [this](const QString& text, const QString&) { messages << text; };
-        options.confirm = [this](const QString& text, const QString& caption) {
-            questions << caption + QLatin1Char('|') + text;
-            return answer;
-        };
+        options.confirm
+            = [this](const QString& text, const QString& caption, const std::function<void(bool)>& answered) {
+                  questions << caption + QLatin1Char('|') + text;
+                  answered(answer);
+              };
         return std::make_unique<TForm1>(std::move(options));
     }
 
@@ -241,6 +243,37 @@ TEST_F(VantrelFormTest, SaveButtonWritesTheMapListWhenTheDialogAnswers)
     static_cast<QDialog*>(dialog)->accept();
     EXPECT_EQ(testsupport::readFile(m_dir / "saved.txt"), sj("B7,3CA2,ロッカー"));
     EXPECT_FALSE(form->mapListChanged());
+}
+
+// Closing with a changed map list asks without waiting: the close waits for the answer, Cancel
+// keeps the window, OK closes it.
+TEST_F(VantrelFormTest, TheCloseQuestionIsAnsweredFromItsBoxOnScreen)
+{
+    TForm1::Options options;
+    options.mapDataPath = mapDataPath();
+    options.iniPath = iniPath();
+    options.showMessage = [this](const QString& text, const QString&) { messages << text; };
+    TForm1 form(std::move(options)); // the window's own question box
+    form.show();
+    form.Memo2->setPlainText(QStringLiteral("B7,3CA2"));
+    ASSERT_TRUE(form.mapListChanged());
+    const auto answer = [](QMessageBox::StandardButton button) {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->windowModality(), Qt::WindowModal);
+        EXPECT_EQ(box->text(), QStringLiteral("地図情報が変更されています。保存せずに終了しますか？"));
+        box->button(button)->click();
+    };
+    EXPECT_FALSE(form.close());
+    EXPECT_TRUE(form.isVisible());
+    answer(QMessageBox::Cancel);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_FALSE(std::filesystem::exists(iniPath()));
+    EXPECT_FALSE(form.close());
+    answer(QMessageBox::Ok);
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_TRUE(std::filesystem::exists(iniPath()));
 }
 
 TEST_F(VantrelFormTest, NEditSwitchesTheOffsetSearch)
