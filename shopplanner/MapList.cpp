@@ -81,7 +81,11 @@ std::optional<std::string> loadMapFile(const std::filesystem::path& path)
     const std::optional<std::string> read = fileutil::readRegularFile(path);
     if (!read)
         return std::nullopt;
-    const std::string& bytes = *read;
+    return mapFileText(*read);
+}
+
+std::string mapFileText(std::string_view bytes)
+{
     std::string text;
     text.reserve(bytes.size() + bytes.size() / 16);
     for (std::size_t i = 0; i < bytes.size(); ++i) {

@@ -51,6 +51,8 @@ std::string enableLines(std::string_view text);
 
 // Reads a map file and makes every line end CR LF. nullopt when it cannot be read.
 [[nodiscard]] std::optional<std::string> loadMapFile(const std::filesystem::path& path);
+// A map file's bytes with every line end (CR, LF or CR LF) made CR LF, as loadMapFile reads them.
+[[nodiscard]] std::string mapFileText(std::string_view bytes);
 
 // Writes the map list text exactly as given (no line end added), replacing the file
 // atomically (see fileutil::saveFile). On failure the old file is untouched and the result

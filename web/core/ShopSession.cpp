@@ -12,31 +12,9 @@ bool ShopSession::adoptMapImage(std::vector<std::uint8_t> image)
     return m_mapData.loadImage(std::move(image)) == shopplanner::MapData::LoadResult::Loaded;
 }
 
-namespace {
-
-    // The map file's line ends as the desktop reads them: CR, LF and CR LF all become CR LF.
-    std::string withCrLf(std::string_view bytes)
-    {
-        std::string text;
-        text.reserve(bytes.size() + bytes.size() / 16);
-        for (std::size_t i = 0; i < bytes.size(); ++i) {
-            const char ch = bytes[i];
-            if (ch == '\r' || ch == '\n') {
-                text += "\r\n";
-                if (ch == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')
-                    ++i;
-            } else {
-                text += ch;
-            }
-        }
-        return text;
-    }
-
-}
-
 std::string ShopSession::openMapFile(std::string_view bytes)
 {
-    const std::string text = withCrLf(bytes);
+    const std::string text = shopplanner::mapFileText(bytes);
     m_mapLines.clear();
     m_mapLines.keep(text);
     return shopplanner::MapFileLines::toUtf8(text);
