@@ -20,6 +20,16 @@ struct ReportTimeTable
 
     bool shown() const { return start >= 0 && count >= 0 && checked; }
 
+    // Cuts the row count of a shown table to TIME_TABLE_ROWS_MAX (the count box may say more);
+    // whether it was cut.
+    bool capRows()
+    {
+        if (!shown() || count <= TIME_TABLE_ROWS_MAX)
+            return false;
+        count = TIME_TABLE_ROWS_MAX;
+        return true;
+    }
+
     // Reads the two edit texts as "%d" (at most 255 bytes; nothing parsed gives -1).
     static ReportTimeTable fromTexts(std::string_view startText, std::string_view countText, bool checked);
 };

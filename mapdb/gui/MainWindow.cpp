@@ -175,9 +175,7 @@ void MainWindow::generateAndReport(std::uint8_t rank, std::uint32_t seed)
     // gigabytes: the box keeps its text, the report stops at the cap and the status line says so
     // (the report text itself is what pelmora reads, so nothing is added to it).
     const std::int32_t asked = times.count;
-    const bool cut = times.shown() && asked > TIME_TABLE_ROWS_MAX;
-    if (cut)
-        times.count = TIME_TABLE_ROWS_MAX;
+    const bool cut = times.capRows();
     writeMapReport(m_report, *m_map, m_rng, times);
     m_dialog->reportBox()->setCp932Text(m_report);
     if (cut) {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -108,6 +109,31 @@ TEST(MapReport, TimeSettingsReadLikePercentD)
     EXPECT_EQ(t.count, -1);
     EXPECT_FALSE(t.shown());
     EXPECT_TRUE(ReportTimeTable::fromTexts("0", "0", true).shown());
+}
+
+TEST(MapReport, OnlyAShownTableLongerThanTheCapIsCut)
+{
+    struct Case
+    {
+        ReportTimeTable asked;
+        bool cut;
+        std::int32_t count;
+    };
+    const Case cases[] = {
+        { { 2, 1001, true }, true, 1000 },
+        { { 2, 2000000000, true }, true, 1000 },
+        { { 2, 1000, true }, false, 1000 },
+        { { 2, 5, true }, false, 5 },
+        { { 2, 2000000000, false }, false, 2000000000 }, // not shown: nothing is built
+        { { -1, 2000000000, true }, false, 2000000000 },
+    };
+    for (const Case& c : cases) {
+        ReportTimeTable times = c.asked;
+        EXPECT_EQ(times.capRows(), c.cut) << c.asked.start << ' ' << c.asked.count << ' ' << c.asked.checked;
+        EXPECT_EQ(times.count, c.count) << c.asked.start << ' ' << c.asked.count << ' ' << c.asked.checked;
+        EXPECT_EQ(times.start, c.asked.start);
+        EXPECT_EQ(times.checked, c.asked.checked);
+    }
 }
 
 TEST(MapReport, TwoFloorMapHasOnlyTheEmptyChestSummary)

@@ -77,9 +77,7 @@ val mapReport(const std::string& rankText, const std::string& seedText, const st
         return result;
     }
     ReportTimeTable times = ReportTimeTable::fromTexts(startText, countText, checked);
-    const bool cut = times.shown() && times.count > TIME_TABLE_ROWS_MAX;
-    if (cut)
-        times.count = TIME_TABLE_ROWS_MAX;
+    const bool cut = times.capRows();
     ReportState& s = state();
     s.map.generate(s.rng, key.rank, key.seed);
     writeMapReport(s.report, s.map, s.rng, times);
