@@ -11,21 +11,11 @@ namespace {
 
     constexpr int CHEST_ITEM_COUNT = maptables::CHEST_GROUP_START[CHEST_RANK_COUNT];
 
-    bool validFloor(int floorIndex) { return floorIndex >= 0 && floorIndex < CHEST_TIMER_FLOORS; }
-
-    int positionedCount(const ParsedMap& map, int floorIndex)
-    {
-        return std::clamp(map.positionedCount[static_cast<std::size_t>(floorIndex)], 0, CHEST_TIMER_CHESTS);
-    }
-
     // The chest rank of the chest in grid column 1..3 (0 for none).
     int rankInColumn(const ParsedMap& map, int floorIndex, int column)
     {
-        if (!validFloor(floorIndex) || column < 1 || column > positionedCount(map, floorIndex))
-            return 0;
-        const auto f = static_cast<std::size_t>(floorIndex);
-        const int k = map.chestOrder[f][static_cast<std::size_t>(column - 1)];
-        return map.chestRanks[f][static_cast<std::size_t>(k)];
+        const std::optional<std::size_t> k = chestInColumn(map, floorIndex, column);
+        return k ? map.chestRanks[static_cast<std::size_t>(floorIndex)][*k] : 0;
     }
 
     bool groupHolds(int chestRank, std::string_view item)
@@ -77,9 +67,7 @@ bool isChestItem(std::string_view name)
 std::vector<std::string_view> floorItems(const ParsedMap& map, int floorIndex)
 {
     std::vector<std::string_view> items;
-    if (!validFloor(floorIndex))
-        return items;
-    for (int column = 1; column <= positionedCount(map, floorIndex); ++column)
+    for (int column = 1; column <= CHEST_TIMER_CHESTS; ++column)
         addGroup(items, rankInColumn(map, floorIndex, column));
     sortByTable(items);
     return items;
@@ -95,9 +83,6 @@ std::vector<std::string_view> chestItems(const ParsedMap& map, int floorIndex, i
 std::uint64_t forEachFinderHit(GameRng& rng, const ParsedMap& map, std::uint32_t seed, int floorIndex,
     std::string_view item, std::int32_t from, std::uint64_t count, const std::function<void(const FinderHit&)>& onHit)
 {
-    if (!validFloor(floorIndex))
-        return 0;
-    const auto f = static_cast<std::size_t>(floorIndex);
     // Only chests whose group holds the item are predicted at all.
     struct Chest
     {
@@ -108,11 +93,13 @@ std::uint64_t forEachFinderHit(GameRng& rng, const ParsedMap& map, std::uint32_t
     };
     std::array<Chest, CHEST_TIMER_CHESTS> chests {};
     int chestCount = 0;
-    for (int column = 1; column <= positionedCount(map, floorIndex); ++column) {
-        const int k = map.chestOrder[f][static_cast<std::size_t>(column - 1)];
-        const int rank = map.chestRanks[f][static_cast<std::size_t>(k)];
+    for (int column = 1; column <= CHEST_TIMER_CHESTS; ++column) {
+        const std::optional<std::size_t> k = chestInColumn(map, floorIndex, column);
+        if (!k)
+            break;
+        const int rank = map.chestRanks[static_cast<std::size_t>(floorIndex)][*k];
         if (groupHolds(rank, item))
-            chests[static_cast<std::size_t>(chestCount++)] = { column, k, rank, chestLetter(rank) };
+            chests[static_cast<std::size_t>(chestCount++)] = { column, static_cast<int>(*k), rank, chestLetter(rank) };
     }
     if (chestCount == 0)
         return 0;
@@ -148,11 +135,11 @@ std::vector<FinderHit> findItem(GameRng& rng, const ParsedMap& map, std::uint32_
 std::optional<std::int32_t> calibrationShift(GameRng& rng, const ParsedMap& map, std::uint32_t seed, int floorIndex,
     int column, std::int32_t targetSeconds, std::string_view actualItem)
 {
-    const int rank = rankInColumn(map, floorIndex, column);
+    const std::optional<std::size_t> chest = chestInColumn(map, floorIndex, column);
+    const int rank = chest ? map.chestRanks[static_cast<std::size_t>(floorIndex)][*chest] : 0;
     if (rank == 0)
         return std::nullopt;
-    const auto f = static_cast<std::size_t>(floorIndex);
-    const int k = map.chestOrder[f][static_cast<std::size_t>(column - 1)];
+    const auto k = static_cast<int>(*chest);
     // Nearest first; of two equally near seconds the earlier one.
     for (std::int32_t distance = 0; distance <= CALIBRATION_WINDOW; ++distance) {
         for (const std::int32_t d : { -distance, distance }) {

@@ -203,4 +203,12 @@ std::array<std::string_view, CHEST_TIMER_CHESTS> headingLetters(const ParsedMap&
     return out;
 }
 
+std::optional<std::size_t> chestInColumn(const ParsedMap& map, int floorIndex, int column)
+{
+    if (floorIndex < 0 || floorIndex >= CHEST_TIMER_FLOORS || column < 1
+        || column > std::min(map.positionedCount[static_cast<std::size_t>(floorIndex)], CHEST_TIMER_CHESTS))
+        return std::nullopt;
+    return map.chestOrder[static_cast<std::size_t>(floorIndex)][static_cast<std::size_t>(column - 1)];
+}
+
 }

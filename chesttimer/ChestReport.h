@@ -88,4 +88,8 @@ std::array<std::string_view, CHEST_TIMER_MAP_ROWS> floorLines(const ParsedMap& m
 // The grid's heading letters of floor index f, in chest order; empty for unpositioned chests.
 std::array<std::string_view, CHEST_TIMER_CHESTS> headingLetters(const ParsedMap& map, int floorIndex);
 
+// The report index (0..2) of the chest in grid column 1..3 of floor index f (the columns follow
+// chestOrder); nothing when the floor or the column holds no positioned chest.
+std::optional<std::size_t> chestInColumn(const ParsedMap& map, int floorIndex, int column);
+
 }

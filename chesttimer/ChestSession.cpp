@@ -63,16 +63,6 @@ namespace {
             + std::string(hit.item);
     }
 
-    // The report index (0..2) of the chest in grid column 1..3 of floor index f; nothing when
-    // the column holds no positioned chest.
-    std::optional<std::size_t> chestInColumn(const ParsedMap& map, int floorIndex, int column)
-    {
-        if (floorIndex < 0 || floorIndex >= CHEST_TIMER_FLOORS || column < 1
-            || column > std::min(map.positionedCount[static_cast<std::size_t>(floorIndex)], CHEST_TIMER_CHESTS))
-            return std::nullopt;
-        return map.chestOrder[static_cast<std::size_t>(floorIndex)][static_cast<std::size_t>(column - 1)];
-    }
-
     std::vector<std::string> strings(const std::vector<std::string_view>& views)
     {
         return { views.begin(), views.end() };

@@ -255,6 +255,35 @@ TEST(ChestReport, ChestOrderByPosition)
         EXPECT_EQ(chestOrderFor(c.positions, c.count), c.order);
 }
 
+TEST(ChestReport, GridColumnsNameThePositionedChestsInChestOrder)
+{
+    ParsedMap map;
+    map.depth = 3;
+    map.positionedCount[1] = 2;
+    map.chestOrder[1] = { 2, 0, 1 };
+    map.positionedCount[2] = 7; // more than a floor holds: three columns
+    map.chestOrder[2] = { 1, 2, 0 };
+    struct Case
+    {
+        int floorIndex;
+        int column;
+        std::optional<std::size_t> chest;
+    };
+    const Case cases[] = {
+        { 1, 1, 2 },
+        { 1, 2, 0 },
+        { 1, 3, std::nullopt }, // the floor's third chest is not positioned
+        { 1, 0, std::nullopt },
+        { 0, 1, std::nullopt }, // no positioned chest on the floor
+        { 2, 3, 0 },
+        { 2, 4, std::nullopt },
+        { -1, 1, std::nullopt },
+        { CHEST_TIMER_FLOORS, 1, std::nullopt },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(chestInColumn(map, c.floorIndex, c.column), c.chest) << c.floorIndex << ' ' << c.column;
+}
+
 TEST(ChestReport, FloorNumbersNeverIndexOutsideTheMap)
 {
     struct Case
