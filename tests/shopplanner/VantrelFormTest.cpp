@@ -276,6 +276,46 @@ TEST_F(VantrelFormTest, TheCloseQuestionIsAnsweredFromItsBoxOnScreen)
     EXPECT_TRUE(std::filesystem::exists(iniPath()));
 }
 
+// The window's own message boxes open without waiting. One shown before the window and one
+// shown while it closes stand on their own, so that the player still sees them: the INI file
+// that could not be written is named after the window has gone.
+TEST_F(VantrelFormTest, AMessageShownWhileTheWindowClosesOutlivesIt)
+{
+    const auto openBoxes = [] {
+        std::vector<QMessageBox*> boxes;
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible())
+                boxes.push_back(box);
+        }
+        return boxes;
+    };
+    const std::filesystem::path ini = m_dir / "no-such-folder" / "vantrel.ini";
+    TForm1::Options options;
+    options.mapDataPath = mapDataPath();
+    options.iniPath = ini;
+    TForm1 form(std::move(options)); // the window's own message boxes
+    auto boxes = openBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(boxes[0]->text().startsWith(QStringLiteral("mapdata.bin が開けません。")))
+        << boxes[0]->text().toStdString();
+    EXPECT_EQ(boxes[0]->parentWidget(), nullptr);
+    boxes[0]->button(QMessageBox::Ok)->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(openBoxes().empty());
+
+    form.show();
+    EXPECT_TRUE(form.close());
+    EXPECT_FALSE(form.isVisible());
+    boxes = openBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0]->parentWidget(), nullptr);
+    EXPECT_TRUE(boxes[0]->text().startsWith(
+        QStringLiteral("ファイル %1 に書き込めません。").arg(QString::fromStdString(ini.string()))))
+        << boxes[0]->text().toStdString();
+    boxes[0]->button(QMessageBox::Ok)->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 TEST_F(VantrelFormTest, NEditSwitchesTheOffsetSearch)
 {
     auto form = makeForm();
