@@ -697,8 +697,9 @@ TEST_F(VantrelFormTest, AtItsMinimumSizeEveryControlIsVisible)
         for (std::size_t i = 0; i < controls.size(); ++i) {
             const auto& [w, rect] = controls[i];
             EXPECT_TRUE(window.contains(rect)) << w->objectName().toStdString() << " " << w->metaObject()->className();
-            if (auto* check = qobject_cast<QCheckBox*>(w))
+            if (auto* check = qobject_cast<QCheckBox*>(w)) {
                 EXPECT_GE(rect.width(), check->sizeHint().width()) << w->objectName().toStdString();
+            }
             for (std::size_t k = i + 1; k < controls.size(); ++k) {
                 const auto& [other, otherRect] = controls[k];
                 if (w->isAncestorOf(other) || other->isAncestorOf(w))
