@@ -5,6 +5,7 @@
 #include "platform/gui/UpDownControl.h"
 #include "shopplanner/MapList.h"
 #include "shopsearch/ShopSearch.h"
+#include "tests/support/OpenDialogs.h"
 #include "tests/support/TempDir.h"
 
 #include <QApplication>
@@ -235,12 +236,11 @@ TEST_F(VantrelFormTest, SaveButtonWritesTheMapListWhenTheDialogAnswers)
     form->show();
     form->Memo2->setPlainText(QStringLiteral("B7,3CA2,ロッカー"));
     form->Button4->click();
-    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    auto* dialog = testsupport::activeDialog<QFileDialog>();
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->windowModality(), Qt::WindowModal);
     EXPECT_FALSE(std::filesystem::exists(m_dir / "saved.txt"));
-    dialog->selectFile(QString::fromStdString((m_dir / "saved.txt").string()));
-    static_cast<QDialog*>(dialog)->accept();
+    testsupport::chooseFile(*dialog, m_dir / "saved.txt");
     EXPECT_EQ(testsupport::readFile(m_dir / "saved.txt"), sj("B7,3CA2,ロッカー"));
     EXPECT_FALSE(form->mapListChanged());
 }
@@ -258,7 +258,7 @@ TEST_F(VantrelFormTest, TheCloseQuestionIsAnsweredFromItsBoxOnScreen)
     form.Memo2->setPlainText(QStringLiteral("B7,3CA2"));
     ASSERT_TRUE(form.mapListChanged());
     const auto answer = [](QMessageBox::StandardButton button) {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        auto* box = testsupport::activeDialog<QMessageBox>();
         ASSERT_NE(box, nullptr);
         EXPECT_EQ(box->windowModality(), Qt::WindowModal);
         EXPECT_EQ(box->text(), QStringLiteral("地図情報が変更されています。保存せずに終了しますか？"));
