@@ -189,16 +189,9 @@ void CountdownPanel::nudge(std::int32_t seconds)
 
 void CountdownPanel::refreshReadout()
 {
-    const std::string second = m_session.readoutSecondText();
-    if (second != m_shownSecond) {
-        m_shownSecond = second;
-        ReadoutSecond->setText(codec::toQString(second));
-    }
-    const std::string countdown = m_session.readoutCountdownText();
-    if (countdown != m_shownCountdown) {
-        m_shownCountdown = countdown;
-        ReadoutCountdown->setText(codec::toQString(countdown));
-    }
+    // The session says when the readout has changed; a label left with its text is not redrawn.
+    ReadoutSecond->setText(codec::toQString(m_session.readoutSecondText()));
+    ReadoutCountdown->setText(codec::toQString(m_session.readoutCountdownText()));
 }
 
 void CountdownPanel::refreshTarget()

@@ -4,8 +4,6 @@
 
 #include <QWidget>
 
-#include <string>
-
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -24,7 +22,7 @@ public:
     explicit CountdownPanel(chesttimer::ChestSession& session, QWidget* parent = nullptr);
 
     // Redraws one part from the session.
-    void refreshReadout(); // the second and the countdown, each only when its text changed
+    void refreshReadout(); // the second and the countdown
     void refreshTarget(); // target line, its clear button, the miss items, the offer
     void refreshShift();
     void refreshChestInfo(); // the line of the chest marked on the floor drawing
@@ -64,7 +62,5 @@ private:
     void explainMiss();
 
     chesttimer::ChestSession& m_session;
-    std::string m_shownSecond;
-    std::string m_shownCountdown;
     bool m_flashShown = false;
 };

@@ -386,7 +386,6 @@ void MainWindow::exportCsv()
     dialog->setDefaultSuffix(QString::fromUtf8(mapdb::CSV_DEFAULT_EXTENSION));
     dialog->selectFile(QString::fromUtf8(mapdb::CSV_INITIAL_NAME));
     connect(dialog, &QFileDialog::fileSelected, this, [this](const QString& file) { saveCsvTo(file); });
-    dialog->setWindowModality(Qt::WindowModal);
     dialog->open();
 }
 

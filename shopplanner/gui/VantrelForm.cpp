@@ -122,7 +122,6 @@ void openFileDialog(QWidget* parent, QFileDialog::AcceptMode mode, const QString
         if (!name.isEmpty())
             chosen(name);
     });
-    dialog->setWindowModality(Qt::WindowModal);
     dialog->open();
 }
 

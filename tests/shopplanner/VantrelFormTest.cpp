@@ -5,6 +5,7 @@
 #include "platform/gui/UpDownControl.h"
 #include "shopplanner/MapList.h"
 #include "shopsearch/ShopSearch.h"
+#include "tests/support/OpenDialogs.h"
 #include "tests/support/TempDir.h"
 
 #include <QApplication>
@@ -235,12 +236,11 @@ TEST_F(VantrelFormTest, SaveButtonWritesTheMapListWhenTheDialogAnswers)
     form->show();
     form->Memo2->setPlainText(QStringLiteral("B7,3CA2,ロッカー"));
     form->Button4->click();
-    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    auto* dialog = testsupport::activeDialog<QFileDialog>();
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->windowModality(), Qt::WindowModal);
     EXPECT_FALSE(std::filesystem::exists(m_dir / "saved.txt"));
-    dialog->selectFile(QString::fromStdString((m_dir / "saved.txt").string()));
-    static_cast<QDialog*>(dialog)->accept();
+    testsupport::chooseFile(*dialog, m_dir / "saved.txt");
     EXPECT_EQ(testsupport::readFile(m_dir / "saved.txt"), sj("B7,3CA2,ロッカー"));
     EXPECT_FALSE(form->mapListChanged());
 }
@@ -258,7 +258,7 @@ TEST_F(VantrelFormTest, TheCloseQuestionIsAnsweredFromItsBoxOnScreen)
     form.Memo2->setPlainText(QStringLiteral("B7,3CA2"));
     ASSERT_TRUE(form.mapListChanged());
     const auto answer = [](QMessageBox::StandardButton button) {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        auto* box = testsupport::activeDialog<QMessageBox>();
         ASSERT_NE(box, nullptr);
         EXPECT_EQ(box->windowModality(), Qt::WindowModal);
         EXPECT_EQ(box->text(), QStringLiteral("地図情報が変更されています。保存せずに終了しますか？"));
@@ -274,6 +274,46 @@ TEST_F(VantrelFormTest, TheCloseQuestionIsAnsweredFromItsBoxOnScreen)
     answer(QMessageBox::Ok);
     EXPECT_FALSE(form.isVisible());
     EXPECT_TRUE(std::filesystem::exists(iniPath()));
+}
+
+// The window's own message boxes open without waiting. One shown before the window and one
+// shown while it closes stand on their own, so that the player still sees them: the INI file
+// that could not be written is named after the window has gone.
+TEST_F(VantrelFormTest, AMessageShownWhileTheWindowClosesOutlivesIt)
+{
+    const auto openBoxes = [] {
+        std::vector<QMessageBox*> boxes;
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible())
+                boxes.push_back(box);
+        }
+        return boxes;
+    };
+    const std::filesystem::path ini = m_dir / "no-such-folder" / "vantrel.ini";
+    TForm1::Options options;
+    options.mapDataPath = mapDataPath();
+    options.iniPath = ini;
+    TForm1 form(std::move(options)); // the window's own message boxes
+    auto boxes = openBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(boxes[0]->text().startsWith(QStringLiteral("mapdata.bin が開けません。")))
+        << boxes[0]->text().toStdString();
+    EXPECT_EQ(boxes[0]->parentWidget(), nullptr);
+    boxes[0]->button(QMessageBox::Ok)->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(openBoxes().empty());
+
+    form.show();
+    EXPECT_TRUE(form.close());
+    EXPECT_FALSE(form.isVisible());
+    boxes = openBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0]->parentWidget(), nullptr);
+    EXPECT_TRUE(boxes[0]->text().startsWith(
+        QStringLiteral("ファイル %1 に書き込めません。").arg(QString::fromStdString(ini.string()))))
+        << boxes[0]->text().toStdString();
+    boxes[0]->button(QMessageBox::Ok)->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 TEST_F(VantrelFormTest, NEditSwitchesTheOffsetSearch)
@@ -657,8 +697,9 @@ TEST_F(VantrelFormTest, AtItsMinimumSizeEveryControlIsVisible)
         for (std::size_t i = 0; i < controls.size(); ++i) {
             const auto& [w, rect] = controls[i];
             EXPECT_TRUE(window.contains(rect)) << w->objectName().toStdString() << " " << w->metaObject()->className();
-            if (auto* check = qobject_cast<QCheckBox*>(w))
+            if (auto* check = qobject_cast<QCheckBox*>(w)) {
                 EXPECT_GE(rect.width(), check->sizeHint().width()) << w->objectName().toStdString();
+            }
             for (std::size_t k = i + 1; k < controls.size(); ++k) {
                 const auto& [other, otherRect] = controls[k];
                 if (w->isAncestorOf(other) || other->isAncestorOf(w))

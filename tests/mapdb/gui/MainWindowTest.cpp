@@ -14,6 +14,7 @@
 #include "platform/gui/WindowLinkServer.h"
 #include "tests/platform/LinkTestSupport.h"
 #include "tests/platform/PrivateLinkDir.h"
+#include "tests/support/OpenDialogs.h"
 
 #include <QAction>
 #include <QApplication>
@@ -35,7 +36,6 @@
 #include <QStatusBar>
 #include <QTableView>
 #include <QTest>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -75,10 +75,7 @@ protected:
     }
 
     // The rebuild's progress dialog while it is open.
-    BuildProgressDialog* progressDialog() const
-    {
-        return qobject_cast<BuildProgressDialog*>(QApplication::activeModalWidget());
-    }
+    static BuildProgressDialog* progressDialog() { return testsupport::activeDialog<BuildProgressDialog>(); }
 
     void search()
     {
@@ -506,29 +503,19 @@ TEST_F(MainWindowTest, CsvMenuCommandAsksWithTheSaveDialog)
 {
     searchSlice();
     selectRows({ 0 });
-    QString title, selected, suffix;
-    QStringList filters;
-    QTimer::singleShot(0, [&] {
-        auto* fileDialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (fileDialog == nullptr)
-            return;
-        title = fileDialog->windowTitle();
-        filters = fileDialog->nameFilters();
-        selected = fileDialog->selectedNameFilter();
-        suffix = fileDialog->defaultSuffix();
-        // A name typed without an extension.
-        fileDialog->selectFile(QString::fromStdString((dir.path() / "typed").string()));
-        static_cast<QDialog*>(fileDialog)->accept();
-    });
+    // The menu command returns with the dialog open.
     window.csvAction()->trigger();
-    // The dialog opens without waiting; its answer is given once the events run.
-    QCoreApplication::processEvents();
-    EXPECT_EQ(title, QStringLiteral("選択範囲をCsv形式で保存"));
+    auto* fileDialog = testsupport::activeDialog<QFileDialog>();
+    ASSERT_NE(fileDialog, nullptr);
+    EXPECT_EQ(fileDialog->windowTitle(), QStringLiteral("選択範囲をCsv形式で保存"));
+    const QStringList filters = fileDialog->nameFilters();
     ASSERT_EQ(filters.size(), 2);
     EXPECT_EQ(filters[0], QStringLiteral("Csv Files(*.csv)"));
     EXPECT_TRUE(filters[1].startsWith(QStringLiteral("All files {*.*}")));
-    EXPECT_EQ(selected, filters[0]);
-    EXPECT_EQ(suffix, QStringLiteral("csv"));
+    EXPECT_EQ(fileDialog->selectedNameFilter(), filters[0]);
+    EXPECT_EQ(fileDialog->defaultSuffix(), QStringLiteral("csv"));
+    // A name typed without an extension.
+    testsupport::chooseFile(*fileDialog, dir.path() / "typed");
     const std::uint32_t keys[] = { model()->keyAt(0) };
     EXPECT_EQ(guitest::readFile(dir.path() / "typed.csv"), mapdb::csvText(*m_db, keys));
 }
@@ -541,16 +528,10 @@ TEST_F(MainWindowTest, ACsvFileThatCannotBeSavedIsNamedOnTheStatusLineWithTheRea
     selectRows({ 0 });
     const std::filesystem::path fifo = dir.path() / "pipe.csv";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
-    QTimer::singleShot(0, [&] {
-        auto* fileDialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (fileDialog == nullptr)
-            return;
-        fileDialog->selectFile(QString::fromStdString(fifo.string()));
-        static_cast<QDialog*>(fileDialog)->accept();
-    });
     window.csvAction()->trigger();
-    // The dialog opens without waiting; its answer is given once the events run.
-    QCoreApplication::processEvents();
+    auto* fileDialog = testsupport::activeDialog<QFileDialog>();
+    ASSERT_NE(fileDialog, nullptr);
+    testsupport::chooseFile(*fileDialog, fifo);
     const QString status = window.statusText();
     EXPECT_TRUE(status.contains(QString::fromStdString(fifo.string()))) << status.toStdString();
     EXPECT_TRUE(status.contains(QStringLiteral("保存できませんでした"))) << status.toStdString();
@@ -890,7 +871,7 @@ namespace {
 // question's text.
 QString answerQuestion(const QString& button)
 {
-    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    auto* box = testsupport::activeDialog<QMessageBox>();
     if (box == nullptr)
         return {};
     QString text = box->text();
@@ -909,7 +890,7 @@ TEST_F(EmptyDatabaseWindowTest, TheOfferToBuildTheMissingDatabaseAsksOnce)
 {
     // The question is window-modal and open when the call returns.
     EXPECT_TRUE(window.offerToBuildMissingDatabase());
-    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    auto* box = testsupport::activeDialog<QMessageBox>();
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->windowModality(), Qt::WindowModal);
     const QString asked = answerQuestion(QStringLiteral("いいえ"));
