@@ -5,7 +5,6 @@
 import { Buffer } from 'buffer';
 import iconv from 'iconv-lite';
 import type { CorvaneCore, DrawnFloor, RawChestTimer, RawGrid, ReportResult } from 'corvane-core';
-import type { ReportJobInput } from './workerJobs';
 import { loadCore } from './module';
 
 /** A CP932 text from the core: its bytes and the string they decode to. */
@@ -38,6 +37,16 @@ export function encode(value: string): Uint8Array {
 }
 // iconv-lite reaches for the global Buffer in a few places.
 (globalThis as { Buffer?: unknown }).Buffer ??= Buffer;
+
+/** The map window's compute command with the texts as CP932 bytes: the input of the core
+ *  worker's 'mapReport' job. */
+export interface ReportJobInput {
+  rank: Uint8Array;
+  seed: Uint8Array;
+  start: Uint8Array;
+  count: Uint8Array;
+  checked: boolean;
+}
 
 export interface MapReport {
   rankValid: boolean;
