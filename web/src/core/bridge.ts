@@ -361,16 +361,3 @@ export function loadBridge(): Promise<Bridge> {
   bridge ??= loadCore(encode).then((core) => new Bridge(core));
   return bridge;
 }
-
-/** Bytes for storage (base64) and back. */
-export function bytesToBase64(bytes: Uint8Array): string {
-  let s = '';
-  for (const b of bytes) s += String.fromCharCode(b);
-  return btoa(s);
-}
-export function base64ToBytes(b64: string): Uint8Array {
-  const s = atob(b64);
-  const out = new Uint8Array(s.length);
-  for (let i = 0; i < s.length; i++) out[i] = s.charCodeAt(i);
-  return out;
-}
