@@ -10,6 +10,7 @@
 import { readdirSync, readFileSync, statSync } from 'node:fs';
 import { join } from 'node:path';
 import { gzipSync } from 'node:zlib';
+import { build } from 'esbuild';
 import { launchChromium } from '../tests/support/browser.mjs';
 import { serveDirectory } from '../tests/support/server.mjs';
 
@@ -22,6 +23,25 @@ function files(dir) {
     const path = join(dir, name);
     return statSync(path).isDirectory() ? files(path) : [path];
   });
+}
+
+// iconv-lite's CP932 encoder for a bare page, as window.cp932Encode (bundled by esbuild, Vite's own).
+async function cp932EncoderScript() {
+  const source = `
+import { Buffer } from 'buffer';
+globalThis.Buffer ??= Buffer;
+import iconv from 'iconv-lite';
+window.cp932Encode = (text) => new Uint8Array(iconv.encode(text, 'cp932'));
+`;
+  const bundle = await build({
+    stdin: { contents: source, resolveDir: web, loader: 'js' },
+    bundle: true,
+    format: 'iife',
+    platform: 'browser',
+    write: false,
+    logLevel: 'error',
+  });
+  return bundle.outputFiles[0].text;
 }
 
 const kb = (n) => `${(n / 1024).toFixed(1)} KiB`;
@@ -40,29 +60,11 @@ let figures;
 try {
   const tab = await browser.newPage();
   await tab.goto(server.url + 'corvane_core.js'); // same origin for the module import
+  await tab.addScriptTag({ content: await cp932EncoderScript() });
   figures = await tab.evaluate(async () => {
     const { default: create } = await import('./corvane_core.js');
-    // The app hands the core iconv-lite's encoder; this bare page inverts the browser's own
-    // Shift_JIS decoder instead (the core encodes only a few short texts at run time).
-    const inverse = new Map();
-    const decoder = new TextDecoder('shift_jis', { fatal: true });
-    for (let lead = 0x81; lead <= 0xfc; lead++)
-      for (let trail = 0x40; trail <= 0xfc; trail++) {
-        try {
-          const ch = decoder.decode(new Uint8Array([lead, trail]));
-          if (!inverse.has(ch)) inverse.set(ch, [lead, trail]);
-        } catch {}
-      }
-    const cp932Encode = (text) => {
-      const out = [];
-      for (const ch of text) {
-        const code = ch.codePointAt(0);
-        if (code < 0x80) out.push(code);
-        else if (code >= 0xff61 && code <= 0xff9f) out.push(code - 0xfec0);
-        else out.push(...(inverse.get(ch) ?? [0x3f]));
-      }
-      return new Uint8Array(out);
-    };
+    // The CP932 encoder the app hands the core: iconv-lite, from the script added above.
+    const cp932Encode = window.cp932Encode;
     const core = await create({ cp932Encode });
     const enc = (s) => new TextEncoder().encode(s); // the keys are ASCII
     const sjis = new TextDecoder('shift_jis');

@@ -27,8 +27,6 @@ class JsSearchSession
 public:
     void beginBuild() { m_session.beginBuild(); }
     std::uint32_t buildSeeds(std::uint32_t first, std::uint32_t end) { return m_session.buildSeeds(first, end); }
-    void requestStop() { m_session.requestStop(); }
-    bool stopRequested() const { return m_session.stopRequested(); }
     void finishBuild() { m_session.finishBuild(); }
     void abandonBuild() { m_session.abandonBuild(); }
     bool adoptImage(std::string bytes) { return m_session.adoptImage(std::move(bytes)); }
@@ -38,7 +36,6 @@ public:
         const auto bytes = m_session.image();
         return webcore::bytesOf(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
     }
-    bool loaded() const { return m_session.loaded(); }
 
     // {problems: [{criterion, error, item}], loaded, hits, examined}
     val search(const val& texts, const std::string& seedRange)
@@ -61,8 +58,6 @@ public:
         return out;
     }
     int sort(int column) { return m_session.sort(column); }
-    std::uint32_t rowCount() const { return static_cast<std::uint32_t>(m_session.keys().size()); }
-    std::uint32_t keyAt(std::uint32_t row) const { return row < m_session.keys().size() ? m_session.keys()[row] : 0; }
     val rows(std::uint32_t first, std::uint32_t count) const { return webcore::bytesOf(m_session.rows(first, count)); }
     val csv(const val& ranges, bool all, bool shiftJis) const
     {
@@ -138,18 +133,13 @@ EMSCRIPTEN_BINDINGS(web_search)
         .constructor<>()
         .function("beginBuild", &JsSearchSession::beginBuild)
         .function("buildSeeds", &JsSearchSession::buildSeeds)
-        .function("requestStop", &JsSearchSession::requestStop)
-        .function("stopRequested", &JsSearchSession::stopRequested)
         .function("finishBuild", &JsSearchSession::finishBuild)
         .function("abandonBuild", &JsSearchSession::abandonBuild)
         .function("adoptImage", &JsSearchSession::adoptImage)
         .function("samplesMatch", &JsSearchSession::samplesMatch)
         .function("image", &JsSearchSession::image)
-        .function("loaded", &JsSearchSession::loaded)
         .function("search", &JsSearchSession::search)
         .function("sort", &JsSearchSession::sort)
-        .function("rowCount", &JsSearchSession::rowCount)
-        .function("keyAt", &JsSearchSession::keyAt)
         .function("rows", &JsSearchSession::rows)
         .function("csv", &JsSearchSession::csv);
 }

@@ -20,26 +20,16 @@ SearchSession::SearchSession()
 void SearchSession::beginBuild()
 {
     m_building = std::make_unique<MapDatabase>();
-    m_stop = std::make_unique<platform::StopRequest>();
 }
-
-void SearchSession::requestStop()
-{
-    if (m_stop)
-        m_stop->request_stop();
-}
-
-bool SearchSession::stopRequested() const { return m_stop && m_stop->stop_requested(); }
 
 std::uint32_t SearchSession::buildSeeds(std::uint32_t seedBegin, std::uint32_t seedEnd)
 {
     if (!m_building)
         return 0;
     seedEnd = std::min(seedEnd, MAPDB_SEED_COUNT);
-    const platform::StopFlag stop = m_stop->flag();
     GameRng rng;
     std::uint32_t built = 0;
-    for (std::uint32_t seed = seedBegin; seed < seedEnd && !stop.stop_requested(); ++seed) {
+    for (std::uint32_t seed = seedBegin; seed < seedEnd; ++seed) {
         for (int rankClass = 0; rankClass < static_cast<int>(MAPDB_CLASS_COUNT); ++rankClass) {
             m_map->generate(rng, maptables::RANK_CLASS_FIRST[rankClass], seed);
             m_building->StoreMap(rankClass, seed, *m_map);
@@ -56,14 +46,12 @@ void SearchSession::finishBuild()
     m_building->setLoaded(true);
     m_db = std::move(*m_building);
     m_building.reset();
-    m_stop.reset();
     m_keys.clear();
 }
 
 void SearchSession::abandonBuild()
 {
     m_building.reset();
-    m_stop.reset();
 }
 
 bool SearchSession::adoptImage(std::string image)

@@ -8,7 +8,6 @@
 #include "mapdb/MapDatabase.h"
 #include "mapdb/MapSearch.h"
 #include "mapgen/TreasureMap.h"
-#include "platform/StopFlag.h"
 
 #include <cstdint>
 #include <memory>
@@ -46,12 +45,9 @@ public:
     void beginBuild();
     // Builds every class's records of the seeds [seedBegin, seedEnd), seed by seed with all
     // classes of a seed in a row as the core's builder does (a map's floors depend only on its
-    // seed, so the generator keeps them from one class to the next). Stops before the next seed
-    // once a stop is requested. Returns the keys built.
+    // seed, so the generator keeps them from one class to the next). Returns the keys built. A
+    // cancelled build stops between two such steps and is dropped with abandonBuild.
     std::uint32_t buildSeeds(std::uint32_t seedBegin, std::uint32_t seedEnd);
-    // Asks the build to stop; the worker calls it between two steps when the page cancels.
-    void requestStop();
-    bool stopRequested() const;
     // Puts the built database in use.
     void finishBuild();
     // Drops a build that was stopped.
@@ -86,7 +82,6 @@ public:
 private:
     MapDatabase m_db;
     std::unique_ptr<MapDatabase> m_building;
-    std::unique_ptr<platform::StopRequest> m_stop;
     std::unique_ptr<TreasureMap> m_map;
     std::vector<std::uint32_t> m_keys;
     mapdb::SortState m_sort;

@@ -5,7 +5,6 @@
 import { Buffer } from 'buffer';
 import iconv from 'iconv-lite';
 import type { CorvaneCore, DrawnFloor, RawChestTimer, RawGrid, ReportResult } from 'corvane-core';
-import type { ReportJobInput } from './workerJobs';
 import { loadCore } from './module';
 
 /** A CP932 text from the core: its bytes and the string they decode to. */
@@ -38,6 +37,16 @@ export function encode(value: string): Uint8Array {
 }
 // iconv-lite reaches for the global Buffer in a few places.
 (globalThis as { Buffer?: unknown }).Buffer ??= Buffer;
+
+/** The map window's compute command with the texts as CP932 bytes: the input of the core
+ *  worker's 'mapReport' job. */
+export interface ReportJobInput {
+  rank: Uint8Array;
+  seed: Uint8Array;
+  start: Uint8Array;
+  count: Uint8Array;
+  checked: boolean;
+}
 
 export interface MapReport {
   rankValid: boolean;
@@ -351,17 +360,4 @@ let bridge: Promise<Bridge> | undefined;
 export function loadBridge(): Promise<Bridge> {
   bridge ??= loadCore(encode).then((core) => new Bridge(core));
   return bridge;
-}
-
-/** Bytes for storage (base64) and back. */
-export function bytesToBase64(bytes: Uint8Array): string {
-  let s = '';
-  for (const b of bytes) s += String.fromCharCode(b);
-  return btoa(s);
-}
-export function base64ToBytes(b64: string): Uint8Array {
-  const s = atob(b64);
-  const out = new Uint8Array(s.length);
-  for (let i = 0; i < s.length; i++) out[i] = s.charCodeAt(i);
-  return out;
 }

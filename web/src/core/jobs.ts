@@ -1,7 +1,7 @@
-// The worker's jobs: work that takes longer than a frame runs in the core worker, which holds
-// its own instance of the one compiled core module. A view adds a job by registering a handler
-// in a module that worker.ts imports (see web/README-dev.md); the page calls it through
-// runJob() in workerClient.ts, with progress and cancel.
+// The core workers' jobs and the messages between the page and a worker. A worker script holds
+// its own instance of the one compiled core module and serves its jobs with serveJobs()
+// (workerHost.ts); the page runs them through a CoreWorker (workerClient.ts), with progress and
+// cancel. Work that takes longer than a frame runs this way.
 import type { CorvaneCore } from 'corvane-core';
 
 export interface JobContext {
@@ -12,19 +12,9 @@ export interface JobContext {
   cancelled(): boolean;
 }
 
-export type JobHandler = (input: unknown, context: JobContext) => unknown | Promise<unknown>;
+/** A job: its input as the page sent it, its result (or a promise of it) as the page gets it. */
+export type JobHandler = (input: never, context: JobContext) => unknown;
 
-const handlers = new Map<string, JobHandler>();
-
-export function registerJob(name: string, handler: JobHandler): void {
-  handlers.set(name, handler);
-}
-
-export function jobHandler(name: string): JobHandler | undefined {
-  return handlers.get(name);
-}
-
-/** Messages between the page and the worker. */
 export type ToWorker =
   | { kind: 'init'; module: WebAssembly.Module }
   | { kind: 'run'; id: number; job: string; input: unknown }

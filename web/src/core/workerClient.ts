@@ -1,5 +1,5 @@
-// The page's side of the core worker: one worker for the page's life, given the compiled core
-// module the page already has, and runJob() to call a registered job.
+// The page's side of a core worker: the worker is given the compiled core module the page
+// already has, then runs the jobs it serves (workerHost.ts), with progress and cancel.
 import { compiledCore } from './module';
 import type { FromWorker, ToWorker } from './jobs';
 
@@ -9,61 +9,78 @@ interface Pending {
   onProgress?: (value: unknown) => void;
 }
 
-let worker: Promise<Worker> | undefined;
-let nextId = 1;
-const pending = new Map<number, Pending>();
-
-function startWorker(): Promise<Worker> {
-  worker ??= compiledCore().then(
-    (module) =>
-      new Promise<Worker>((resolve) => {
-        const w = new Worker(new URL('./worker.ts', import.meta.url), { type: 'module', name: 'core' });
-        w.onmessage = (event: MessageEvent<FromWorker>) => {
-          const m = event.data;
-          if (m.kind === 'ready') {
-            resolve(w);
-            return;
-          }
-          const job = pending.get(m.id);
-          if (!job) return;
-          if (m.kind === 'progress') {
-            job.onProgress?.(m.value);
-          } else {
-            pending.delete(m.id);
-            if (m.kind === 'done') job.resolve(m.result);
-            else job.reject(new Error(m.message));
-          }
-        };
-        const init: ToWorker = { kind: 'init', module };
-        w.postMessage(init);
-      }),
-  );
-  return worker;
-}
-
 export interface JobRun<T> {
   result: Promise<T>;
   cancel(): void;
 }
 
-/** Runs a registered job in the worker. cancel() asks the job to stop; its promise then ends
- *  with whatever the job returns or throws. */
+/** A worker serving core jobs. The worker itself is made where its script is named,
+ *  `new Worker(new URL(...))`, the form the bundler follows. */
+export class CoreWorker {
+  private readonly started: Promise<Worker>;
+  private readonly pending = new Map<number, Pending>();
+  private nextId = 1;
+
+  constructor(private readonly worker: Worker) {
+    this.started = compiledCore().then(
+      (module) =>
+        new Promise<Worker>((resolve) => {
+          worker.onmessage = (event: MessageEvent<FromWorker>) => {
+            const m = event.data;
+            if (m.kind === 'ready') {
+              resolve(worker);
+              return;
+            }
+            const job = this.pending.get(m.id);
+            if (!job) return;
+            if (m.kind === 'progress') {
+              job.onProgress?.(m.value);
+            } else {
+              this.pending.delete(m.id);
+              if (m.kind === 'done') job.resolve(m.result);
+              else job.reject(new Error(m.message));
+            }
+          };
+          const init: ToWorker = { kind: 'init', module };
+          worker.postMessage(init);
+        }),
+    );
+  }
+
+  /** Runs a job in the worker. cancel() asks the job to stop; its promise then ends with
+   *  whatever the job returns or throws. */
+  run<T>(job: string, input?: unknown, onProgress?: (value: unknown) => void): JobRun<T> {
+    const id = this.nextId++;
+    const result = new Promise<T>((resolve, reject) => {
+      this.pending.set(id, { resolve: resolve as (v: unknown) => void, reject, onProgress });
+      this.started.then((w) => {
+        const run: ToWorker = { kind: 'run', id, job, input };
+        w.postMessage(run);
+      }, reject);
+    });
+    return {
+      result,
+      cancel: () => {
+        void this.started.then((w) => {
+          const cancel: ToWorker = { kind: 'cancel', id };
+          w.postMessage(cancel);
+        });
+      },
+    };
+  }
+
+  /** Ends the worker at once; the jobs still waiting fail. */
+  terminate(): void {
+    this.worker.terminate();
+    for (const job of this.pending.values()) job.reject(new Error('stopped'));
+    this.pending.clear();
+  }
+}
+
+let coreWorker: CoreWorker | undefined;
+
+/** Runs a job of the page's core worker (worker.ts), one worker for the page's life. */
 export function runJob<T>(job: string, input: unknown, onProgress?: (value: unknown) => void): JobRun<T> {
-  const id = nextId++;
-  const result = new Promise<T>((resolve, reject) => {
-    pending.set(id, { resolve: resolve as (v: unknown) => void, reject, onProgress });
-    startWorker().then((w) => {
-      const run: ToWorker = { kind: 'run', id, job, input };
-      w.postMessage(run);
-    }, reject);
-  });
-  return {
-    result,
-    cancel() {
-      void startWorker().then((w) => {
-        const cancel: ToWorker = { kind: 'cancel', id };
-        w.postMessage(cancel);
-      });
-    },
-  };
+  coreWorker ??= new CoreWorker(new Worker(new URL('./worker.ts', import.meta.url), { type: 'module', name: 'core' }));
+  return coreWorker.run<T>(job, input, onProgress);
 }

@@ -19,9 +19,9 @@ import {
 import { registerView, type ViewProps } from '../app/views';
 import { decode, encode } from '../core/bridge';
 import { loadCore } from '../core/module';
-import { WorkerClient } from './client';
-import { handCore, type SearchCore } from './core';
-import type { BuildReply, OpenReply, SearchDone, SortDone } from './protocol';
+import { CoreWorker, type JobRun } from '../core/workerClient';
+import type { SearchCore } from './core';
+import type { BuildProgress, BuildReply, OpenReply, SearchDone, SortDone } from './protocol';
 import { RowSelection } from './selection';
 import { splitRows } from './rowText';
 import { scrollScale } from './virtualRows';
@@ -53,12 +53,10 @@ interface Results {
 
 // One worker for the page's life: the database and the last results stay in its memory while
 // the player moves between views.
-let searchClient: Promise<WorkerClient> | undefined;
-function client(): Promise<WorkerClient> {
-  searchClient ??= handCore(new Worker(new URL('./searchWorker.ts', import.meta.url), { type: 'module', name: 'search' })).then(
-    (w) => new WorkerClient(w),
-  );
-  return searchClient;
+let searchWorker: CoreWorker | undefined;
+function client(): CoreWorker {
+  searchWorker ??= new CoreWorker(new Worker(new URL('./searchWorker.ts', import.meta.url), { type: 'module', name: 'search' }));
+  return searchWorker;
 }
 
 let searchMeta: Promise<SearchMeta> | undefined;
@@ -76,17 +74,17 @@ function meta(): Promise<SearchMeta> {
 }
 
 function MapSearchView(props: ViewProps): JSX.Element {
-  const [ready, setReady] = useState<{ meta: SearchMeta; client: WorkerClient } | null>(null);
+  const [ready, setReady] = useState<{ meta: SearchMeta; client: CoreWorker } | null>(null);
   const [failure, setFailure] = useState('');
   useEffect(() => {
-    Promise.all([meta(), client()]).then(([m, c]) => setReady({ meta: m, client: c }), (e: unknown) => setFailure(String(e)));
+    meta().then((m) => setReady({ meta: m, client: client() }), (e: unknown) => setFailure(String(e)));
   }, []);
   if (failure) return <p class="message" role="alert">{failure}</p>;
   if (!ready) return <p class="loading">読み込み中…</p>;
   return <SearchPanel {...props} meta={ready.meta} client={ready.client} />;
 }
 
-function SearchPanel(props: ViewProps & { meta: SearchMeta; client: WorkerClient }): JSX.Element {
+function SearchPanel(props: ViewProps & { meta: SearchMeta; client: CoreWorker }): JSX.Element {
   const { meta, client } = props;
   const defaultSeeds = meta.seedRanges[meta.defaultSeedEntry] ?? '0000-7FFF';
   const initial = useMemo(() => queryFromParams(searchParams(props.params), defaultSeeds, meta.columns), []);
@@ -103,12 +101,14 @@ function SearchPanel(props: ViewProps & { meta: SearchMeta; client: WorkerClient
   // The link of the results on show, so that a link that changes (back, forward, a link
   // followed) is searched, and the one this view wrote itself is not searched again.
   const shownLink = useRef('');
+  // The build in progress, for 中止.
+  const building = useRef<JobRun<BuildReply> | null>(null);
 
   // Open the stored database, or build it when it is missing or unsound.
   useEffect(() => {
     let live = true;
     (async () => {
-      const opened = await client.ask<OpenReply>({ type: 'open' });
+      const opened = await client.run<OpenReply>('open').result;
       if (!live) return;
       if (opened.state === 'ready') setDb({ kind: 'ready', source: 'stored' });
       else await build();
@@ -120,9 +120,12 @@ function SearchPanel(props: ViewProps & { meta: SearchMeta; client: WorkerClient
 
   async function build(): Promise<void> {
     setDb({ kind: 'building', done: 0, total: 1 });
-    const reply = await client.ask<BuildReply>({ type: 'build' }, (p) =>
-      setDb({ kind: 'building', done: p.done as number, total: p.total as number }),
-    );
+    const run = client.run<BuildReply>('build', undefined, (value) => {
+      const p = value as BuildProgress;
+      setDb({ kind: 'building', done: p.done, total: p.total });
+    });
+    building.current = run;
+    const reply = await run.result.finally(() => (building.current = null));
     setDb(reply.state === 'ready' ? { kind: 'ready', source: 'built' } : { kind: 'cancelled' });
   }
 
@@ -137,7 +140,7 @@ function SearchPanel(props: ViewProps & { meta: SearchMeta; client: WorkerClient
   }, [db.kind, props.params]);
 
   async function runSearch(q: SearchQuery, writeLink: boolean): Promise<void> {
-    const done = await client.ask<SearchDone>({ type: 'search', texts: q.texts, seeds: q.seeds, sort: q.sort });
+    const done = await client.run<SearchDone>('search', { texts: q.texts, seeds: q.seeds, sort: q.sort }).result;
     setProblems(done.problems);
     if (done.problems.length > 0) {
       const first = done.problems[0];
@@ -161,7 +164,7 @@ function SearchPanel(props: ViewProps & { meta: SearchMeta; client: WorkerClient
 
   async function sortBy(column: number): Promise<void> {
     if (!results) return;
-    const done = await client.ask<SortDone>({ type: 'sort', column });
+    const done = await client.run<SortDone>('sort', { column }).result;
     const next = { ...query, sort: [...query.sort, column] };
     setQuery(next);
     const directions = [...results.directions];
@@ -175,7 +178,7 @@ function SearchPanel(props: ViewProps & { meta: SearchMeta; client: WorkerClient
 
   async function saveCsv(all: boolean): Promise<void> {
     const ranges = all ? null : selection.current.flat();
-    const bytes = await client.ask<Uint8Array>({ type: 'csv', ranges, shiftJis: !csvUtf8 });
+    const bytes = await client.run<Uint8Array>('csv', { ranges, shiftJis: !csvUtf8 }).result;
     downloadBytes(bytes, csvFileName(), 'text/csv');
   }
 
@@ -183,7 +186,7 @@ function SearchPanel(props: ViewProps & { meta: SearchMeta; client: WorkerClient
 
   return (
     <section class="msearch" aria-label="地図検索" data-db={db.kind === 'ready' ? db.source : db.kind}>
-      <DatabaseBar db={db} onBuild={build} onCancel={() => void client.ask({ type: 'cancel' })} />
+      <DatabaseBar db={db} onBuild={build} onCancel={() => building.current?.cancel()} />
       <form
         class="msearch-criteria"
         onSubmit={(e) => {
@@ -307,7 +310,7 @@ function DatabaseBar(props: { db: DbState; onBuild: () => void; onCancel: () => 
 }
 
 function ResultTable(props: {
-  client: WorkerClient;
+  client: CoreWorker;
   columns: ResultColumn[];
   hits: number;
   directions: number[];
@@ -343,7 +346,7 @@ function ResultTable(props: {
     if (first >= rows.first && first + visible <= rows.first + rows.cells.length) return;
     let live = true;
     const from = Math.max(0, first - VIEW_ROWS / 2);
-    void props.client.ask<Uint8Array>({ type: 'rows', first: from, count: visible + VIEW_ROWS }).then((bytes) => {
+    void props.client.run<Uint8Array>('rows', { first: from, count: visible + VIEW_ROWS }).result.then((bytes) => {
       if (live) setRows({ first: from, cells: splitRows(decode(bytes)) });
     });
     return () => {

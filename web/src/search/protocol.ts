@@ -1,22 +1,38 @@
-// Messages between the search view and its worker.
+// The search worker's jobs: their inputs and answers.
 
 import type { CriterionProblem } from './criteria';
 
-export type SearchRequest =
-  | { id: number; type: 'open' } // the stored database, if it is sound
-  | { id: number; type: 'build' } // build afresh, with progress; then store it
-  | { id: number; type: 'cancel' } // stop the build in progress
-  | { id: number; type: 'forget' } // drop the stored copy (and the one in memory stays)
-  | { id: number; type: 'search'; texts: string[]; seeds: string; sort: number[] }
-  | { id: number; type: 'sort'; column: number }
-  | { id: number; type: 'rows'; first: number; count: number }
-  | { id: number; type: 'key'; row: number }
-  | { id: number; type: 'csv'; ranges: Uint32Array | null; shiftJis: boolean }
-  | { id: number; type: 'image' };
+// Jobs without input: 'open' (the stored database, if it is sound), 'build' (build afresh, with
+// BuildProgress; then store it), 'forget' (drop the stored copy; the one in memory stays) and
+// 'image' (the database's bytes).
+export interface SearchInput {
+  texts: string[];
+  seeds: string;
+  sort: number[];
+}
+export interface SortInput {
+  column: number;
+}
+export interface RowsInput {
+  first: number;
+  count: number;
+}
+export interface KeyInput {
+  row: number;
+}
+export interface CsvInput {
+  ranges: Uint32Array | null;
+  shiftJis: boolean;
+}
 
 export type OpenReply = { state: 'ready' } | { state: 'missing' } | { state: 'damaged'; why: string };
 
 export type BuildReply = { state: 'ready'; ms: number } | { state: 'cancelled' };
+
+export interface BuildProgress {
+  done: number; // keys built
+  total: number;
+}
 
 export interface SearchDone {
   problems: CriterionProblem[];
@@ -33,12 +49,3 @@ export interface SortDone {
   direction: number;
   ms: number;
 }
-
-export interface Progress {
-  id: number;
-  type: 'progress';
-  done: number; // keys built
-  total: number;
-}
-
-export type SearchResponse = { id: number; type: 'reply'; value: unknown } | { id: number; type: 'error'; message: string } | Progress;

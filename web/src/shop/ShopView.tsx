@@ -5,25 +5,16 @@ import { useEffect, useMemo, useRef, useState } from 'preact/hooks';
 import type { JSX } from 'preact';
 import { registerView, type ViewProps } from '../app/views';
 import { decode } from '../core/bridge';
-import { WorkerClient, type ProgressMessage } from '../search/client';
-import { handCore } from '../search/core';
+import { CoreWorker } from '../core/workerClient';
 import { downloadBytes } from '../search/download';
 import * as products from './productList';
 import type { ProductListJs, ProductListState } from './productList';
 import { reportText, type ReportLine } from './report';
-import { offsetSearch, restoreSettings, stepText, type NumericSettingInfo, type ShopSettings } from './settings';
-import type { ReportRunJs, ShopRequest } from './shopWorker';
+import { offsetSearch, restoreSettings, stepText, type ShopSettings } from './settings';
+import type { PageReading, ReportRunJs, ShopStart } from './shopWorker';
 import { ShopStorage } from './storage';
 import './shop.css';
 
-type ShopClient = WorkerClient<ShopRequest>;
-
-interface InitInfo {
-  settings: NumericSettingInfo[];
-  mapLines: string[];
-  stopped: Uint8Array;
-  mapData: boolean;
-}
 
 const CHECKS: { key: keyof Omit<ShopSettings, 'texts'>; label: string }[] = [
   { key: 'innActions', label: '宿の出入りを含める' },
@@ -48,16 +39,14 @@ function pickFile(accept: string): Promise<File | null> {
 }
 
 // A worker per search at most: 中止 ends the worker at once, and the next request starts another.
-function startShopWorker(): Promise<ShopClient> {
-  return handCore(new Worker(new URL('./shopWorker.ts', import.meta.url), { type: 'module', name: 'shop' })).then(
-    (w) => new WorkerClient<ShopRequest>(w),
-  );
+function startShopWorker(): CoreWorker {
+  return new CoreWorker(new Worker(new URL('./shopWorker.ts', import.meta.url), { type: 'module', name: 'shop' }));
 }
 
 function ShopView(_props: ViewProps): JSX.Element {
   const storage = useMemo(() => new ShopStorage(), []);
-  const client = useRef<Promise<ShopClient> | null>(null);
-  const [info, setInfo] = useState<InitInfo | null>(null);
+  const client = useRef<CoreWorker | null>(null);
+  const [info, setInfo] = useState<ShopStart | null>(null);
   const [mapText, setMapText] = useState('');
   const [list, setList] = useState<ProductListState>(products.emptyList());
   const [names, setNames] = useState<string[]>([]);
@@ -71,27 +60,26 @@ function ShopView(_props: ViewProps): JSX.Element {
   const [problem, setProblem] = useState('');
   const [unused, setUnused] = useState<number[]>([]);
 
-  // Requests wait for the worker to start; each goes to the worker of the moment.
-  function worker(): { ask: <T>(request: Parameters<ShopClient['ask']>[0], onProgress?: (m: ProgressMessage) => void) => Promise<T> } {
+  // Each job goes to the worker of the moment (a new one after 中止).
+  function ask<T>(job: string, input?: unknown, onProgress?: (value: unknown) => void): Promise<T> {
     client.current ??= startShopWorker();
-    const current = client.current;
-    return { ask: (request, onProgress) => current.then((c) => c.ask(request, onProgress)) };
+    return client.current.run<T>(job, input, onProgress).result;
   }
 
   // Start: the kept lists (as the desktop's files), else the window's first map list.
   useEffect(() => {
     void (async () => {
-      const init = await worker().ask<InitInfo>({ type: 'start' });
+      const init = await ask<ShopStart>('start');
       setInfo(init);
       setSettings(restoreSettings(storage.settings(), init.settings));
       const map = storage.mapBytes();
-      const text = map ? await worker().ask<string>({ type: 'openMapFile', bytes: map }) : init.mapLines.join('\n');
+      const text = map ? await ask<string>('openMapFile', map) : init.mapLines.join('\n');
       setMapText(text);
       await checkMap(text);
       const ini = storage.iniBytes();
-      if (ini) showList(products.fromJs(await worker().ask<ProductListJs>({ type: 'readIni', bytes: ini })));
+      if (ini) showList(products.fromJs(await ask<ProductListJs>('readIni', ini)));
     })();
-    return () => void client.current?.then((c) => c.terminate());
+    return () => client.current?.terminate();
   }, []);
 
   function showList(next: ProductListState): void {
@@ -102,22 +90,22 @@ function ShopView(_props: ViewProps): JSX.Element {
   // Every change of the product list is kept as the INI file's bytes.
   async function keepList(next: ProductListState): Promise<void> {
     showList(next);
-    storage.saveIni(await worker().ask<Uint8Array>({ type: 'writeIni', list: products.toJs(next) }));
+    storage.saveIni(await ask<Uint8Array>('writeIni', products.toJs(next)));
   }
 
   async function keepMap(text: string): Promise<void> {
     setMapText(text);
-    storage.saveMap(await worker().ask<Uint8Array>({ type: 'mapFileBytes', text }));
+    storage.saveMap(await ask<Uint8Array>('mapFileBytes', text));
     await checkMap(text);
   }
 
   // "$" in front of every line switches it off; the search passes such lines over.
   async function switchLines(on: boolean): Promise<void> {
-    await keepMap(await worker().ask<string>({ type: 'switchLines', text: mapText, on }));
+    await keepMap(await ask<string>('switchLines', { text: mapText, on }));
   }
 
   async function checkMap(text: string): Promise<void> {
-    setUnused(await worker().ask<number[]>({ type: 'unusedLines', text }));
+    setUnused(await ask<number[]>('unusedLines', text));
   }
 
   function keepSettings(next: ShopSettings): void {
@@ -125,7 +113,7 @@ function ShopView(_props: ViewProps): JSX.Element {
     storage.saveSettings(next);
   }
 
-  async function readPage(reading: (ProductListJs & { status: Uint8Array }) | null, source: string): Promise<void> {
+  async function readPage(reading: PageReading, source: string): Promise<void> {
     if (!reading) {
       setProblem(`${source} に商品リストがありません。商品ページを保存したファイルか、そのページの文字を選んでください。商品リストはそのままです。`);
       return;
@@ -139,17 +127,17 @@ function ShopView(_props: ViewProps): JSX.Element {
     const file = await pickFile('.htm,.html,.cgi,text/html,*/*');
     if (!file) return;
     const bytes = await fileBytes(file);
-    const reading = await worker().ask<(ProductListJs & { status: Uint8Array }) | null>({ type: 'readPage', bytes });
+    const reading = await ask<PageReading>('readPage', bytes);
     await readPage(reading, file.name);
   }
 
   async function takePaste(): Promise<void> {
     if (paste.trim() === '') return;
     if (products.looksLikePage(paste)) {
-      const reading = await worker().ask<(ProductListJs & { status: Uint8Array }) | null>({ type: 'readPageText', text: paste });
+      const reading = await ask<PageReading>('readPageText', paste);
       await readPage(reading, '貼り付けた文字');
     } else {
-      const bytes = await worker().ask<Uint8Array[]>({ type: 'names', texts: products.pastedNames(paste) });
+      const bytes = await ask<Uint8Array[]>('names', products.pastedNames(paste));
       await keepList(products.add(list, bytes));
       setProblem('');
     }
@@ -157,7 +145,7 @@ function ShopView(_props: ViewProps): JSX.Element {
   }
 
   async function addOrRename(rename: boolean): Promise<void> {
-    const [bytes] = await worker().ask<Uint8Array[]>({ type: 'names', texts: [nameText] });
+    const [bytes] = await ask<Uint8Array[]>('names', [nameText]);
     if (!bytes || bytes.length === 0) {
       setProblem('商品名が空です。');
       return;
@@ -170,26 +158,26 @@ function ShopView(_props: ViewProps): JSX.Element {
   async function importIni(): Promise<void> {
     const file = await pickFile('.ini,text/plain');
     if (!file) return;
-    await keepList(products.fromJs(await worker().ask<ProductListJs>({ type: 'readIni', bytes: await fileBytes(file) })));
+    await keepList(products.fromJs(await ask<ProductListJs>('readIni', await fileBytes(file))));
     setStatus(`${file.name} を読み込みました`);
   }
 
   async function exportIni(): Promise<void> {
-    downloadBytes(await worker().ask<Uint8Array>({ type: 'writeIni', list: products.toJs(list) }), 'vantrel.ini', 'text/plain');
+    downloadBytes(await ask<Uint8Array>('writeIni', products.toJs(list)), 'vantrel.ini', 'text/plain');
   }
 
   async function importMap(): Promise<void> {
     const file = await pickFile('.txt,text/plain,*/*');
     if (!file) return;
-    const text = await worker().ask<string>({ type: 'openMapFile', bytes: await fileBytes(file) });
+    const text = await ask<string>('openMapFile', await fileBytes(file));
     setMapText(text);
-    storage.saveMap(await worker().ask<Uint8Array>({ type: 'mapFileBytes', text }));
+    storage.saveMap(await ask<Uint8Array>('mapFileBytes', text));
     await checkMap(text);
     setStatus(`${file.name} を読み込みました`);
   }
 
   async function exportMap(): Promise<void> {
-    downloadBytes(await worker().ask<Uint8Array>({ type: 'mapFileBytes', text: mapText }), 'maplist.txt', 'text/plain');
+    downloadBytes(await ask<Uint8Array>('mapFileBytes', mapText), 'maplist.txt', 'text/plain');
   }
 
   async function search(): Promise<void> {
@@ -198,16 +186,13 @@ function ShopView(_props: ViewProps): JSX.Element {
     setSearching(true);
     setStatus('検索中');
     const found: ReportLine[] = [];
-    const onLine = (message: ProgressMessage) => {
-      const runs = (message.line as ReportRunJs[]).map((r) => ({ ...r, text: decode(r.text) }));
+    const onLine = (line: unknown) => {
+      const runs = (line as ReportRunJs[]).map((r) => ({ ...r, text: decode(r.text) }));
       found.push(runs);
       setLines([...found]);
     };
     try {
-      const result = await worker().ask<{ status: Uint8Array }>(
-        { type: 'search', mapList: mapText, list: products.toJs(list), settings },
-        onLine,
-      );
+      const result = await ask<{ status: Uint8Array }>('search', { mapList: mapText, list: products.toJs(list), settings }, onLine);
       setStatus(decode(result.status));
     } catch {
       // Stopped: the worker is gone; the lines found so far stay.
@@ -218,7 +203,7 @@ function ShopView(_props: ViewProps): JSX.Element {
 
   function stop(): void {
     if (!searching || !info) return;
-    void client.current?.then((c) => c.terminate());
+    client.current?.terminate();
     client.current = null;
     setStatus(decode(info.stopped));
   }

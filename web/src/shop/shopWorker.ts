@@ -1,10 +1,11 @@
 // The shop planner's core work in a worker: reading and writing the desktop's files, and the
 // search, whose report lines go to the page as they are found. A stop ends the worker.
 
-import { serveRequests, type SearchCore } from '../search/core';
+import type { JobContext } from '../core/jobs';
+import { serveJobs } from '../core/workerHost';
 import { DatabaseStore } from '../search/dbStore';
 import type { ProductListJs } from './productList';
-import type { ShopSettings } from './settings';
+import type { NumericSettingInfo, ShopSettings } from './settings';
 
 interface ShopSessionJs {
   adoptMapImage(bytes: Uint8Array): boolean;
@@ -33,29 +34,31 @@ export interface ReportRunJs {
   red: boolean;
 }
 
-export type ShopRequest =
-  | { id: number; type: 'start' }
-  | { id: number; type: 'openMapFile'; bytes: Uint8Array }
-  | { id: number; type: 'mapFileBytes'; text: string }
-  | { id: number; type: 'unusedLines'; text: string }
-  | { id: number; type: 'switchLines'; text: string; on: boolean }
-  | { id: number; type: 'readIni'; bytes: Uint8Array }
-  | { id: number; type: 'writeIni'; list: ProductListJs }
-  | { id: number; type: 'readPage'; bytes: Uint8Array }
-  | { id: number; type: 'readPageText'; text: string }
-  | { id: number; type: 'names'; texts: string[] }
-  | { id: number; type: 'search'; mapList: string; list: ProductListJs; settings: ShopSettings };
+/** What the view needs at start: the numeric settings, the first map list, the stopped line
+ *  and whether the map names come from the database. */
+export interface ShopStart {
+  settings: NumericSettingInfo[];
+  mapLines: string[];
+  stopped: Uint8Array;
+  mapData: boolean;
+}
 
-let corePromise: Promise<SearchCore> | undefined;
-let session: ShopSessionJs | undefined;
-let info: { settings: unknown; mapLines: string[]; stopped: Uint8Array; mapData: boolean } | undefined;
-let lineSwitches: { disableAllLines(text: string): string; enableLines(text: string): string } | undefined;
+export type PageReading = (ProductListJs & { status: Uint8Array }) | null;
 
-async function ready(): Promise<ShopSessionJs> {
-  if (!session) {
-    if (!corePromise) throw new Error('the core was not handed over');
-    const core = await corePromise;
-    session = new (core.ShopSession as new () => ShopSessionJs)();
+interface ShopCore {
+  ShopSession: new () => ShopSessionJs;
+  shopSettings(): NumericSettingInfo[];
+  defaultMapLines(): string[];
+  disableAllLines(text: string): string;
+  enableLines(text: string): string;
+}
+
+let shop: { core: ShopCore; session: ShopSessionJs; start: ShopStart } | undefined;
+
+async function ready(context: JobContext): Promise<{ core: ShopCore; session: ShopSessionJs; start: ShopStart }> {
+  if (!shop) {
+    const core = context.core as unknown as ShopCore;
+    const session = new core.ShopSession();
     // Map names come from the map database when the search view has built it.
     let mapData = false;
     try {
@@ -64,51 +67,42 @@ async function ready(): Promise<ShopSessionJs> {
     } catch {
       mapData = false;
     }
-    lineSwitches = core as unknown as typeof lineSwitches;
-    info = {
-      settings: (core.shopSettings as () => unknown)(),
-      mapLines: (core.defaultMapLines as () => string[])(),
-      stopped: session.stoppedText(),
-      mapData,
+    shop = {
+      core,
+      session,
+      start: { settings: core.shopSettings(), mapLines: core.defaultMapLines(), stopped: session.stoppedText(), mapData },
     };
   }
-  return session;
+  return shop;
 }
 
-function send(message: unknown): void {
-  (self as unknown as Worker).postMessage(message);
+/** A job on the session, once it is ready. */
+function job<I>(act: (input: I, session: ShopSessionJs, core: ShopCore) => unknown) {
+  return async (input: I, context: JobContext) => {
+    const { session, core } = await ready(context);
+    return act(input, session, core);
+  };
 }
 
-async function handle(request: ShopRequest): Promise<unknown> {
-  const s = await ready();
-  switch (request.type) {
-    case 'start':
-      return info;
-    case 'openMapFile':
-      return s.openMapFile(request.bytes);
-    case 'mapFileBytes':
-      return s.mapFileBytes(request.text);
-    case 'switchLines':
-      return request.on ? lineSwitches!.enableLines(request.text) : lineSwitches!.disableAllLines(request.text);
-    case 'unusedLines':
-      return s.unusedLines(request.text);
-    case 'readIni':
-      return s.readIni(request.bytes);
-    case 'writeIni':
-      return s.writeIni(request.list);
-    case 'readPage':
-      return s.readPage(request.bytes);
-    case 'readPageText':
-      return s.readPageText(request.text);
-    case 'names':
-      return request.texts.map((t) => s.productName(t));
-    case 'search': {
-      const mapList = s.mapFileBytes(request.mapList);
-      return s.search(mapList, request.list, request.settings, (runs) =>
-        send({ id: request.id, type: 'progress', line: runs }),
-      );
-    }
-  }
-}
-
-serveRequests<ShopRequest>((c) => (corePromise = c), handle);
+serveJobs({
+  start: async (_: unknown, context: JobContext) => (await ready(context)).start,
+  openMapFile: job((bytes: Uint8Array, s) => s.openMapFile(bytes)),
+  mapFileBytes: job((text: string, s) => s.mapFileBytes(text)),
+  unusedLines: job((text: string, s) => s.unusedLines(text)),
+  switchLines: job(({ text, on }: { text: string; on: boolean }, _, core) =>
+    on ? core.enableLines(text) : core.disableAllLines(text),
+  ),
+  readIni: job((bytes: Uint8Array, s) => s.readIni(bytes)),
+  writeIni: job((list: ProductListJs, s) => s.writeIni(list)),
+  readPage: job((bytes: Uint8Array, s): PageReading => s.readPage(bytes)),
+  readPageText: job((text: string, s): PageReading => s.readPageText(text)),
+  names: job((texts: string[], s) => texts.map((t) => s.productName(t))),
+  // The report's lines go to the page as progress, as they are found.
+  search: async (
+    { mapList, list, settings }: { mapList: string; list: ProductListJs; settings: ShopSettings },
+    context: JobContext,
+  ) => {
+    const { session } = await ready(context);
+    return session.search(session.mapFileBytes(mapList), list, settings, (runs) => context.progress(runs));
+  },
+});

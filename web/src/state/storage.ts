@@ -1,6 +1,6 @@
-// Registered maps and highlight lists kept in the browser, as pelmora keeps them in its INI
-// file: each entry is the CP932 bytes of its line (base64 in storage), so that it goes back
-// into the core exactly as it came.
+// What the app keeps in the browser between visits (localStorage), and the registered maps and
+// highlight lists as pelmora keeps them in its INI file: each entry is the CP932 bytes of its
+// line (base64 in storage), so that it goes back into the core exactly as it came.
 
 export interface StoredLists {
   /** "[map]" entries, each the bytes of one line. */
@@ -17,17 +17,67 @@ export interface KeyValueStore {
   setItem(key: string, value: string): void;
 }
 
-function toBase64(bytes: Uint8Array): string {
+/** The browser's localStorage, or undefined where the browser switches it off. */
+export function browserStorage(): KeyValueStore | undefined {
+  try {
+    return window.localStorage;
+  } catch {
+    return undefined;
+  }
+}
+
+/** The text kept under the key; null when nothing is kept or the browser refuses storage. */
+export function readText(store: KeyValueStore | undefined, key: string): string | null {
+  try {
+    return store?.getItem(key) ?? null;
+  } catch {
+    return null;
+  }
+}
+
+/** Keeps the text; false when the browser refuses (storage full or switched off). */
+export function writeText(store: KeyValueStore | undefined, key: string, value: string): boolean {
+  try {
+    store?.setItem(key, value);
+    return store !== undefined;
+  } catch {
+    return false;
+  }
+}
+
+/** The JSON value kept under the key; null when nothing (or nothing readable) is kept. */
+export function readJson(store: KeyValueStore | undefined, key: string): unknown {
+  try {
+    return JSON.parse(readText(store, key) ?? 'null') as unknown;
+  } catch {
+    return null;
+  }
+}
+
+export function writeJson(store: KeyValueStore | undefined, key: string, value: unknown): boolean {
+  return writeText(store, key, JSON.stringify(value));
+}
+
+/** Bytes for storage (base64) and back; null for text that is no base64. */
+export function bytesToBase64(bytes: Uint8Array): string {
   let s = '';
   for (const b of bytes) s += String.fromCharCode(b);
   return btoa(s);
 }
-
-function fromBase64(text: string): Uint8Array {
-  const s = atob(text);
+export function base64ToBytes(b64: string): Uint8Array | null {
+  let s: string;
+  try {
+    s = atob(b64);
+  } catch {
+    return null;
+  }
   const out = new Uint8Array(s.length);
   for (let i = 0; i < s.length; i++) out[i] = s.charCodeAt(i);
   return out;
+}
+
+function entriesOf(list: unknown[]): Uint8Array[] {
+  return list.flatMap((m) => (typeof m === 'string' ? [base64ToBytes(m)] : [])).filter((m) => m !== null);
 }
 
 export function emptyLists(): StoredLists {
@@ -37,37 +87,19 @@ export function emptyLists(): StoredLists {
 /** The stored lists; empty ones when nothing (or nothing readable) is stored. */
 export function loadLists(store: KeyValueStore | undefined): StoredLists {
   const lists = emptyLists();
-  let raw: string | null = null;
-  try {
-    raw = store?.getItem(STORAGE_KEY) ?? null;
-  } catch {
-    return lists; // storage switched off by the browser
-  }
-  if (!raw) return lists;
-  try {
-    const data = JSON.parse(raw) as { maps?: unknown; colours?: unknown };
-    if (Array.isArray(data.maps)) lists.maps = data.maps.filter((m) => typeof m === 'string').map(fromBase64);
-    if (Array.isArray(data.colours))
-      data.colours.slice(0, COLOUR_LISTS).forEach((list, i) => {
-        if (Array.isArray(list)) lists.colours[i] = list.filter((m) => typeof m === 'string').map(fromBase64);
-      });
-  } catch {
-    return emptyLists();
-  }
+  const data = readJson(store, STORAGE_KEY) as { maps?: unknown; colours?: unknown } | null;
+  if (!data || typeof data !== 'object') return lists;
+  if (Array.isArray(data.maps)) lists.maps = entriesOf(data.maps);
+  if (Array.isArray(data.colours))
+    data.colours.slice(0, COLOUR_LISTS).forEach((list, i) => {
+      if (Array.isArray(list)) lists.colours[i] = entriesOf(list);
+    });
   return lists;
 }
 
 /** Saves the lists; false when the browser refuses (storage full or switched off). */
 export function saveLists(store: KeyValueStore | undefined, lists: StoredLists): boolean {
-  try {
-    store?.setItem(
-      STORAGE_KEY,
-      JSON.stringify({ maps: lists.maps.map(toBase64), colours: lists.colours.map((l) => l.map(toBase64)) }),
-    );
-    return store !== undefined;
-  } catch {
-    return false;
-  }
+  return writeJson(store, STORAGE_KEY, { maps: lists.maps.map(bytesToBase64), colours: lists.colours.map((l) => l.map(bytesToBase64)) });
 }
 
 function sameBytes(a: Uint8Array, b: Uint8Array): boolean {

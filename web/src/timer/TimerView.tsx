@@ -13,7 +13,7 @@ import {
 } from '../core/bridge';
 import { registerView, type ViewProps } from '../app/views';
 import { intParam } from '../state/url';
-import { emptyLists, loadLists, mergeLists, removeMap, saveLists, type StoredLists } from '../state/storage';
+import { browserStorage as storage, emptyLists, loadLists, mergeLists, removeMap, saveLists, type StoredLists } from '../state/storage';
 import { cellClasses, missingFloorMessage } from '../state/format';
 import { FloorMap } from '../report/FloorMap';
 import { KeyFields } from '../app/KeyFields';
@@ -23,14 +23,6 @@ import { loadCueSettings, saveCueSettings } from './cueSettings';
 
 /** How often the running clock is polled, as pelmora's timer does. */
 const TICK_MS = 10;
-
-function storage(): Storage | undefined {
-  try {
-    return window.localStorage;
-  } catch {
-    return undefined;
-  }
-}
 
 function isTyping(target: EventTarget | null): boolean {
   return target instanceof HTMLElement && (target.isContentEditable || ['INPUT', 'SELECT', 'TEXTAREA'].includes(target.tagName));

@@ -1,39 +1,31 @@
 // The built site in Debian's Chromium: the same texts as the native tool for the same input,
 // the timer on the browser's controlled clock, offline use, and the phone and desktop layouts.
 // Expected texts come from build/bin/corvane (CORVANE_BIN), run by the test.
-import { execFileSync, spawnSync } from 'node:child_process';
 import { existsSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { fileURLToPath } from 'node:url';
 import iconv from 'iconv-lite';
-import type { Browser, BrowserContext, Page } from 'playwright-core';
+import type { BrowserContext, Page } from 'playwright-core';
 import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
-import { launchChromium, launchWithProfile } from '../support/browser.mjs';
-import { serveDirectory } from '../support/server.mjs';
-
-const dist = fileURLToPath(new URL('../../dist', import.meta.url));
-const corvane = process.env.CORVANE_BIN ?? fileURLToPath(new URL('../../../build/bin/corvane', import.meta.url));
+import { launchWithProfile } from '../support/browser.mjs';
+import { CORVANE, openSite, runTool, toolOutput, type Site } from '../support/site';
 
 const PHONE = { width: 360, height: 740 };
 const DESKTOP = { width: 1280, height: 800 };
 
-let server: { url: string; close(): Promise<void> };
-let browser: Browser;
+let site: Site;
 const contexts: BrowserContext[] = [];
 const profiles: string[] = [];
 // Everything the pages said on the console or threw: a clean page says nothing.
 let complaints: string[] = [];
 
 beforeAll(async () => {
-  if (!existsSync(corvane)) throw new Error(`${corvane} is missing: build the tool first`);
-  server = await serveDirectory(dist);
-  browser = await launchChromium();
+  if (!existsSync(CORVANE)) throw new Error(`${CORVANE} is missing: build the tool first`);
+  site = await openSite();
 });
 
 afterAll(async () => {
-  await browser?.close();
-  await server?.close();
+  await site?.close();
 });
 
 afterEach(async () => {
@@ -45,7 +37,7 @@ afterEach(async () => {
 });
 
 async function openPage(query: string, viewport = PHONE, setup?: (page: Page) => Promise<void>): Promise<Page> {
-  const context = await browser.newContext({ viewport, locale: 'ja-JP' });
+  const context = await site.browser.newContext({ viewport, locale: 'ja-JP' });
   contexts.push(context);
   const page = await context.newPage();
   page.on('console', (message) => {
@@ -53,20 +45,20 @@ async function openPage(query: string, viewport = PHONE, setup?: (page: Page) =>
   });
   page.on('pageerror', (error) => complaints.push(`pageerror: ${error.message}`));
   await setup?.(page);
-  await page.goto(server.url + query);
+  await page.goto(site.url + query);
   await page.waitForSelector('.view > section');
   return page;
 }
 
 /** What the tool prints, as UTF-8 text with LF lines. */
 function tool(...args: string[]): { status: number; text: string } {
-  const run = spawnSync(corvane, args, { encoding: 'utf8' });
-  return { status: run.status ?? -1, text: run.stdout };
+  const run = runTool(args);
+  return { status: run.status, text: run.stdout.toString('utf8') };
 }
 
 /** The tool's chest grid (Shift_JIS, fixed byte columns: 6 for the second, 21 per chest). */
 function toolGrid(rank: string, seed: string, floor: number, from: number): { letters: string[]; rows: string[][] } {
-  const out = execFileSync(corvane, ['chests', rank, seed, '--floor', String(floor), '--from', String(from), '--sjis']);
+  const out = toolOutput(['chests', rank, seed, '--floor', String(floor), '--from', String(from), '--sjis']);
   const lines: Buffer[] = [];
   let start = 0;
   for (let i = 0; i + 1 < out.length; i++) {
@@ -99,7 +91,7 @@ describe('the map report', () => {
   it('shows exactly the report the tool prints, for the default and a longer time table', async () => {
     const page = await openPage('?view=report&rank=B7&seed=3CA2', DESKTOP);
     expect(await reportText(page)).toBe(tool('report', 'B7', '3CA2').text);
-    await page.goto(server.url + '?view=report&rank=8D&seed=C2FE&start=1&count=2');
+    await page.goto(site.url + '?view=report&rank=8D&seed=C2FE&start=1&count=2');
     await expect.poll(() => reportText(page)).toBe(tool('report', '8D', 'C2FE', '--start', '1', '--count', '2').text);
     // Every floor is drawn, with its chests.
     expect(await page.locator('.floors figure').count()).toBe(15);
@@ -108,12 +100,12 @@ describe('the map report', () => {
 
   it('copies the report with its CR LF line ends, as the map window holds it', async () => {
     const page = await openPage('?view=report&rank=8D&seed=C2FE', DESKTOP);
-    await page.context().grantPermissions(['clipboard-read', 'clipboard-write'], { origin: server.url });
+    await page.context().grantPermissions(['clipboard-read', 'clipboard-write'], { origin: site.url });
     await reportText(page);
     await page.getByRole('button', { name: 'コピー' }).click();
     await page.getByRole('button', { name: 'コピーしました' }).waitFor();
     const copied = await page.evaluate(() => navigator.clipboard.readText());
-    const sjis = execFileSync(corvane, ['report', '8D', 'C2FE', '--sjis']);
+    const sjis = toolOutput(['report', '8D', 'C2FE', '--sjis']);
     expect(copied).toBe(iconv.decode(sjis, 'cp932'));
     expect(copied).toContain('\r\n');
   });
@@ -125,7 +117,7 @@ describe('the map report', () => {
     expect(await reportText(page)).toBe(message.text);
     expect(message.text).toContain('Rankには02～F8の値を指定してください');
     for (const [rank, seed] of [['1B7', '3CA2'], ['xyz', '12345'], ['F8', '0']]) {
-      await page.goto(server.url + `?view=report&rank=${rank}&seed=${seed}`);
+      await page.goto(site.url + `?view=report&rank=${rank}&seed=${seed}`);
       await expect.poll(() => reportText(page)).toBe(tool('report', rank, seed).text);
     }
   });
@@ -142,7 +134,7 @@ describe('the chest timer', () => {
   it('says so for a floor the map does not have and for a rank outside 02..F8', async () => {
     const page = await openPage('?view=timer&rank=B7&seed=3CA2&floor=20');
     await expect.poll(() => page.getByRole('alert').textContent()).toContain('20 階はありません');
-    await page.goto(server.url + '?view=timer&rank=F9&seed=3CA2');
+    await page.goto(site.url + '?view=timer&rank=F9&seed=3CA2');
     await expect.poll(() => page.getByRole('alert').textContent()).toBe('Rankには02～F8の値を指定してください');
   });
 
@@ -209,9 +201,8 @@ describe('the chest timer', () => {
     const page = await openPage('?view=timer&rank=B7&seed=3CA2&floor=8&from=0', DESKTOP);
     const items = page.getByRole('combobox', { name: 'この階の宝箱から出るアイテム' });
     await items.selectOption({ label: 'ちいさなメダル' });
-    const expected = execFileSync(corvane, ['chests', 'B7', '3CA2', '--floor', '8', '--find', 'ちいさなメダル', '--from', '0', '--rows', '600'], {
-      encoding: 'utf8',
-    })
+    const expected = toolOutput(['chests', 'B7', '3CA2', '--floor', '8', '--find', 'ちいさなメダル', '--from', '0', '--rows', '600'])
+      .toString('utf8')
       .trim()
       .split('\n')
       .slice(0, 200)
@@ -256,7 +247,7 @@ describe('the chest timer', () => {
     contexts.push(context);
     const page = context.pages()[0] ?? (await context.newPage());
     page.on('pageerror', (error) => complaints.push(`pageerror: ${error.message}`));
-    const link = server.url + '?view=timer&rank=B7&seed=3CA2&floor=8&from=-5';
+    const link = site.url + '?view=timer&rank=B7&seed=3CA2&floor=8&from=-5';
     await page.goto(link);
     // The worker takes over the page once it has cached the build (it claims its clients).
     await page.waitForFunction(() => navigator.serviceWorker.controller !== null, undefined, { timeout: 30000 });
@@ -266,7 +257,7 @@ describe('the chest timer', () => {
     const { installabilityErrors } = await cdp.send('Page.getInstallabilityErrors');
     expect(installabilityErrors).toEqual([]);
     await context.setOffline(true);
-    await page.goto(server.url + '?view=timer&rank=8D&seed=C2FE&floor=3&from=0');
+    await page.goto(site.url + '?view=timer&rank=8D&seed=C2FE&floor=3&from=0');
     await page.waitForSelector('[data-testid=grid]');
     expect(await pageGrid(page)).toEqual(toolGrid('8D', 'C2FE', 3, 0));
     await page.goto(link);

@@ -1,33 +1,21 @@
 // The map search in the browser against the command-line tool: the same rows for a link, the
 // same CSV bytes, the database kept across a reload and rebuilt when its stored copy is damaged.
 // The database is built once in the browser (and once natively, for the expected output).
-import { spawnSync } from 'node:child_process';
 import { createHash } from 'node:crypto';
 import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { join, resolve } from 'node:path';
-import type { Browser, BrowserContext, Page } from 'playwright-core';
+import { join } from 'node:path';
+import type { Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { SHOP_SETTINGS, SHOP_TOOL_OPTIONS, writeShopFiles } from './shop-fixtures';
-import { launchChromium } from '../support/browser.mjs';
-import { serveDirectory } from '../support/server.mjs';
+import { chooseFile, download, openSite, runTool, toolOutput as corvane, type Site } from '../support/site';
 
-const CORVANE = resolve(__dirname, '../../..', process.env.CORVANE_BIN ?? 'build/bin/corvane');
-const DIST = resolve(__dirname, '../../dist');
 const BUILD_MS = 300_000;
 
 let work: string;
 let db: string;
-let server: { url: string; close(): Promise<void> };
-let browser: Browser;
-let context: BrowserContext;
+let site: Site;
 let page: Page;
-
-function corvane(args: string[]): Buffer {
-  const run = spawnSync(CORVANE, args, { stdio: ['ignore', 'pipe', 'pipe'], maxBuffer: 1 << 28 });
-  if (run.status !== 0) throw new Error(`corvane ${args.join(' ')}: ${run.stderr}`);
-  return run.stdout;
-}
 
 const LINK = '?view=search&boss=9,C&level=90-&seeds=0000-7FFF&sort=1,10';
 const TOOL = ['search', '--boss', '9,C', '--level', '90-', '--seeds', '0000-7FFF', '--sort', '1', '--sort', '10'];
@@ -42,26 +30,19 @@ async function waitForResults(): Promise<void> {
   await page.waitForSelector('[data-testid=search-results] tbody tr', { timeout: BUILD_MS });
 }
 
-async function download(button: string): Promise<Buffer> {
-  const [file] = await Promise.all([page.waitForEvent('download'), page.getByRole('button', { name: button }).click()]);
-  return readFileSync((await file.path())!);
-}
-
 beforeAll(async () => {
   work = mkdtempSync(join(tmpdir(), 'corvane-search-e2e-'));
   db = join(work, 'mapdata.bin');
   corvane(['build-db', '--threads', '1', '--out', db]);
-  server = await serveDirectory(DIST);
-  browser = await launchChromium();
-  context = await browser.newContext({ viewport: { width: 1280, height: 800 }, acceptDownloads: true });
+  site = await openSite();
+  const context = await site.browser.newContext({ viewport: { width: 1280, height: 800 }, acceptDownloads: true });
   page = await context.newPage();
-  await page.goto(server.url + LINK);
+  await page.goto(site.url + LINK);
   await waitForResults();
 }, BUILD_MS + 60_000);
 
 afterAll(async () => {
-  await browser?.close();
-  await server?.close();
+  await site?.close();
   if (work) rmSync(work, { recursive: true, force: true });
 });
 
@@ -103,9 +84,9 @@ describe('map search', () => {
 
   it('downloads CSV byte for byte as the tool writes it, Shift_JIS and UTF-8, all rows or the selected', async () => {
     const sjis = corvane([...TOOL, '--sjis', '--db', db]);
-    expect((await download('全行をCSVで保存')).equals(sjis)).toBe(true);
+    expect((await download(page, '全行をCSVで保存')).equals(sjis)).toBe(true);
     await page.getByLabel('UTF-8 (LF)').check();
-    expect((await download('全行をCSVで保存')).equals(corvane([...TOOL, '--db', db]))).toBe(true);
+    expect((await download(page, '全行をCSVで保存')).equals(corvane([...TOOL, '--db', db]))).toBe(true);
     await page.getByLabel('UTF-8 (LF)').uncheck();
     await page.$eval('.msearch-table', (el) => el.scrollTo(0, 0));
     const rows = page.locator('[data-testid=search-results] tbody tr');
@@ -113,7 +94,7 @@ describe('map search', () => {
     await rows.nth(3).click({ modifiers: ['Shift'] });
     const lines = sjis.toString('latin1').split('\r\n');
     const selected = Buffer.from([lines[0], ...lines.slice(2, 5)].map((l) => l + '\r\n').join(''), 'latin1');
-    expect((await download('選択範囲をCSVで保存')).equals(selected)).toBe(true);
+    expect((await download(page, '選択範囲をCSVで保存')).equals(selected)).toBe(true);
   });
 
   it('marks a criterion it cannot read and keeps the rows it shows', async () => {
@@ -127,7 +108,7 @@ describe('map search', () => {
   });
 
   it('opens the stored database after a reload without building it again', async () => {
-    await page.goto(server.url + '?view=search&s-chests=1,2&seeds=8000-&sort=LV');
+    await page.goto(site.url + '?view=search&s-chests=1,2&seeds=8000-&sort=LV');
     await waitForResults();
     expect(await page.getAttribute('section.msearch', 'data-db')).toBe('stored');
     const expected = corvane(['search', '--s-chests', '1,2', '--seeds', '8000-', '--sort', 'LV', '--db', db]).toString('utf8').split('\n');
@@ -166,12 +147,12 @@ describe('map search', () => {
           };
         }),
     );
-    await page.goto(server.url + LINK);
+    await page.goto(site.url + LINK);
     await page.waitForSelector('section.msearch[data-db=building]');
     await page.getByRole('button', { name: '中止' }).click();
     await page.waitForSelector('section.msearch[data-db=cancelled]');
     // The damaged copy is still not read: the next visit builds again, to the end.
-    await page.goto(server.url + LINK);
+    await page.goto(site.url + LINK);
     await page.waitForSelector('section.msearch[data-db=building]');
     await page.waitForSelector('section.msearch[data-db=built]', { timeout: BUILD_MS });
     await waitForResults();
@@ -182,17 +163,14 @@ describe('map search', () => {
 
   it('gives the shop planner its map names once the database is built', async () => {
     const { mapFile, iniFile } = await writeShopFiles(work);
-    await page.goto(server.url + '?view=shop');
+    await page.goto(site.url + '?view=shop');
     await page.waitForSelector('section.shop');
-    for (const [button, file] of [['INIを読み込む', iniFile], ['読み込み', mapFile]]) {
-      const [chooser] = await Promise.all([page.waitForEvent('filechooser'), page.getByRole('button', { name: button, exact: true }).click()]);
-      await chooser.setFiles(file);
-    }
+    for (const [button, file] of [['INIを読み込む', iniFile], ['読み込み', mapFile]]) await chooseFile(page, button, file);
     await expect.poll(() => page.locator('.shop-products li').count()).toBeGreaterThan(6);
     for (const [name, value] of SHOP_SETTINGS) await page.fill(`input[name=${name}]`, value);
     await page.getByLabel('商品番号での順番を表示').check();
     await page.getByRole('button', { name: '検索', exact: true }).click();
-    const tool = spawnSync(CORVANE, ['shop', mapFile, iniFile, ...SHOP_TOOL_OPTIONS, '--mapdata', db], { stdio: ['ignore', 'pipe', 'pipe'] });
+    const tool = runTool(['shop', mapFile, iniFile, ...SHOP_TOOL_OPTIONS, '--mapdata', db]);
     const expected = tool.stdout.toString('utf8');
     expect(expected).toMatch(/LV\d+/i);
     await expect.poll(() => page.inputValue('[data-testid=shop-report-text]')).toBe(expected);

@@ -1,34 +1,18 @@
 // The shop planner in the browser against the command-line tool: the desktop's files go in and
 // come out byte for byte, the search report reads as the tool's, and bad input leaves the lists.
-import { spawnSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { join, resolve } from 'node:path';
-import type { Browser, Page } from 'playwright-core';
+import { join } from 'node:path';
+import type { Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { MAP_LINES, SHOP_SETTINGS, SHOP_TOOL_OPTIONS, writeShopFiles } from './shop-fixtures';
-import { launchChromium } from '../support/browser.mjs';
-import { serveDirectory } from '../support/server.mjs';
-
-const CORVANE = resolve(__dirname, '../../..', process.env.CORVANE_BIN ?? 'build/bin/corvane');
-const DIST = resolve(__dirname, '../../dist');
+import { chooseFile, download, openSite, runTool, type Site } from '../support/site';
 
 let work: string;
 let mapFile: string;
 let iniFile: string;
-let server: { url: string; close(): Promise<void> };
-let browser: Browser;
+let site: Site;
 let page: Page;
-
-async function chooseFile(button: string, path: string): Promise<void> {
-  const [chooser] = await Promise.all([page.waitForEvent('filechooser'), page.getByRole('button', { name: button, exact: true }).click()]);
-  await chooser.setFiles(path);
-}
-
-async function download(button: string): Promise<Buffer> {
-  const [file] = await Promise.all([page.waitForEvent('download'), page.getByRole('button', { name: button, exact: true }).click()]);
-  return readFileSync((await file.path())!);
-}
 
 async function productNames(): Promise<string[]> {
   return page.$$eval('.shop-products li span', (spans) => spans.map((s) => s.textContent ?? ''));
@@ -37,33 +21,31 @@ async function productNames(): Promise<string[]> {
 beforeAll(async () => {
   work = mkdtempSync(join(tmpdir(), 'corvane-shop-e2e-'));
   ({ mapFile, iniFile } = await writeShopFiles(work));
-  server = await serveDirectory(DIST);
-  browser = await launchChromium();
-  const context = await browser.newContext({ viewport: { width: 1280, height: 900 }, acceptDownloads: true });
+  site = await openSite();
+  const context = await site.browser.newContext({ viewport: { width: 1280, height: 900 }, acceptDownloads: true });
   page = await context.newPage();
-  await page.goto(server.url + '?view=shop');
+  await page.goto(site.url + '?view=shop');
   await page.waitForSelector('section.shop');
 });
 
 afterAll(async () => {
-  await browser?.close();
-  await server?.close();
+  await site?.close();
   if (work) rmSync(work, { recursive: true, force: true });
 });
 
 describe('shop planner', () => {
   it('takes in the desktop files and gives them back byte for byte', async () => {
-    await chooseFile('INIを読み込む', iniFile);
+    await chooseFile(page, 'INIを読み込む', iniFile);
     await expect.poll(async () => (await productNames()).length).toBeGreaterThan(6);
-    await chooseFile('読み込み', mapFile);
+    await chooseFile(page, '読み込み', mapFile);
     await expect.poll(() => page.inputValue('.shop-maplist')).toBe(MAP_LINES.join('\n') + '\n');
-    expect((await download('INIを保存')).equals(readFileSync(iniFile))).toBe(true);
-    expect((await download('保存')).equals(readFileSync(mapFile))).toBe(true);
+    expect((await download(page, 'INIを保存')).equals(readFileSync(iniFile))).toBe(true);
+    expect((await download(page, '保存')).equals(readFileSync(mapFile))).toBe(true);
     // Kept across a visit.
     await page.reload();
     await page.waitForSelector('section.shop');
     await expect.poll(() => page.inputValue('.shop-maplist')).toBe(MAP_LINES.join('\n') + '\n');
-    expect((await download('INIを保存')).equals(readFileSync(iniFile))).toBe(true);
+    expect((await download(page, 'INIを保存')).equals(readFileSync(iniFile))).toBe(true);
   });
 
   it('writes the report the tool writes for the same lists and settings, styled', async () => {
@@ -71,7 +53,7 @@ describe('shop planner', () => {
     await page.getByLabel('商品番号での順番を表示').check();
     await page.getByRole('button', { name: '検索', exact: true }).click();
     await page.waitForSelector('.shop-search:not([disabled])');
-    const tool = spawnSync(CORVANE, ['shop', mapFile, iniFile, ...SHOP_TOOL_OPTIONS, '--no-mapdata'], { stdio: ['ignore', 'pipe', 'pipe'] });
+    const tool = runTool(['shop', mapFile, iniFile, ...SHOP_TOOL_OPTIONS, '--no-mapdata']);
     const expected = tool.stdout.toString('utf8');
     expect(expected.split('\n').length).toBeGreaterThan(3);
     await expect.poll(() => page.inputValue('[data-testid=shop-report-text]')).toBe(expected);

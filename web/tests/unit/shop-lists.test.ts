@@ -1,9 +1,7 @@
-import { describe, expect, it, vi } from 'vitest';
+import { describe, expect, it } from 'vitest';
 
-// The bridge's byte helpers without the core module behind it.
-vi.mock('../../src/core/module', () => ({}));
 import * as products from '../../src/shop/productList';
-import { base64ToBytes, bytesToBase64 } from '../../src/core/bridge';
+import { base64ToBytes, bytesToBase64 } from '../../src/state/storage';
 import { ShopStorage } from '../../src/shop/storage';
 import { defaultSettings, offsetSearch, restoreSettings, stepText, type NumericSettingInfo } from '../../src/shop/settings';
 
@@ -56,7 +54,7 @@ describe('kept in the browser', () => {
     const storage = {
       getItem: (k: string) => map.get(k) ?? null,
       setItem: (k: string, v: string) => void map.set(k, v),
-    } as unknown as Storage;
+    };
     const shop = new ShopStorage(storage);
     expect(shop.iniBytes()).toBeNull();
     shop.saveIni(b(0x5b, 0x0d, 0x0a, 0x81, 0x60));
@@ -65,6 +63,24 @@ describe('kept in the browser', () => {
     expect(shop.mapBytes()).toEqual(b(0x24, 0x30));
     map.set('corvane.shop.ini', '%%%');
     expect(shop.iniBytes()).toBeNull();
+  });
+
+  it('goes on without storage when the browser refuses it', () => {
+    const refusing = {
+      getItem: () => {
+        throw new Error('SecurityError');
+      },
+      setItem: () => {
+        throw new Error('QuotaExceededError');
+      },
+    };
+    for (const shop of [new ShopStorage(refusing), new ShopStorage(undefined)]) {
+      expect(shop.iniBytes()).toBeNull();
+      expect(shop.settings()).toBeNull();
+      expect(shop.saveIni(b(0x41))).toBe(false);
+      expect(shop.saveMap(b(0x41))).toBe(false);
+      expect(shop.saveSettings({})).toBe(false);
+    }
   });
 });
 
