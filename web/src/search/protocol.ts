@@ -2,9 +2,8 @@
 
 import type { CriterionProblem } from './criteria';
 
-// Jobs without input: 'open' (the stored database, if it is sound), 'build' (build afresh, with
-// BuildProgress; then store it), 'forget' (drop the stored copy; the one in memory stays) and
-// 'image' (the database's bytes).
+// Jobs without input: 'open' (the stored database, if it is sound) and 'build' (build afresh,
+// with BuildProgress; then store it).
 export interface SearchInput {
   texts: string[];
   seeds: string;
@@ -16,9 +15,6 @@ export interface SortInput {
 export interface RowsInput {
   first: number;
   count: number;
-}
-export interface KeyInput {
-  row: number;
 }
 export interface CsvInput {
   ranges: Uint32Array | null;
