@@ -152,8 +152,9 @@ TEST_P(CommandHelp, PrintsThatCommandsHelpAlone)
     ASSERT_NE(command, nullptr);
     EXPECT_EQ(r.out, command->help);
     for (const cli::Command& other : cli::commands()) {
-        if (other.name != command->name)
+        if (other.name != command->name) {
             EXPECT_EQ(r.out.find("corvane " + std::string(other.name) + " "), std::string::npos) << other.name;
+        }
     }
 }
 

@@ -246,8 +246,9 @@ TEST(CommandLine, BuildDbRefusesToReplaceWhatIsNotAFile)
     }
     EXPECT_TRUE(std::filesystem::is_fifo(fifo));
     EXPECT_TRUE(std::filesystem::is_directory(dir / "folder.bin"));
-    if (std::filesystem::exists(std::filesystem::symlink_status(device)))
+    if (std::filesystem::exists(std::filesystem::symlink_status(device))) {
         EXPECT_TRUE(std::filesystem::is_character_file(device));
+    }
 }
 
 TEST(CommandLine, HelpDescribesTheDatabaseCommands)
