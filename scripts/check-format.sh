@@ -21,13 +21,17 @@ if [ ${#files[@]} -eq 0 ]; then
     exit 0
 fi
 
-differing=()
+present=()
 for f in "${files[@]}"; do
-    [ -f "$f" ] || continue # deleted in the working tree
-    if ! "$formatter" --style=file --dry-run -Werror "$f" >/dev/null 2>&1; then
-        differing+=("$f")
-    fi
+    [ -f "$f" ] && present+=("$f") # not when deleted in the working tree
 done
+# One run over every file; each place it reports starts with the file's name.
+if ! report=$("$formatter" --style=file --dry-run "${present[@]}" 2>&1); then
+    echo "check-format: $formatter failed:" >&2
+    echo "$report" >&2
+    exit 2
+fi
+mapfile -t differing < <(sed -n 's/^\(.*\):[0-9]*:[0-9]*: warning: code should be clang-formatted.*/\1/p' <<<"$report" | sort -u)
 
 if [ ${#differing[@]} -gt 0 ]; then
     echo "check-format: ${#differing[@]} of ${#files[@]} files differ from .clang-format:" >&2

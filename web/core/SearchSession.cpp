@@ -17,10 +17,7 @@ SearchSession::SearchSession()
 {
 }
 
-void SearchSession::beginBuild()
-{
-    m_building = std::make_unique<MapDatabase>();
-}
+void SearchSession::beginBuild() { m_building = std::make_unique<MapDatabase>(); }
 
 std::uint32_t SearchSession::buildSeeds(std::uint32_t seedBegin, std::uint32_t seedEnd)
 {
@@ -49,10 +46,7 @@ void SearchSession::finishBuild()
     m_keys.clear();
 }
 
-void SearchSession::abandonBuild()
-{
-    m_building.reset();
-}
+void SearchSession::abandonBuild() { m_building.reset(); }
 
 bool SearchSession::adoptImage(std::string image)
 {
