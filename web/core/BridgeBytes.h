@@ -23,6 +23,15 @@ template <typename Texts> emscripten::val bytesListOf(const Texts& texts)
     return list;
 }
 
+// A JS array of strings, one per UTF-8 text (labels and lines the page shows as they are).
+template <typename Texts> emscripten::val textListOf(const Texts& texts)
+{
+    emscripten::val list = emscripten::val::array();
+    for (const auto& text : texts)
+        list.call<void>("push", std::string(text));
+    return list;
+}
+
 // A plain JS object to fill with named fields.
 inline emscripten::val object() { return emscripten::val::object(); }
 

@@ -102,13 +102,7 @@ val resultColumns()
 }
 
 // The seed range box's entries and the one selected at start.
-val seedRanges()
-{
-    val out = val::array();
-    for (const std::string_view entry : mapdb::SEED_RANGE_ENTRIES)
-        out.call<void>("push", std::string(entry));
-    return out;
-}
+val seedRanges() { return webcore::textListOf(mapdb::SEED_RANGE_ENTRIES); }
 
 // The report box's texts after a search (CP932): the summary, or the missing-database line.
 val searchSummary(std::uint32_t hits, std::uint32_t examined, double elapsedMs)

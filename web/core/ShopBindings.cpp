@@ -174,13 +174,7 @@ val shopSettings()
 }
 
 // The list the map list holds at first (UTF-8 lines).
-val defaultMapLines()
-{
-    val out = val::array();
-    for (const std::string_view line : shopplanner::MAP_LIST_DEFAULT_LINES_UTF8)
-        out.call<void>("push", std::string(line));
-    return out;
-}
+val defaultMapLines() { return webcore::textListOf(shopplanner::MAP_LIST_DEFAULT_LINES_UTF8); }
 
 }
 
