@@ -11,6 +11,7 @@ export const CRITERION_PARAMS = [
 ] as const;
 
 export const CRITERION_COUNT = CRITERION_PARAMS.length;
+/** The result table's columns, as the CSV has them. */
 export const COLUMN_COUNT = 26;
 
 /** The whole search as a link holds it. */

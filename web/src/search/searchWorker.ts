@@ -5,6 +5,7 @@ import type { CorvaneCore } from 'corvane-core';
 import type { JobContext } from '../core/jobs';
 import { serveJobs } from '../core/workerHost';
 import type { SearchCore, SearchSessionJs } from './core';
+import { COLUMN_COUNT } from './criteria';
 import { DatabaseStore } from './dbStore';
 import type { BuildProgress, BuildReply, CsvInput, OpenReply, RowsInput, SearchDone, SearchInput, SortDone, SortInput } from './protocol';
 
@@ -16,7 +17,7 @@ const SAMPLE_SEEDS = Uint32Array.from([0x0000, 0x3ca2, 0x7fff, 0xbeef, 0xffff]);
 
 const store = new DatabaseStore();
 let session: SearchSessionJs | undefined;
-const directions: number[] = Array<number>(26).fill(2);
+const directions: number[] = Array<number>(COLUMN_COUNT).fill(2);
 
 function searchCore(core: CorvaneCore): SearchCore {
   return core as unknown as SearchCore;
