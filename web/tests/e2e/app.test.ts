@@ -75,7 +75,9 @@ function toolGrid(rank: string, seed: string, floor: number, from: number): { le
   };
 }
 
+/** The grid as the page shows it, once the view is up (the core loads after the page does). */
 async function pageGrid(page: Page): Promise<{ letters: string[]; rows: string[][] }> {
+  await page.waitForSelector('[data-testid=grid]');
   return page.$eval('[data-testid=grid]', (table) => ({
     letters: [...table.querySelectorAll('thead th')].slice(1).map((th) => th.textContent ?? ''),
     rows: [...table.querySelectorAll('tbody tr')].map((tr) => [...tr.querySelectorAll('td')].map((td) => td.textContent ?? '')),
@@ -258,7 +260,6 @@ describe('the chest timer', () => {
     expect(installabilityErrors).toEqual([]);
     await context.setOffline(true);
     await page.goto(site.url + '?view=timer&rank=8D&seed=C2FE&floor=3&from=0');
-    await page.waitForSelector('[data-testid=grid]');
     expect(await pageGrid(page)).toEqual(toolGrid('8D', 'C2FE', 3, 0));
     await page.goto(link);
     expect(await pageGrid(page)).toEqual(online);
