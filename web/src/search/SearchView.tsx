@@ -21,7 +21,7 @@ import { decode, encode } from '../core/bridge';
 import { loadCore } from '../core/module';
 import { CoreWorker, type JobRun } from '../core/workerClient';
 import type { SearchCore } from './core';
-import type { BuildProgress, BuildReply, OpenReply, SearchDone, SortDone } from './protocol';
+import type { BuildProgress, BuildReply, OpenReply, SearchDone, SortDone, StoreFailure } from './protocol';
 import { RowSelection } from './selection';
 import { splitRows } from './rowText';
 import { scrollScale } from './virtualRows';
@@ -42,7 +42,7 @@ type DbState =
   | { kind: 'opening' }
   | { kind: 'building'; done: number; total: number }
   | { kind: 'cancelled' }
-  | { kind: 'ready'; source: 'stored' | 'built' }
+  | { kind: 'ready'; source: 'stored' | 'built'; unkept?: StoreFailure }
   | { kind: 'failed'; message: string };
 
 interface Results {
@@ -126,7 +126,7 @@ function SearchPanel(props: ViewProps & { meta: SearchMeta; client: CoreWorker }
     });
     building.current = run;
     const reply = await run.result.finally(() => (building.current = null));
-    setDb(reply.state === 'ready' ? { kind: 'ready', source: 'built' } : { kind: 'cancelled' });
+    setDb(reply.state === 'ready' ? { kind: 'ready', source: 'built', unkept: reply.unkept } : { kind: 'cancelled' });
   }
 
   // A link with criteria opens with its results, in the link's order.
@@ -280,9 +280,15 @@ function SearchPanel(props: ViewProps & { meta: SearchMeta; client: CoreWorker }
   );
 }
 
+// The database works for this visit, but the next one builds it again.
+function unkeptText(why: StoreFailure): string {
+  const reason = why.insecure ? 'https か 127.0.0.1 で開いたページでだけ保存できます' : why.message;
+  return `データベースをこのブラウザに保存できませんでした（${reason}）。次に開いたときにまた作成します。`;
+}
+
 function DatabaseBar(props: { db: DbState; onBuild: () => void; onCancel: () => void }): JSX.Element | null {
   const { db } = props;
-  if (db.kind === 'ready') return null;
+  if (db.kind === 'ready') return db.unkept ? <p class="msearch-db">{unkeptText(db.unkept)}</p> : null;
   if (db.kind === 'opening') return <p class="msearch-db">データベースを開いています…</p>;
   if (db.kind === 'failed') return <p class="msearch-db msearch-error">{db.message}</p>;
   if (db.kind === 'cancelled')

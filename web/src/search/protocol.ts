@@ -21,9 +21,20 @@ export interface CsvInput {
   shiftJis: boolean;
 }
 
-export type OpenReply = { state: 'ready' } | { state: 'missing' } | { state: 'damaged'; why: string };
+// 'unkept': the browser keeps nothing for this page (no IndexedDB, or a page that is not a secure
+// context, where the digest cannot be taken); the database is built for this visit only.
+export type OpenReply =
+  | { state: 'ready' }
+  | { state: 'missing' }
+  | { state: 'damaged'; why: string }
+  | { state: 'unkept'; why: StoreFailure };
 
-export type BuildReply = { state: 'ready'; ms: number } | { state: 'cancelled' };
+// A build that is ready but could not be kept carries the reason.
+export type BuildReply = { state: 'ready'; ms: number; unkept?: StoreFailure } | { state: 'cancelled' };
+
+// Why the browser keeps no copy: the page is not a secure context (plain http on another
+// address than 127.0.0.1 or localhost), or the storage refused (its message).
+export type StoreFailure = { insecure: true } | { insecure: false; message: string };
 
 export interface BuildProgress {
   done: number; // keys built

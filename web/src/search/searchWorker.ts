@@ -7,7 +7,18 @@ import { serveJobs } from '../core/workerHost';
 import type { SearchCore, SearchSessionJs } from './core';
 import { COLUMN_COUNT } from './criteria';
 import { DatabaseStore } from './dbStore';
-import type { BuildProgress, BuildReply, CsvInput, OpenReply, RowsInput, SearchDone, SearchInput, SortDone, SortInput } from './protocol';
+import type {
+  BuildProgress,
+  BuildReply,
+  CsvInput,
+  OpenReply,
+  RowsInput,
+  SearchDone,
+  SearchInput,
+  SortDone,
+  SortInput,
+  StoreFailure,
+} from './protocol';
 
 // Seeds per build step: each step builds all classes of these seeds, then the worker reports
 // progress and looks at its messages (a cancel) before the next step.
@@ -37,9 +48,19 @@ function yieldToMessages(): Promise<void> {
   });
 }
 
+// What stopped the browser's storage: outside a secure context the digest cannot be taken at all.
+function storeFailure(e: unknown): StoreFailure {
+  return self.isSecureContext ? { insecure: false, message: String(e) } : { insecure: true };
+}
+
 async function open(_: unknown, { core }: JobContext): Promise<OpenReply> {
   const s = sessionOf(core);
-  const loaded = await store.load();
+  let loaded;
+  try {
+    loaded = await store.load();
+  } catch (e) {
+    return { state: 'unkept', why: storeFailure(e) };
+  }
   if (loaded.kind === 'missing') return { state: 'missing' };
   if (loaded.kind === 'damaged') return { state: 'damaged', why: loaded.why };
   if (!s.adoptImage(loaded.bytes)) return { state: 'damaged', why: 'size' };
@@ -65,7 +86,12 @@ async function build(_: unknown, { core, progress, cancelled }: JobContext): Pro
   }
   s.finishBuild();
   const ms = performance.now() - start;
-  await store.save(s.image());
+  try {
+    await store.save(s.image());
+  } catch (e) {
+    // The database is built and searchable; only the copy for later visits is missing.
+    return { state: 'ready', ms, unkept: storeFailure(e) };
+  }
   return { state: 'ready', ms };
 }
 

@@ -8,6 +8,7 @@ import { join } from 'node:path';
 import type { Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { SHOP_SETTINGS, SHOP_TOOL_OPTIONS, writeShopFiles } from './shop-fixtures';
+import { launchChromium } from '../support/browser.mjs';
 import { chooseFile, download, openSite, runTool, toolOutput as corvane, type Site } from '../support/site';
 
 const BUILD_MS = 300_000;
@@ -175,4 +176,29 @@ describe('map search', () => {
     expect(expected).toMatch(/LV\d+/i);
     await expect.poll(() => page.inputValue('[data-testid=shop-report-text]')).toBe(expected);
   });
+
+  it('works for the visit on a plain http address, where the browser keeps no copy, and says so', async () => {
+    // The site as a player hosts it on the local network: plain http under a name that is not
+    // 127.0.0.1 or localhost, so the page is no secure context (no digest, no service worker).
+    const browser = await launchChromium(['--host-resolver-rules=MAP corvane.test 127.0.0.1']);
+    try {
+      const lan = await browser.newPage({ viewport: { width: 1280, height: 800 } });
+      const errors: string[] = [];
+      lan.on('pageerror', (e) => errors.push(String(e)));
+      await lan.goto(site.url.replace('127.0.0.1', 'corvane.test') + LINK);
+      expect(await lan.evaluate(() => isSecureContext)).toBe(false);
+      await lan.waitForSelector('section.msearch[data-db=built], section.msearch[data-db=failed]', { timeout: BUILD_MS });
+      expect(await lan.getAttribute('section.msearch', 'data-db')).toBe('built');
+      await expect.poll(() => lan.textContent('.msearch-db')).toContain('https か 127.0.0.1 で開いたページでだけ保存できます');
+      await lan.waitForSelector('[data-testid=search-results] tbody tr');
+      const rows = await lan.$$eval('[data-testid=search-results] tbody tr', (trs) =>
+        trs.map((r) => Array.from(r.querySelectorAll('td'), (td) => td.textContent ?? '')),
+      );
+      const expected = corvane([...TOOL, '--db', db]).toString('utf8').split('\n');
+      expect(rows).toEqual(expected.slice(1, 1 + rows.length).map((l) => l.split(',')));
+      expect(errors).toEqual([]);
+    } finally {
+      await browser.close();
+    }
+  }, BUILD_MS + 60_000);
 });
