@@ -21,13 +21,7 @@ export interface CsvInput {
   shiftJis: boolean;
 }
 
-// 'unkept': the browser keeps nothing for this page (no IndexedDB, or a page that is not a secure
-// context, where the digest cannot be taken); the database is built for this visit only.
-export type OpenReply =
-  | { state: 'ready' }
-  | { state: 'missing' }
-  | { state: 'damaged'; why: string }
-  | { state: 'unkept'; why: StoreFailure };
+export type OpenReply = { state: 'ready' } | { state: 'missing' } | { state: 'damaged'; why: string };
 
 // A build that is ready but could not be kept carries the reason.
 export type BuildReply = { state: 'ready'; ms: number; unkept?: StoreFailure } | { state: 'cancelled' };

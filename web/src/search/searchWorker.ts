@@ -55,12 +55,8 @@ function storeFailure(e: unknown): StoreFailure {
 
 async function open(_: unknown, { core }: JobContext): Promise<OpenReply> {
   const s = sessionOf(core);
-  let loaded;
-  try {
-    loaded = await store.load();
-  } catch (e) {
-    return { state: 'unkept', why: storeFailure(e) };
-  }
+  // A storage that cannot be read holds no copy; the build then says why it keeps none.
+  const loaded = await store.load().catch(() => ({ kind: 'missing' }) as const);
   if (loaded.kind === 'missing') return { state: 'missing' };
   if (loaded.kind === 'damaged') return { state: 'damaged', why: loaded.why };
   if (!s.adoptImage(loaded.bytes)) return { state: 'damaged', why: 'size' };

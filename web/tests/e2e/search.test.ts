@@ -21,10 +21,15 @@ let page: Page;
 const LINK = '?view=search&boss=9,C&level=90-&seeds=0000-7FFF&sort=1,10';
 const TOOL = ['search', '--boss', '9,C', '--level', '90-', '--seeds', '0000-7FFF', '--sort', '1', '--sort', '10'];
 
-async function tableRows(): Promise<string[][]> {
-  return page.$$eval('[data-testid=search-results] tbody tr', (rows) =>
+async function tableRows(on: Page = page): Promise<string[][]> {
+  return on.$$eval('[data-testid=search-results] tbody tr', (rows) =>
     rows.map((r) => Array.from(r.querySelectorAll('td'), (td) => td.textContent ?? '')),
   );
+}
+
+/** What `corvane search` writes for the options: its header and rows, each split at the commas. */
+function toolTable(options: string[]): string[][] {
+  return corvane([...options, '--db', db]).toString('utf8').split('\n').filter((l) => l !== '').map((l) => l.split(','));
 }
 
 async function waitForResults(): Promise<void> {
@@ -65,7 +70,7 @@ describe('map search', () => {
   });
 
   it('shows for a link the rows the tool writes for the same query and order', async () => {
-    const expected = corvane([...TOOL, '--db', db]).toString('utf8').split('\n').filter((l) => l !== '').map((l) => l.split(','));
+    const expected = toolTable(TOOL);
     const header = await page.$$eval('[data-testid=search-results] thead th', (ths) => ths.map((th) => th.textContent?.replace(/[▲▼ ]+$/, '') ?? ''));
     expect(header).toEqual(expected[0]);
     const rows = await tableRows();
@@ -112,21 +117,20 @@ describe('map search', () => {
     await page.goto(site.url + '?view=search&s-chests=1,2&seeds=8000-&sort=LV');
     await waitForResults();
     expect(await page.getAttribute('section.msearch', 'data-db')).toBe('stored');
-    const expected = corvane(['search', '--s-chests', '1,2', '--seeds', '8000-', '--sort', 'LV', '--db', db]).toString('utf8').split('\n');
     const rows = await tableRows();
-    expect(rows).toEqual(expected.slice(1, 1 + rows.length).map((l) => l.split(',')));
+    expect(rows).toEqual(toolTable(['search', '--s-chests', '1,2', '--seeds', '8000-', '--sort', 'LV']).slice(1, 1 + rows.length));
   });
 
   it('goes back to the previous results: a new search adds a history entry', async () => {
-    const link2 = corvane(['search', '--s-chests', '1,2', '--seeds', '8000-', '--sort', 'LV', '--db', db]).toString('utf8').split('\n');
+    const link2 = toolTable(['search', '--s-chests', '1,2', '--seeds', '8000-', '--sort', 'LV']);
     await page.fill('input[name=level]', '95-');
     await page.getByRole('button', { name: '検索', exact: true }).click();
     await page.waitForURL(/level=95-/);
-    const fresh = corvane(['search', '--s-chests', '1,2', '--level', '95-', '--seeds', '8000-', '--db', db]).toString('utf8').split('\n');
-    await expect.poll(async () => (await tableRows())[0]).toEqual(fresh[1].split(','));
+    const fresh = toolTable(['search', '--s-chests', '1,2', '--level', '95-', '--seeds', '8000-']);
+    await expect.poll(async () => (await tableRows())[0]).toEqual(fresh[1]);
     await page.goBack();
     await page.waitForURL((url) => !url.search.includes('level='));
-    await expect.poll(async () => (await tableRows())[0]).toEqual(link2[1].split(','));
+    await expect.poll(async () => (await tableRows())[0]).toEqual(link2[1]);
   });
 
   it('rebuilds a damaged stored copy, and a cancelled build leaves nothing stored', async () => {
@@ -157,9 +161,8 @@ describe('map search', () => {
     await page.waitForSelector('section.msearch[data-db=building]');
     await page.waitForSelector('section.msearch[data-db=built]', { timeout: BUILD_MS });
     await waitForResults();
-    const expected = corvane([...TOOL, '--db', db]).toString('utf8').split('\n');
     const rows = await tableRows();
-    expect(rows).toEqual(expected.slice(1, 1 + rows.length).map((l) => l.split(',')));
+    expect(rows).toEqual(toolTable(TOOL).slice(1, 1 + rows.length));
   }, BUILD_MS + 60_000);
 
   it('gives the shop planner its map names once the database is built', async () => {
@@ -191,11 +194,8 @@ describe('map search', () => {
       expect(await lan.getAttribute('section.msearch', 'data-db')).toBe('built');
       await expect.poll(() => lan.textContent('.msearch-db')).toContain('https か 127.0.0.1 で開いたページでだけ保存できます');
       await lan.waitForSelector('[data-testid=search-results] tbody tr');
-      const rows = await lan.$$eval('[data-testid=search-results] tbody tr', (trs) =>
-        trs.map((r) => Array.from(r.querySelectorAll('td'), (td) => td.textContent ?? '')),
-      );
-      const expected = corvane([...TOOL, '--db', db]).toString('utf8').split('\n');
-      expect(rows).toEqual(expected.slice(1, 1 + rows.length).map((l) => l.split(',')));
+      const rows = await tableRows(lan);
+      expect(rows).toEqual(toolTable(TOOL).slice(1, 1 + rows.length));
       expect(errors).toEqual([]);
     } finally {
       await browser.close();
