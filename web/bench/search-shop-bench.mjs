@@ -48,7 +48,8 @@ function timed(command, args) {
 }
 
 console.log('native single-thread build ...');
-const nativeBuild = timed(corvane, ['build-db', '--threads', '1', '--out', join(work, 'mapdata.bin')]);
+// Each build three times on both sides, the best compared: one run swings with the machine's load.
+const nativeBuildMs = [0, 1, 2].map(() => timed(corvane, ['build-db', '--threads', '1', '--out', join(work, 'mapdata.bin')]).ms);
 const nativeShop = [0, 1, 2].map(() => timed(corvane, ['shop', join(work, 'maps.txt'), join(work, 'vantrel.ini'), ...shopArgs]).ms);
 
 // The page only starts a worker; the worker does all the work, as the app's do.
@@ -63,14 +64,18 @@ const M = await factory({
 });
 const out = {};
 const s = new M.SearchSession();
-let t = performance.now();
-s.beginBuild();
-for (let seed = 0; seed < 65536; seed += 256) {
-  s.buildSeeds(seed, seed + 256);
-  await new Promise((r) => { const c = new MessageChannel(); c.port1.onmessage = r; c.port2.postMessage(0); });
+let t;
+out.buildMs = [];
+for (let i = 0; i < 3; i++) {
+  t = performance.now();
+  s.beginBuild();
+  for (let seed = 0; seed < 65536; seed += 256) {
+    s.buildSeeds(seed, seed + 256);
+    await new Promise((r) => { const c = new MessageChannel(); c.port1.onmessage = r; c.port2.postMessage(0); });
+  }
+  s.finishBuild();
+  out.buildMs.push(performance.now() - t);
 }
-s.finishBuild();
-out.buildMs = performance.now() - t;
 const blank = Array(22).fill('');
 out.searchMs = [];
 for (let i = 0; i < 5; i++) { t = performance.now(); out.hits = s.search(blank, '0000-FFFF').hits; out.searchMs.push(performance.now() - t); }
@@ -140,7 +145,10 @@ try {
   const nativeDigest = spawnSync('sha256sum', [join(work, 'mapdata.bin')]).stdout.toString().split(' ')[0];
   const best = (xs) => Math.min(...xs);
   const fmt = (ms) => `${ms.toFixed(1)} ms`;
-  console.log(`database build: browser worker ${fmt(r.buildMs)}, native --threads 1 ${fmt(nativeBuild.ms)}, ratio ${(r.buildMs / nativeBuild.ms).toFixed(2)} (goal <= 2.5); same bytes: ${same === nativeDigest}`);
+  const runs = (xs) => xs.map((m) => m.toFixed(0)).join(', ');
+  console.log(
+    `database build: browser worker best ${fmt(best(r.buildMs))} of ${runs(r.buildMs)}, native --threads 1 best ${fmt(best(nativeBuildMs))} of ${runs(nativeBuildMs)}, ratio ${(best(r.buildMs) / best(nativeBuildMs)).toFixed(2)} (goal <= 2.5); same bytes: ${same === nativeDigest}`,
+  );
   console.log(`search over all keys: best ${fmt(best(r.searchMs))} of ${r.searchMs.map((m) => m.toFixed(1)).join(', ')} (${r.hits} hits; goal < 50 ms)`);
   console.log(`sort of ${r.hits} rows (LV, 地図名, S, ｵﾝﾘｰﾓﾝｽﾀｰ): ${r.sortMs.map((m) => m.toFixed(1)).join(', ')} ms (goal < 300 ms)`);
   console.log(`rare-hit shop search N = 10: browser best ${fmt(best(r.shopMs))}, native process best ${fmt(best(nativeShop))}, ratio ${(best(r.shopMs) / best(nativeShop)).toFixed(2)} (goal <= 3); outcome ${r.shop.outcome}, tried ${r.shop.tried}`);
