@@ -14,7 +14,7 @@ import { browserStorage as storage, emptyLists, loadLists, mergeLists, removeMap
 import { cellClasses, missingFloorMessage } from '../state/format';
 import { FloorMap } from '../report/FloorMap';
 import { KeyFields } from '../app/KeyFields';
-import { eventTime, existingTimerSession, timerSession } from './timerSession';
+import { eventTime, existingTimerSession, timerSession, type TimerSession } from './timerSession';
 
 function isTyping(target: EventTarget | null): boolean {
   return target instanceof HTMLElement && (target.isContentEditable || ['INPUT', 'SELECT', 'TEXTAREA'].includes(target.tagName));
@@ -280,11 +280,7 @@ function TimerView({ bridge, params, setParams }: ViewProps) {
         </div>
       </div>
 
-      <div class={readout.flashing ? 'readout flash' : 'readout'} data-testid="readout" aria-live="polite">
-        <div class="readout-second" data-testid="readout-second">{readout.second}</div>
-        <div class="readout-left" data-testid="countdown">{readout.countdown}</div>
-        <div class="readout-target">{readout.target}</div>
-      </div>
+      <ReadoutBox session={session} />
 
       <div class="clock-controls">
         {/* The clock starts the moment the finger or the mouse button comes down (the press's own
@@ -423,12 +419,27 @@ function numberOr(text: string, before: number): number {
   return text.trim() !== '' && Number.isFinite(value) ? Math.round(value) : before;
 }
 
+/** The readout: the running second, the countdown and the target. It redraws on its own at
+ *  every tenth of the countdown, without the grid. */
+function ReadoutBox({ session }: { session: TimerSession }) {
+  const [, setVersion] = useState(session.readoutVersion);
+  useEffect(() => session.subscribeReadout(() => setVersion(session.readoutVersion)), [session]);
+  const readout = session.timer.readout(performance.now());
+  return (
+    <div class={readout.flashing ? 'readout flash' : 'readout'} data-testid="readout" aria-live="polite">
+      <div class="readout-second" data-testid="readout-second">{readout.second}</div>
+      <div class="readout-left" data-testid="countdown">{readout.countdown}</div>
+      <div class="readout-target">{readout.target}</div>
+    </div>
+  );
+}
+
 /** The running clock's small readout, in the frame's bar while another view is on screen: a tap
  *  goes back to the timer. */
 function TimerBadge({ bridge, open }: { bridge: Bridge; open: () => void }) {
   const session = useMemo(() => timerSession(bridge), [bridge]);
-  const [, setVersion] = useState(session.version);
-  useEffect(() => session.subscribe(() => setVersion(session.version)), [session]);
+  const [, setVersion] = useState(session.readoutVersion);
+  useEffect(() => session.subscribeReadout(() => setVersion(session.readoutVersion)), [session]);
   if (!session.timer.running()) return null;
   const readout = session.timer.readout(performance.now());
   return (

@@ -37,8 +37,11 @@ export class TimerSession {
   readonly timer: ChestTimer;
   readonly limits: CueLimits;
   readonly cues: CuePlayer;
-  /** Bumped by every change; the views redraw on it. */
+  /** Bumped by every change but the readout's own; the timer view redraws on it. */
   version = 0;
+  /** Bumped by every change, the readout's included (ten times a second while the clock runs);
+   *  the readouts redraw on it. */
+  readoutVersion = 0;
   /** The key loaded, the load's outcome and what the link's texts were read as. */
   rank = '';
   seed = '';
@@ -50,6 +53,7 @@ export class TimerSession {
   storageRefused = false;
 
   private readonly listeners = new Set<() => void>();
+  private readonly readoutListeners = new Set<() => void>();
   private interval: ReturnType<typeof setInterval> | undefined;
   private restored = false;
   private lastKept = '';
@@ -58,10 +62,10 @@ export class TimerSession {
     this.timer = bridge.chestTimer();
     this.limits = bridge.cueLimits();
     this.cues = new CuePlayer(this.limits);
-    // Sound is allowed after a gesture: the first touch of the page prepares it, after whatever
-    // the touch itself does (the listener is the last to hear it), so that a tap on 開始 starts
-    // the clock first.
-    const prepare = () => this.cues.prepare();
+    // Sound is allowed after a gesture: the first touch of the page prepares it, once the touch
+    // has done its own work and the frame that shows it is drawn, so that a tap on 開始 starts the
+    // clock and shows it first.
+    const prepare = () => this.prepareAfterFrame();
     addEventListener('pointerdown', prepare, { once: true });
     addEventListener('keydown', prepare, { once: true });
   }
@@ -71,11 +75,23 @@ export class TimerSession {
     return () => this.listeners.delete(listener);
   }
 
+  /** Hears every change, the readout's countdown included. */
+  subscribeReadout(listener: () => void): () => void {
+    this.readoutListeners.add(listener);
+    return () => this.readoutListeners.delete(listener);
+  }
+
   /** Redraws every view and keeps the state when it changed. */
   changed(): void {
     this.version++;
     this.keep();
-    for (const listener of [...this.listeners]) listener();
+    this.notify(true);
+  }
+
+  private notify(all: boolean): void {
+    this.readoutVersion++;
+    if (all) for (const listener of [...this.listeners]) listener();
+    for (const listener of [...this.readoutListeners]) listener();
   }
 
   private keep(): void {
@@ -132,14 +148,19 @@ export class TimerSession {
   }
 
   /** Starts the clock at the moment of the tap or key press (atMs, the page's clock); the audio
-   *  output is prepared only after, so that its set-up never delays the start. */
+   *  output is prepared only after the frame that shows the clock running, so that its set-up
+   *  (a third of a second on some browsers) delays neither the start nor the readout. */
   start(atMs: number): void {
     this.timer.start(atMs);
     this.cues.cancel();
     this.poll();
-    this.cues.prepare();
     keepAwake(true);
     this.changed();
+    this.prepareAfterFrame();
+  }
+
+  private prepareAfterFrame(): void {
+    requestAnimationFrame(() => setTimeout(() => this.cues.prepare(), 0));
   }
 
   stop(): void {
@@ -185,10 +206,9 @@ export class TimerSession {
     if (tick.cue !== CUE_NONE && settings.enabled) this.cues.fire(tick.cue === CUE_LONG, Math.floor(now), settings.volume, true);
     this.placeTones(now);
     this.cues.prune();
-    if (tick.changed || tick.readoutChanged) {
-      this.version++;
-      for (const listener of [...this.listeners]) listener();
-    }
+    // A new second redraws the grid; the countdown's tenths only the readouts.
+    if (tick.changed) this.version++;
+    if (tick.changed || tick.readoutChanged) this.notify(tick.changed);
   }
 }
 
