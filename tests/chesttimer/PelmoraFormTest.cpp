@@ -496,6 +496,19 @@ TEST_F(PelmoraFormTest, UnreachableMapProgramIsNotStartedTwice)
     EXPECT_EQ(form->DepthLabel->text(), QStringLiteral("14階層"));
 }
 
+TEST_F(PelmoraFormTest, AnUnusableLinkDirectoryIsNamedWithItsReason)
+{
+    window->running = false;
+    window->startsUnreachable = true;
+    window->directoryProblem = "リンク用ディレクトリ /run/user/1000/corvane-link がシンボリックリンクです";
+    loadMap("B7", "3CA2");
+    loadMap("B7", "3CA2");
+    const QString named = QStringLiteral("corvane101 は起動していますが、接続できません。リンク用ディレクトリ "
+                                         "/run/user/1000/corvane-link がシンボリックリンクです。");
+    EXPECT_EQ(messages, (QStringList { named, named }));
+    EXPECT_EQ(window->starts, 1);
+}
+
 TEST_F(PelmoraFormTest, PasteTakesAKeyFromTheClipboard)
 {
     struct Case
