@@ -794,8 +794,8 @@ TEST_F(MainWindowTest, TypedTextReachesTheSameCriteriaAsTheCommandLineOption)
     };
     for (const auto& [criterion, text] : typed)
         dialog()->criterionBox(criterion)->setEditText(QString::fromUtf8(text));
-    const QueryDialog::Reading reading = dialog()->readCriteria();
-    ASSERT_TRUE(reading.ok()) << reading.problem.toStdString();
+    const mapdb::CriteriaReading reading = dialog()->readCriteria();
+    ASSERT_TRUE(reading.ok()) << reading.note();
     for (const auto& [criterion, text] : typed) {
         SCOPED_TRACE(text);
         EXPECT_FALSE(dialog()->isMarkedNotUnderstood(criterion));
