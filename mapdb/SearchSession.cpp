@@ -163,7 +163,8 @@ SortColumnReading readSortColumn(std::string_view typed)
     if (matches.size() == 1) {
         reading.column = matches.front();
     } else if (matches.empty()) {
-        reading.problem = "\"" + std::string(text) + "\" is neither a column number 0.." + last + " nor a column heading";
+        reading.problem
+            = "\"" + std::string(text) + "\" is neither a column number 0.." + last + " nor a column heading";
     } else {
         reading.problem = "\"" + std::string(text) + "\" heads several columns (";
         for (std::size_t i = 0; i < matches.size(); ++i)
@@ -199,7 +200,7 @@ SearchReply SearchSession::search(const CriteriaReading& reading, platform::Stop
     }
     std::vector<std::uint32_t> hits;
     const long long start = m_clock();
-    const SearchOutcome outcome = searchDatabase(m_database, reading.criteria, hits, stop);
+    const SearchOutcome outcome = searchDatabase(m_database, reading.criteria, hits, std::move(stop));
     return finish(outcome, std::move(hits), m_clock() - start);
 }
 
@@ -211,8 +212,8 @@ SearchReply SearchSession::finish(const SearchOutcome& outcome, std::vector<std:
     reply.hits = static_cast<std::uint32_t>(hits.size());
     reply.examined = outcome.examined;
     reply.elapsedMs = elapsedMs;
-    reply.summary = outcome.databaseLoaded ? searchSummary(reply.hits, outcome.examined, elapsedMs)
-                                           : missingDatabaseText();
+    reply.summary
+        = outcome.databaseLoaded ? searchSummary(reply.hits, outcome.examined, elapsedMs) : missingDatabaseText();
     setKeys(std::move(hits));
     return reply;
 }

@@ -269,7 +269,8 @@ void MainWindow::searchCommand()
 
 void MainWindow::finishSearch(SearchResult result)
 {
-    const mapdb::SearchReply reply = m_model->finishSearch(result.outcome, std::move(result.hits), m_jobClock.elapsed());
+    const mapdb::SearchReply reply
+        = m_model->finishSearch(result.outcome, std::move(result.hits), m_jobClock.elapsed());
     m_dialog->reportBox()->setCp932Text(reply.summary);
     setBusy(false);
     if (m_focusBeforeSearch != nullptr && m_focusBeforeSearch->isEnabled())

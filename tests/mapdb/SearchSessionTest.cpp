@@ -1,8 +1,8 @@
 // The search session that the window, the command-line tool and the web app share: reading the
 // boxes, the search, the sort clicks, the rows and the CSV, and the database kept in steps.
 
-#include "mapdb/CsvExport.h"
 #include "mapdb/SearchSession.h"
+#include "mapdb/CsvExport.h"
 #include "platform/TextCodec.h"
 #include "tests/mapdb/TestSupport.h"
 
@@ -79,7 +79,8 @@ TEST(SearchSession, TypedTextsReadAsTheBoxesReadThem)
         EXPECT_EQ(reading.criteria.accepted(c.criterion), c.expected);
         EXPECT_EQ(reading.criteria.seedRangeText, "C100-C2FF");
         // The other boxes mean any value.
-        EXPECT_TRUE(reading.criteria.accepted(c.criterion == CRITERION_RANK_CLASS ? CRITERION_BOSS : CRITERION_RANK_CLASS)
+        EXPECT_TRUE(
+            reading.criteria.accepted(c.criterion == CRITERION_RANK_CLASS ? CRITERION_BOSS : CRITERION_RANK_CLASS)
                 .empty());
     }
 }
