@@ -110,13 +110,11 @@ CriteriaReading readCriteria(std::span<const CriterionBox> boxes, std::string_vi
 
 CriteriaReading readCriteria(std::span<const std::string> texts, std::string_view seedRangeText)
 {
-    CriteriaReading reading;
-    for (int c = 0; c < CRITERION_COUNT && static_cast<std::size_t>(c) < texts.size(); ++c) {
-        const auto criterion = static_cast<SearchCriterion>(c);
-        take(reading, criterion, parseCriterionText(criterion, texts[static_cast<std::size_t>(c)]));
-    }
-    reading.criteria.seedRangeText = std::string(seedRangeText);
-    return reading;
+    std::vector<CriterionBox> boxes;
+    boxes.reserve(texts.size());
+    for (const std::string& text : texts)
+        boxes.push_back({ text, -1 });
+    return readCriteria(boxes, seedRangeText);
 }
 
 std::string_view defaultSeedRangeText() { return SEED_RANGE_ENTRIES[SEED_RANGE_DEFAULT_ENTRY]; }
@@ -130,14 +128,11 @@ std::string_view criterionOptionName(SearchCriterion criterion)
 
 std::string criterionCaption(SearchCriterion criterion)
 {
-    switch (criterion) {
-    case CRITERION_WORD2:
-        return "名2";
-    case CRITERION_WORD3:
-        return "名3";
-    default:
-        return std::string(criterionInfo(criterion).label);
-    }
+    // The two unlabelled word boxes take the headings of their columns in the list.
+    const std::string_view label = criterionInfo(criterion).label;
+    if (!label.empty() || (criterion != CRITERION_WORD2 && criterion != CRITERION_WORD3))
+        return std::string(label);
+    return std::string(resultColumns()[criterion == CRITERION_WORD2 ? COLUMN_WORD2 : COLUMN_WORD3].heading);
 }
 
 SortColumnReading readSortColumn(std::string_view typed)
