@@ -5,6 +5,7 @@
 #include "mapdb/Utf8Csv.h"
 #include "mapgen/MapTables.h"
 #include "mapgen/TreasureMap.h"
+#include "platform/TextScan.h"
 
 #include <algorithm>
 #include <chrono>
@@ -40,16 +41,6 @@ namespace {
         "h-chests",
         "i-chests",
     };
-
-    std::string_view trimBlanks(std::string_view text)
-    {
-        const auto blank = [](char c) { return c == ' ' || c == '\t'; };
-        while (!text.empty() && blank(text.front()))
-            text.remove_prefix(1);
-        while (!text.empty() && blank(text.back()))
-            text.remove_suffix(1);
-        return text;
-    }
 
     long long steadyMilliseconds()
     {
@@ -137,7 +128,7 @@ std::string criterionCaption(SearchCriterion criterion)
 
 SortColumnReading readSortColumn(std::string_view typed)
 {
-    const std::string_view text = trimBlanks(typed);
+    const std::string_view text = textscan::trimBlanks(typed);
     SortColumnReading reading;
     const std::string last = std::to_string(RESULT_COLUMN_COUNT - 1);
     if (!text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {

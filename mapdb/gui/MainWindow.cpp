@@ -328,15 +328,12 @@ void MainWindow::finishRebuild(bool complete, const std::shared_ptr<MapDatabase>
                 lcCorvane101, "could not save the database to %s: %s", m_databasePath.c_str(), saved.reason().c_str());
         }
         m_model->refresh();
-        QString note = QStringLiteral("データベースを作成しました：%1 マップ、%2 秒。")
-                           .arg(mapdb::MAPDB_KEY_COUNT)
-                           .arg(seconds, 0, 'f', 1);
+        QString note = codec::fromUtf8(mapdb::buildDoneNote(seconds));
         if (!saved)
             note += saveFailureText(m_databasePath, saved);
         showNote(note);
     } else {
-        showNote(QStringLiteral("データベースの作成を中止しました（%1 秒）。何も保存していません。")
-                     .arg(seconds, 0, 'f', 1));
+        showNote(codec::fromUtf8(mapdb::buildCancelledNote(seconds)));
     }
     if (m_buildDialog != nullptr && m_buildDialog->isVisible() && !m_buildDialog->cancelled())
         m_buildDialog->accept();

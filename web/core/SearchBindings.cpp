@@ -3,6 +3,7 @@
 // (Uint8Array) for the app's bridge to decode; typed criteria come in as UTF-8 strings, and the
 // window's own words (labels, captions, messages) leave as UTF-8 strings.
 
+#include "mapdb/DatabaseBuilder.h"
 #include "mapdb/MapDatabase.h"
 #include "mapdb/SearchSession.h"
 
@@ -172,6 +173,19 @@ val readSortItems(const val& items)
 }
 
 val seedRanges() { return webcore::textListOf(mapdb::SEED_RANGE_ENTRIES); }
+
+// The window's build texts (UTF-8): the progress dialog's title and cancel button, its counter
+// and whole percent, and the notes after a build.
+val buildTexts()
+{
+    val out = val::object();
+    out.set("title", std::string(mapdb::BUILD_DIALOG_TITLE));
+    out.set("cancel", std::string(mapdb::BUILD_CANCEL_TEXT));
+    return out;
+}
+std::string buildCounterText(std::uint32_t done) { return mapdb::buildCounterText(done); }
+std::string buildDoneNote(double seconds) { return mapdb::buildDoneNote(seconds); }
+std::string buildCancelledNote(double seconds) { return mapdb::buildCancelledNote(seconds); }
 std::string defaultSeedRange() { return std::string(mapdb::defaultSeedRangeText()); }
 
 }
@@ -183,6 +197,11 @@ EMSCRIPTEN_BINDINGS(web_search)
     emscripten::function("readSortItems", &readSortItems);
     emscripten::function("seedRanges", &seedRanges);
     emscripten::function("defaultSeedRange", &defaultSeedRange);
+    emscripten::function("buildTexts", &buildTexts);
+    emscripten::function("buildCounterText", &buildCounterText);
+    emscripten::function("buildPercent", &mapdb::buildPercent);
+    emscripten::function("buildDoneNote", &buildDoneNote);
+    emscripten::function("buildCancelledNote", &buildCancelledNote);
     emscripten::constant("MAPDB_FILE_SIZE", static_cast<double>(mapdb::MAPDB_FILE_SIZE));
     emscripten::constant("MAPDB_SEED_COUNT", mapdb::MAPDB_SEED_COUNT);
     emscripten::constant("MAPDB_KEY_COUNT", mapdb::MAPDB_KEY_COUNT);

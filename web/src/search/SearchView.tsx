@@ -21,7 +21,7 @@ import { registerParamOrder } from '../state/url';
 import { decode, encode } from '../core/bridge';
 import { loadCore } from '../core/module';
 import { CoreWorker, type JobRun } from '../core/workerClient';
-import type { SearchCore } from './core';
+import type { BuildTexts, SearchCore } from './core';
 import type { BuildReply, StoreFailure } from './protocol';
 import type { SearchJobs } from './searchWorker';
 import { RowSelection } from './selection';
@@ -30,11 +30,21 @@ import { scrollScale } from './virtualRows';
 import { csvFileName, downloadBytes } from './download';
 import './search.css';
 
+/** The window's build dialog and notes, from the core. */
+export interface BuildWords {
+  texts: BuildTexts;
+  counter(done: number): string;
+  percent(done: number): number;
+  done(seconds: number): string;
+  cancelled(seconds: number): string;
+}
+
 export interface SearchMeta {
   criteria: CriterionInfo[];
   columns: ResultColumn[];
   seedRanges: string[];
   link: LinkFacts;
+  build: BuildWords;
 }
 
 const ROW_HEIGHT = 24;
@@ -43,8 +53,8 @@ const VIEW_ROWS = 40; // rows fetched around the visible ones
 type DbState =
   | { kind: 'opening' }
   | { kind: 'building'; done: number; total: number }
-  | { kind: 'cancelled' }
-  | { kind: 'ready'; source: 'stored' | 'built'; unkept?: StoreFailure }
+  | { kind: 'cancelled'; note: string }
+  | { kind: 'ready'; source: 'stored' | 'built'; note?: string; unkept?: StoreFailure }
   | { kind: 'failed'; message: string };
 
 interface Results {
@@ -76,6 +86,13 @@ function meta(): Promise<SearchMeta> {
       columns: core.resultColumns(),
       seedRanges: core.seedRanges(),
       link: { params, defaultSeeds: core.defaultSeedRange(), readSort: (items) => core.readSortItems(items) },
+      build: {
+        texts: core.buildTexts(),
+        counter: (done) => core.buildCounterText(done),
+        percent: (done) => core.buildPercent(done),
+        done: (seconds) => core.buildDoneNote(seconds),
+        cancelled: (seconds) => core.buildCancelledNote(seconds),
+      },
     };
   });
   return searchMeta;
@@ -130,7 +147,12 @@ function SearchPanel(props: ViewProps & { meta: SearchMeta; client: CoreWorker<S
     building.current = run;
     try {
       const reply = await run.result;
-      setDb(reply.state === 'ready' ? { kind: 'ready', source: 'built', unkept: reply.unkept } : { kind: 'cancelled' });
+      const seconds = reply.ms / 1000;
+      setDb(
+        reply.state === 'ready'
+          ? { kind: 'ready', source: 'built', note: meta.build.done(seconds), unkept: reply.unkept }
+          : { kind: 'cancelled', note: meta.build.cancelled(seconds) },
+      );
     } catch (e) {
       setDb({ kind: 'failed', message: failureText(e) });
     } finally {
@@ -217,7 +239,7 @@ function SearchPanel(props: ViewProps & { meta: SearchMeta; client: CoreWorker<S
 
   return (
     <section class="msearch" aria-label="地図検索" data-db={db.kind === 'ready' ? db.source : db.kind}>
-      <DatabaseBar db={db} onBuild={build} onCancel={() => building.current?.cancel()} />
+      <DatabaseBar db={db} words={meta.build} onBuild={build} onCancel={() => building.current?.cancel()} />
       <form
         class="msearch-criteria"
         onSubmit={(e) => {
@@ -323,30 +345,38 @@ function unkeptText(why: StoreFailure): string {
   return `データベースをこのブラウザに保存できませんでした（${reason}）。次に開いたときにまた作成します。`;
 }
 
-function DatabaseBar(props: { db: DbState; onBuild: () => void; onCancel: () => void }): JSX.Element | null {
-  const { db } = props;
-  if (db.kind === 'ready') return db.unkept ? <p class="msearch-db">{unkeptText(db.unkept)}</p> : null;
+function DatabaseBar(props: {
+  db: DbState;
+  words: BuildWords;
+  onBuild: () => void;
+  onCancel: () => void;
+}): JSX.Element | null {
+  const { db, words } = props;
+  if (db.kind === 'ready') {
+    const said = [db.note, db.unkept && unkeptText(db.unkept)].filter(Boolean).join(' ');
+    return said ? <p class="msearch-db">{said}</p> : null;
+  }
   if (db.kind === 'opening') return <p class="msearch-db">データベースを開いています…</p>;
   if (db.kind === 'failed') return <p class="msearch-db msearch-error">{db.message}</p>;
   if (db.kind === 'cancelled')
     return (
       <p class="msearch-db">
-        データベースの作成を中止しました。{' '}
+        {db.note}{' '}
         <button type="button" onClick={props.onBuild}>
           データベースを作成
         </button>
       </p>
     );
-  const percent = Math.floor((db.done * 100) / Math.max(1, db.total));
+  // The window's progress dialog: its title, the counter of keys in hexadecimal, whole percent.
   return (
     <div class="msearch-db" role="status">
-      <span>データベース作成</span>
-      <progress max={db.total} value={db.done} aria-label="データベース作成" />
+      <span>{words.texts.title}</span>
+      <progress max={100} value={words.percent(db.done)} aria-label={words.texts.title} />
       <span>
-        {percent}% ({db.done}/{db.total})
+        {words.percent(db.done)}% ({words.counter(db.done)})
       </span>
       <button type="button" onClick={props.onCancel}>
-        中止
+        {words.texts.cancel}
       </button>
     </div>
   );

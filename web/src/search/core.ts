@@ -12,6 +12,12 @@ export interface SearchReplyJs {
   directions: number[]; // per column: 1 last sorted up, 2 down
 }
 
+/** The window's build dialog: its title and cancel button. */
+export interface BuildTexts {
+  title: string;
+  cancel: string;
+}
+
 export interface SearchSessionJs {
   beginBuild(): void;
   buildSeeds(first: number, end: number): number;
@@ -33,6 +39,11 @@ export interface SearchCore {
   readSortItems(items: string[]): { sort: number[]; note: string };
   seedRanges(): string[];
   defaultSeedRange(): string;
+  buildTexts(): BuildTexts;
+  buildCounterText(done: number): string;
+  buildPercent(done: number): number;
+  buildDoneNote(seconds: number): string;
+  buildCancelledNote(seconds: number): string;
   MAPDB_SEED_COUNT: number;
   MAPDB_KEY_COUNT: number;
   [name: string]: unknown;

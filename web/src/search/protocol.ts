@@ -4,7 +4,7 @@
 export type OpenReply = { state: 'ready' } | { state: 'missing' } | { state: 'damaged'; why: string };
 
 // A build that is ready but could not be kept carries the reason.
-export type BuildReply = { state: 'ready'; ms: number; unkept?: StoreFailure } | { state: 'cancelled' };
+export type BuildReply = { state: 'ready'; ms: number; unkept?: StoreFailure } | { state: 'cancelled'; ms: number };
 
 // Why the browser keeps no copy: the page is not a secure context (plain http on another
 // address than 127.0.0.1 or localhost), or the storage refused (its message).

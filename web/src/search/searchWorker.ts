@@ -64,7 +64,7 @@ const jobs = {
       await yieldToMessages();
       if (cancelled()) {
         s.abandonBuild();
-        return { state: 'cancelled' };
+        return { state: 'cancelled', ms: performance.now() - start };
       }
     }
     s.finishBuild();

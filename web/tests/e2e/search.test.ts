@@ -169,6 +169,8 @@ describe('map search', () => {
     await page.waitForSelector('section.msearch[data-db=building]');
     await page.getByRole('button', { name: '中止' }).click();
     await page.waitForSelector('section.msearch[data-db=cancelled]');
+    // In the window's words, with the seconds the build took.
+    expect(await page.textContent('.msearch-db')).toMatch(/^データベースの作成を中止しました（\d+\.\d 秒）。何も保存していません。 /);
     // The damaged copy is still not read: the next visit builds again, to the end.
     await page.goto(site.url + LINK);
     await page.waitForSelector('section.msearch[data-db=building]');
