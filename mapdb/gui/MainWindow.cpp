@@ -79,7 +79,7 @@ MainWindow::MainWindow(MapDatabase& database, std::filesystem::path databasePath
     setWindowTitle(codec::toQString(winlink::MAP_WINDOW_TITLE));
     QMenu* menu = menuBar()->addMenu(QStringLiteral("Menu"));
     m_rebuildAction = menu->addAction(QStringLiteral("データベースを再構築"));
-    m_csvAction = menu->addAction(QStringLiteral("選択範囲をCSVで保存"));
+    m_csvAction = menu->addAction(QString::fromUtf8(mapdb::CSV_MENU_TEXT));
     connect(m_rebuildAction, &QAction::triggered, this, &MainWindow::rebuildDatabase);
     connect(m_csvAction, &QAction::triggered, this, &MainWindow::exportCsv);
 

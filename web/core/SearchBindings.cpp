@@ -3,6 +3,7 @@
 // (Uint8Array) for the app's bridge to decode; typed criteria come in as UTF-8 strings, and the
 // window's own words (labels, captions, messages) leave as UTF-8 strings.
 
+#include "mapdb/CsvExport.h"
 #include "mapdb/DatabaseBuilder.h"
 #include "mapdb/MapDatabase.h"
 #include "mapdb/SearchSession.h"
@@ -183,6 +184,14 @@ val buildTexts()
     out.set("cancel", std::string(mapdb::BUILD_CANCEL_TEXT));
     return out;
 }
+// The window's CSV export: its menu command and the file name its save dialog offers (UTF-8).
+val csvTexts()
+{
+    val out = val::object();
+    out.set("command", std::string(mapdb::CSV_MENU_TEXT));
+    out.set("fileName", std::string(mapdb::CSV_INITIAL_NAME));
+    return out;
+}
 std::string buildCounterText(std::uint32_t done) { return mapdb::buildCounterText(done); }
 std::string buildDoneNote(double seconds) { return mapdb::buildDoneNote(seconds); }
 std::string buildCancelledNote(double seconds) { return mapdb::buildCancelledNote(seconds); }
@@ -198,6 +207,7 @@ EMSCRIPTEN_BINDINGS(web_search)
     emscripten::function("seedRanges", &seedRanges);
     emscripten::function("defaultSeedRange", &defaultSeedRange);
     emscripten::function("buildTexts", &buildTexts);
+    emscripten::function("csvTexts", &csvTexts);
     emscripten::function("buildCounterText", &buildCounterText);
     emscripten::function("buildPercent", &mapdb::buildPercent);
     emscripten::function("buildDoneNote", &buildDoneNote);

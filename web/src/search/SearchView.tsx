@@ -21,13 +21,13 @@ import { registerParamOrder } from '../state/url';
 import { decode, encode } from '../core/bridge';
 import { loadCore } from '../core/module';
 import { CoreWorker, type JobRun } from '../core/workerClient';
-import type { BuildTexts, SearchCore } from './core';
+import type { BuildTexts, CsvTexts, SearchCore } from './core';
 import type { BuildReply, StoreFailure } from './protocol';
 import type { SearchJobs } from './searchWorker';
 import { RowSelection } from './selection';
 import { splitRows } from './rowText';
 import { scrollScale } from './virtualRows';
-import { csvFileName, downloadBytes } from './download';
+import { downloadBytes } from './download';
 import './search.css';
 
 /** The window's build dialog and notes, from the core. */
@@ -45,6 +45,7 @@ export interface SearchMeta {
   seedRanges: string[];
   link: LinkFacts;
   build: BuildWords;
+  csv: CsvTexts;
 }
 
 const ROW_HEIGHT = 24;
@@ -86,6 +87,7 @@ function meta(): Promise<SearchMeta> {
       columns: core.resultColumns(),
       seedRanges: core.seedRanges(),
       link: { params, defaultSeeds: core.defaultSeedRange(), readSort: (items) => core.readSortItems(items) },
+      csv: core.csvTexts(),
       build: {
         texts: core.buildTexts(),
         counter: (done) => core.buildCounterText(done),
@@ -229,7 +231,7 @@ function SearchPanel(props: ViewProps & { meta: SearchMeta; client: CoreWorker<S
     const ranges = all ? null : selection.current.flat();
     try {
       const bytes = await client.run('csv', { ranges, shiftJis: !csvUtf8 }).result;
-      downloadBytes(bytes, csvFileName(), 'text/csv');
+      downloadBytes(bytes, meta.csv.fileName, 'text/csv');
     } catch (e) {
       failed(e);
     }
@@ -303,7 +305,7 @@ function SearchPanel(props: ViewProps & { meta: SearchMeta; client: CoreWorker<S
           </pre>
           <div class="msearch-csv">
             <button type="button" onClick={() => void saveCsv(false)} disabled={selection.current.isEmpty()}>
-              選択範囲をCSVで保存
+              {meta.csv.command}
             </button>
             <button type="button" onClick={() => void saveCsv(true)} disabled={results.hits === 0}>
               全行をCSVで保存

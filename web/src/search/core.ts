@@ -18,6 +18,12 @@ export interface BuildTexts {
   cancel: string;
 }
 
+/** The window's CSV export: its menu command and the file name its save dialog offers. */
+export interface CsvTexts {
+  command: string;
+  fileName: string;
+}
+
 export interface SearchSessionJs {
   beginBuild(): void;
   buildSeeds(first: number, end: number): number;
@@ -40,6 +46,7 @@ export interface SearchCore {
   seedRanges(): string[];
   defaultSeedRange(): string;
   buildTexts(): BuildTexts;
+  csvTexts(): CsvTexts;
   buildCounterText(done: number): string;
   buildPercent(done: number): number;
   buildDoneNote(seconds: number): string;
