@@ -196,6 +196,7 @@ std::string buildCounterText(std::uint32_t done) { return mapdb::buildCounterTex
 std::string buildDoneNote(double seconds) { return mapdb::buildDoneNote(seconds); }
 std::string buildCancelledNote(double seconds) { return mapdb::buildCancelledNote(seconds); }
 std::string defaultSeedRange() { return std::string(mapdb::defaultSeedRangeText()); }
+std::string seedRangeLabel() { return std::string(mapdb::SEED_RANGE_LABEL); }
 
 }
 
@@ -206,6 +207,7 @@ EMSCRIPTEN_BINDINGS(web_search)
     emscripten::function("readSortItems", &readSortItems);
     emscripten::function("seedRanges", &seedRanges);
     emscripten::function("defaultSeedRange", &defaultSeedRange);
+    emscripten::function("seedRangeLabel", &seedRangeLabel);
     emscripten::function("buildTexts", &buildTexts);
     emscripten::function("csvTexts", &csvTexts);
     emscripten::function("buildCounterText", &buildCounterText);

@@ -980,6 +980,10 @@ TEST_F(MainWindowTest, TheSearchsBoundConstantsAreWhatTheWindowShows)
             EXPECT_EQ(box->itemText(e).toStdString(), entries[static_cast<std::size_t>(e)]);
     }
     QComboBox* seeds = dialog()->seedRangeBox();
+    for (const QLabel* l : dialog()->findChildren<QLabel*>()) {
+        if (l->buddy() == seeds)
+            EXPECT_EQ(l->text().toStdString(), mapdb::SEED_RANGE_LABEL);
+    }
     ASSERT_EQ(static_cast<std::size_t>(seeds->count()), mapdb::SEED_RANGE_ENTRIES.size());
     for (int e = 0; e < seeds->count(); ++e)
         EXPECT_EQ(seeds->itemText(e).toStdString(), mapdb::SEED_RANGE_ENTRIES[static_cast<std::size_t>(e)]);

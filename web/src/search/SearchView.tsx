@@ -43,6 +43,7 @@ export interface SearchMeta {
   criteria: CriterionInfo[];
   columns: ResultColumn[];
   seedRanges: string[];
+  seedLabel: string;
   link: LinkFacts;
   build: BuildWords;
   csv: CsvTexts;
@@ -86,6 +87,7 @@ function meta(): Promise<SearchMeta> {
       criteria,
       columns: core.resultColumns(),
       seedRanges: core.seedRanges(),
+      seedLabel: core.seedRangeLabel(),
       link: { params, defaultSeeds: core.defaultSeedRange(), readSort: (items) => core.readSortItems(items) },
       csv: core.csvTexts(),
       build: {
@@ -272,7 +274,7 @@ function SearchPanel(props: ViewProps & { meta: SearchMeta; client: CoreWorker<S
           </label>
         ))}
         <label class="msearch-criterion msearch-seeds">
-          <span>SEED</span>
+          <span>{meta.seedLabel}</span>
           <input
             name="seeds"
             list="msearch-seed-list"

@@ -45,6 +45,7 @@ export interface SearchCore {
   readSortItems(items: string[]): { sort: number[]; note: string };
   seedRanges(): string[];
   defaultSeedRange(): string;
+  seedRangeLabel(): string;
   buildTexts(): BuildTexts;
   csvTexts(): CsvTexts;
   buildCounterText(done: number): string;
