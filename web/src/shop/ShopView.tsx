@@ -11,7 +11,8 @@ import * as products from './productList';
 import type { ProductListJs, ProductListState } from './productList';
 import { reportText, type ReportLine } from './report';
 import { offsetSearch, restoreSettings, stepText, type ShopSettings } from './settings';
-import type { PageReading, ReportRunJs, ShopStart } from './shopWorker';
+import type { JobName, JobResult, RunArgs } from '../core/jobs';
+import type { PageReading, ReportRunJs, ShopJobs, ShopStart } from './shopWorker';
 import { ShopStorage } from './storage';
 import './shop.css';
 
@@ -39,13 +40,13 @@ function pickFile(accept: string): Promise<File | null> {
 }
 
 // A worker per search at most: 中止 ends the worker at once, and the next request starts another.
-function startShopWorker(): CoreWorker {
-  return new CoreWorker(new Worker(new URL('./shopWorker.ts', import.meta.url), { type: 'module', name: 'shop' }));
+function startShopWorker(): CoreWorker<ShopJobs> {
+  return new CoreWorker<ShopJobs>(new Worker(new URL('./shopWorker.ts', import.meta.url), { type: 'module', name: 'shop' }), 'ショップワーカー');
 }
 
 function ShopView(_props: ViewProps): JSX.Element {
   const storage = useMemo(() => new ShopStorage(), []);
-  const client = useRef<CoreWorker | null>(null);
+  const client = useRef<CoreWorker<ShopJobs> | null>(null);
   const [info, setInfo] = useState<ShopStart | null>(null);
   const [mapText, setMapText] = useState('');
   const [list, setList] = useState<ProductListState>(products.emptyList());
@@ -61,24 +62,24 @@ function ShopView(_props: ViewProps): JSX.Element {
   const [unused, setUnused] = useState<number[]>([]);
 
   // Each job goes to the worker of the moment (a new one after 中止).
-  function ask<T>(job: string, input?: unknown, onProgress?: (value: unknown) => void): Promise<T> {
+  function ask<K extends JobName<ShopJobs>>(job: K, ...args: RunArgs<ShopJobs, K>): Promise<JobResult<ShopJobs, K>> {
     client.current ??= startShopWorker();
-    return client.current.run<T>(job, input, onProgress).result;
+    return client.current.run(job, ...args).result;
   }
 
   // Start: the kept lists (as the desktop's files), else the window's first map list.
   useEffect(() => {
     void (async () => {
-      const init = await ask<ShopStart>('start');
+      const init = await ask('start');
       setInfo(init);
       setSettings(restoreSettings(storage.settings(), init.settings));
       const map = storage.mapBytes();
-      const text = map ? await ask<string>('openMapFile', map) : init.mapLines.join('\n');
+      const text = map ? await ask('openMapFile', map) : init.mapLines.join('\n');
       setMapText(text);
       await checkMap(text);
       const ini = storage.iniBytes();
-      if (ini) showList(products.fromJs(await ask<ProductListJs>('readIni', ini)));
-    })();
+      if (ini) showList(products.fromJs(await ask('readIni', ini)));
+    })().catch((e: unknown) => setProblem(e instanceof Error ? e.message : String(e)));
     return () => client.current?.terminate();
   }, []);
 
@@ -90,22 +91,22 @@ function ShopView(_props: ViewProps): JSX.Element {
   // Every change of the product list is kept as the INI file's bytes.
   async function keepList(next: ProductListState): Promise<void> {
     showList(next);
-    storage.saveIni(await ask<Uint8Array>('writeIni', products.toJs(next)));
+    storage.saveIni(await ask('writeIni', products.toJs(next)));
   }
 
   async function keepMap(text: string): Promise<void> {
     setMapText(text);
-    storage.saveMap(await ask<Uint8Array>('mapFileBytes', text));
+    storage.saveMap(await ask('mapFileBytes', text));
     await checkMap(text);
   }
 
   // "$" in front of every line switches it off; the search passes such lines over.
   async function switchLines(on: boolean): Promise<void> {
-    await keepMap(await ask<string>('switchLines', { text: mapText, on }));
+    await keepMap(await ask('switchLines', { text: mapText, on }));
   }
 
   async function checkMap(text: string): Promise<void> {
-    setUnused(await ask<number[]>('unusedLines', text));
+    setUnused(await ask('unusedLines', text));
   }
 
   function keepSettings(next: ShopSettings): void {
@@ -127,17 +128,17 @@ function ShopView(_props: ViewProps): JSX.Element {
     const file = await pickFile('.htm,.html,.cgi,text/html,*/*');
     if (!file) return;
     const bytes = await fileBytes(file);
-    const reading = await ask<PageReading>('readPage', bytes);
+    const reading = await ask('readPage', bytes);
     await readPage(reading, file.name);
   }
 
   async function takePaste(): Promise<void> {
     if (paste.trim() === '') return;
     if (products.looksLikePage(paste)) {
-      const reading = await ask<PageReading>('readPageText', paste);
+      const reading = await ask('readPageText', paste);
       await readPage(reading, '貼り付けた文字');
     } else {
-      const bytes = await ask<Uint8Array[]>('names', products.pastedNames(paste));
+      const bytes = await ask('names', products.pastedNames(paste));
       await keepList(products.add(list, bytes));
       setProblem('');
     }
@@ -145,7 +146,7 @@ function ShopView(_props: ViewProps): JSX.Element {
   }
 
   async function addOrRename(rename: boolean): Promise<void> {
-    const [bytes] = await ask<Uint8Array[]>('names', [nameText]);
+    const [bytes] = await ask('names', [nameText]);
     if (!bytes || bytes.length === 0) {
       setProblem('商品名が空です。');
       return;
@@ -158,26 +159,26 @@ function ShopView(_props: ViewProps): JSX.Element {
   async function importIni(): Promise<void> {
     const file = await pickFile('.ini,text/plain');
     if (!file) return;
-    await keepList(products.fromJs(await ask<ProductListJs>('readIni', await fileBytes(file))));
+    await keepList(products.fromJs(await ask('readIni', await fileBytes(file))));
     setStatus(`${file.name} を読み込みました`);
   }
 
   async function exportIni(): Promise<void> {
-    downloadBytes(await ask<Uint8Array>('writeIni', products.toJs(list)), 'vantrel.ini', 'text/plain');
+    downloadBytes(await ask('writeIni', products.toJs(list)), 'vantrel.ini', 'text/plain');
   }
 
   async function importMap(): Promise<void> {
     const file = await pickFile('.txt,text/plain,*/*');
     if (!file) return;
-    const text = await ask<string>('openMapFile', await fileBytes(file));
+    const text = await ask('openMapFile', await fileBytes(file));
     setMapText(text);
-    storage.saveMap(await ask<Uint8Array>('mapFileBytes', text));
+    storage.saveMap(await ask('mapFileBytes', text));
     await checkMap(text);
     setStatus(`${file.name} を読み込みました`);
   }
 
   async function exportMap(): Promise<void> {
-    downloadBytes(await ask<Uint8Array>('mapFileBytes', mapText), 'maplist.txt', 'text/plain');
+    downloadBytes(await ask('mapFileBytes', mapText), 'maplist.txt', 'text/plain');
   }
 
   async function search(): Promise<void> {
@@ -192,7 +193,7 @@ function ShopView(_props: ViewProps): JSX.Element {
       setLines([...found]);
     };
     try {
-      const result = await ask<{ status: Uint8Array }>('search', { mapList: mapText, list: products.toJs(list), settings }, onLine);
+      const result = await ask('search', { mapList: mapText, list: products.toJs(list), settings }, onLine);
       setStatus(decode(result.status));
     } catch {
       // Stopped: the worker is gone; the lines found so far stay.

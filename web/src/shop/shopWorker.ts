@@ -77,15 +77,15 @@ async function ready(context: JobContext): Promise<{ core: ShopCore; session: Sh
 }
 
 /** A job on the session, once it is ready. */
-function job<I>(act: (input: I, session: ShopSessionJs, core: ShopCore) => unknown) {
-  return async (input: I, context: JobContext) => {
+function job<I, R>(act: (input: I, session: ShopSessionJs, core: ShopCore) => R) {
+  return async (input: I, context: JobContext): Promise<R> => {
     const { session, core } = await ready(context);
     return act(input, session, core);
   };
 }
 
-serveJobs({
-  start: async (_: unknown, context: JobContext) => (await ready(context)).start,
+const jobs = {
+  start: async (_: undefined, context: JobContext) => (await ready(context)).start,
   openMapFile: job((bytes: Uint8Array, s) => s.openMapFile(bytes)),
   mapFileBytes: job((text: string, s) => s.mapFileBytes(text)),
   unusedLines: job((text: string, s) => s.unusedLines(text)),
@@ -100,9 +100,13 @@ serveJobs({
   // The report's lines go to the page as progress, as they are found.
   search: async (
     { mapList, list, settings }: { mapList: string; list: ProductListJs; settings: ShopSettings },
-    context: JobContext,
+    context: JobContext<ReportRunJs[]>,
   ) => {
     const { session } = await ready(context);
     return session.search(session.mapFileBytes(mapList), list, settings, (runs) => context.progress(runs));
   },
-});
+};
+
+export type ShopJobs = typeof jobs;
+
+serveJobs(jobs);
