@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <charconv>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -505,8 +506,10 @@ private:
     MapFloor& m_floor;
 };
 
-// The floor's remaining monster kinds, from its open cells and the sizes of its row.
-void computeEnemyList(TreasureMap& map, MapFloor& f)
+// The floor's open cells and the edges between two open cells (inner columns 1..14 of rows
+// 1..14, with their neighbours above and to the left). They depend on the layout alone, so a
+// layout reused for another rank keeps them.
+void countOpenCells(MapFloor& f)
 {
     // Rows 0..15 as bit masks of open cells (a cell is open unless it is 1 or 3, that is
     // unless (v | 2) == 3); the counts then take a few popcounts per row.
@@ -523,6 +526,12 @@ void computeEnemyList(TreasureMap& map, MapFloor& f)
     }
     f.openCells = static_cast<std::uint8_t>(openCells);
     f.openEdges = static_cast<std::uint8_t>(openEdges);
+}
+
+// The floor's remaining monster kinds, from its open cells (countOpenCells) and the sizes of
+// its row.
+void computeEnemyList(TreasureMap& map, MapFloor& f)
+{
     f.floorRank = static_cast<std::uint8_t>(map.enemyRank + (f.number - 1) / 4);
     const EnemyRow& row = ENEMY_TABLE[TERRAIN_GROUP[map.mapType]][f.floorRank - 1];
     f.listCount = row.count;
@@ -608,9 +617,16 @@ void TreasureMap::generate(GameRng& rng, std::uint8_t rankValue, std::uint32_t s
     const int rawLevel = 3 * (floorCount + enemyRank + boss) - 17 + static_cast<int>(rng.nextMod(11));
     level = static_cast<std::uint8_t>(std::clamp(rawLevel, 1, 99));
 
-    const std::string text = mapName(word1, word2, word3, mapType, level);
-    const std::size_t length = std::min(text.size(), sizeof name - 1);
-    std::memcpy(name, text.data(), length);
+    // The name goes straight into its field (cut to the field), with no string in between.
+    char levelText[4];
+    const auto levelEnd = std::to_chars(std::begin(levelText), std::end(levelText), level).ptr;
+    std::size_t length = 0;
+    putMapName(word1Name(word1), word2Name(word2), word3Name(word3, mapType),
+        std::string_view(levelText, static_cast<std::size_t>(levelEnd - levelText)), [&](std::string_view part) {
+            const std::size_t n = std::min(part.size(), sizeof name - 1 - length);
+            std::memcpy(name + length, part.data(), n);
+            length += n;
+        });
     name[length] = '\0';
 
     singleMonster = 0;
@@ -622,6 +638,7 @@ void TreasureMap::generate(GameRng& rng, std::uint8_t rankValue, std::uint32_t s
         MapFloor& f = floors[static_cast<std::size_t>(j - 1)];
         if (j > layoutFloors) {
             FloorBuilder(rng, f).build(seedValue, j, floorSide(seedValue, j));
+            countOpenCells(f);
             layoutFloors = static_cast<std::uint8_t>(j);
         }
         computeEnemyList(*this, f);
