@@ -9,6 +9,8 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#elif defined(__wasm_simd128__)
+#include <wasm_simd128.h>
 #endif
 
 using namespace maptables;
@@ -43,6 +45,10 @@ std::uint32_t openMask(const CellValue (&row)[GRID_SIDE])
     const __m128i cells = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row));
     const __m128i wall = _mm_cmpeq_epi8(_mm_or_si128(cells, _mm_set1_epi8(2)), _mm_set1_epi8(3));
     return ~static_cast<std::uint32_t>(_mm_movemask_epi8(wall)) & 0xFFFF;
+#elif defined(__wasm_simd128__)
+    const v128_t cells = wasm_v128_load(row);
+    const v128_t wall = wasm_i8x16_eq(wasm_v128_or(cells, wasm_i8x16_splat(2)), wasm_i8x16_splat(3));
+    return ~wasm_i8x16_bitmask(wall) & 0xFFFF;
 #else
     std::uint32_t mask = 0;
     for (int x = 0; x < GRID_SIDE; ++x)
@@ -57,6 +63,10 @@ void fillWithWall(MapFloor& f)
     const __m128i wall = _mm_set1_epi8(CELL_WALL);
     for (auto& row : f.grid)
         _mm_storeu_si128(reinterpret_cast<__m128i*>(row), wall);
+#elif defined(__wasm_simd128__)
+    const v128_t wall = wasm_i8x16_splat(CELL_WALL);
+    for (auto& row : f.grid)
+        wasm_v128_store(row, wall);
 #else
     for (auto& row : f.grid)
         std::fill(std::begin(row), std::end(row), CELL_WALL);
