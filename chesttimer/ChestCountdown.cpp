@@ -36,6 +36,16 @@ std::string countdownText(const CountdownState& state)
     return "通過";
 }
 
+CueSettings clampedCueSettings(const CueSettings& settings)
+{
+    CueSettings c = settings;
+    c.shortCount = std::clamp(c.shortCount, 0, CUE_MAX_SHORT);
+    c.spacingMs = std::clamp(c.spacingMs, CUE_SPACING_MIN_MS, CUE_SPACING_MAX_MS);
+    c.volume = std::clamp(c.volume, 0, CUE_VOLUME_MAX);
+    c.offsetMs = std::clamp(c.offsetMs, CUE_OFFSET_MIN_MS, CUE_OFFSET_MAX_MS);
+    return c;
+}
+
 void CueSchedule::clear()
 {
     m_count = 0;
@@ -45,12 +55,14 @@ void CueSchedule::clear()
 void CueSchedule::plan(std::uint32_t now, std::int64_t millisecondsLeft, const CueSettings& settings)
 {
     clear();
-    if (!settings.enabled || millisecondsLeft < -static_cast<std::int64_t>(CUE_LATE_MS)
-        || millisecondsLeft > INT32_MAX / 2)
+    const CueSettings cues = clampedCueSettings(settings);
+    // The player's shift moves the whole series, the long cue with it.
+    const std::int64_t longCueIn = millisecondsLeft + cues.offsetMs;
+    if (!cues.enabled || longCueIn < -static_cast<std::int64_t>(CUE_LATE_MS) || longCueIn > INT32_MAX / 2)
         return;
-    const int shortCount = std::clamp(settings.shortCount, 0, CUE_MAX_SHORT);
-    const std::int64_t spacing = std::max(settings.spacingMs, 1);
-    const std::uint32_t target = now + static_cast<std::uint32_t>(millisecondsLeft);
+    const int shortCount = cues.shortCount;
+    const std::int64_t spacing = cues.spacingMs;
+    const std::uint32_t target = now + static_cast<std::uint32_t>(longCueIn);
     for (int k = shortCount; k >= 1; --k)
         m_cues[static_cast<std::size_t>(m_count++)]
             = { CueKind::Short, target - static_cast<std::uint32_t>(spacing * k) };

@@ -33,6 +33,7 @@ namespace {
         std::string finderSecond = codec::toCp932("秒  ");
         std::string finderColumn = codec::toCp932("列 ");
         std::string finderNone = codec::toCp932(std::to_string(FINDER_SECONDS) + "秒先までに出ません");
+        std::string noChests = codec::toCp932("この階には宝箱がありません");
     };
 
     const Phrases& phrases()
@@ -404,8 +405,59 @@ std::string ChestSession::chestInfoText() const { return chestTip(m_markedChest)
 
 void ChestSession::setCueSettings(const CueSettings& settings)
 {
-    m_cueSettings = settings;
+    m_cueSettings = clampedCueSettings(settings);
     replanCues();
+}
+
+std::vector<ChestSession::UpcomingCue> ChestSession::upcomingCues() const
+{
+    std::vector<UpcomingCue> cues;
+    const std::uint32_t now = readTime();
+    for (const CueSchedule::Cue& cue : m_cues.upcoming())
+        cues.push_back({ cue.kind, static_cast<std::int32_t>(cue.tick - now) });
+    return cues;
+}
+
+TimerState ChestSession::keptState() const
+{
+    TimerState state;
+    state.floor = floorNumber();
+    state.shown = shownSecondValue();
+    state.calibration = m_calibration;
+    state.target = m_target;
+    state.cues = m_cueSettings;
+    return state;
+}
+
+void ChestSession::restore(const TimerState& state, bool sameMap)
+{
+    m_calibration = state.calibration;
+    setCueSettings(state.cues);
+    if (sameMap && m_map.depth >= 1) {
+        (void)setFloor(std::clamp(state.floor, 1, m_map.depth));
+        if (!m_clock.isRunning())
+            (void)setShownSecond(state.shown);
+        if (state.target && state.target->floorIndex < m_map.depth)
+            setTarget(*state.target);
+    }
+    forgetReportedReadout();
+}
+
+void ChestSession::setCalibration(std::int32_t seconds) { m_calibration = seconds; }
+
+int ChestSession::firstFloorWithChests() const
+{
+    for (int f = 0; f < std::min(m_map.depth, CHEST_TIMER_FLOORS); ++f)
+        if (m_map.positionedCount[static_cast<std::size_t>(f)] > 0)
+            return f + 1;
+    return 1;
+}
+
+std::string ChestSession::noChestsText() const
+{
+    if (m_map.depth < 1 || m_map.positionedCount[static_cast<std::size_t>(m_floorIndex)] > 0)
+        return {};
+    return phrases().noChests;
 }
 
 void ChestSession::replanCues()

@@ -5,6 +5,7 @@
 #include "chesttimer/ChestFinder.h"
 #include "chesttimer/ChestGrid.h"
 #include "chesttimer/ChestReport.h"
+#include "chesttimer/TimerState.h"
 #include "gamerng/GameRng.h"
 
 #include <cstdint>
@@ -260,8 +261,36 @@ public:
     std::string chestInfoText() const;
 
     // ---- Cues ----
+    // Takes the settings brought into their ranges.
     void setCueSettings(const CueSettings& settings);
     const CueSettings& cueSettings() const { return m_cueSettings; }
+    // The cues still to come, earliest first, each with the milliseconds from now to its
+    // moment (the player's shift included): a front end that schedules its tones ahead on an
+    // audio clock reads them here. tick() still reports each cue at its moment, for the flash.
+    struct UpcomingCue
+    {
+        CueKind kind = CueKind::Short;
+        std::int32_t inMs = 0;
+        friend bool operator==(const UpcomingCue&, const UpcomingCue&) = default;
+    };
+    std::vector<UpcomingCue> upcomingCues() const;
+
+    // ---- Kept between visits ----
+    // The floor, the second on view, the shift, the target and the cue settings (the key texts
+    // are the front end's to fill in).
+    TimerState keptState() const;
+    // Takes back what a kept state holds: the shift and the cue settings always; the floor, the
+    // second on view and the target only when `sameMap` (the state was kept for the map now
+    // loaded). The clock stays as it is.
+    void restore(const TimerState& state, bool sameMap);
+    // Sets the calibration shift (as nudges would add up to it).
+    void setCalibration(std::int32_t seconds);
+
+    // ---- Floors without chests ----
+    // The first floor (number) whose chests the grid shows; 1 when no floor has one.
+    int firstFloorWithChests() const;
+    // "この階には宝箱がありません" when the floor on view has no chest the grid shows, else empty.
+    std::string noChestsText() const;
 
     // ---- Calibration after a miss ----
     // The items the target's chest can give (Shift_JIS, table order).

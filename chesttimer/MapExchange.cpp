@@ -12,11 +12,26 @@ namespace {
         return result;
     }
 
+    ExchangeResult unreachable(MapWindowLink& link)
+    {
+        ExchangeResult result;
+        result.status = ExchangeStatus::ProgramUnreachable;
+        result.linkDirectory = link.linkDirectory();
+        result.linkProblem = link.linkDirectoryProblem();
+        return result;
+    }
+
 }
 
-std::string programUnreachableMessage(std::string_view linkDirectory)
+std::string programUnreachableMessage(std::string_view linkDirectory, std::string_view linkProblem)
 {
-    std::string message = "corvane101 は起動していますが、接続できません。リンク用のディレクトリ「";
+    std::string message = "corvane101 は起動していますが、接続できません。";
+    if (!linkProblem.empty()) {
+        message += linkProblem;
+        message += "。";
+        return message;
+    }
+    message += "リンク用のディレクトリ「";
     message += linkDirectory;
     message += "」を確認してください。";
     return message;
@@ -34,17 +49,22 @@ ExchangeResult exchangeMap(
             return ended(ExchangeStatus::Stopped, stop);
         // The one started before runs but cannot be reached (its link directory is unusable,
         // say): another one would not be reachable either.
-        if (link.startedProgramRunning()) {
-            result.status = ExchangeStatus::ProgramUnreachable;
-            result.linkDirectory = link.linkDirectory();
-            return result;
-        }
+        if (link.startedProgramRunning())
+            return unreachable(link);
         if (link.startProgram(MAP_PROGRAM_START_WAIT) == MapWindowLink::StartResult::CannotStart)
             return ended(ExchangeStatus::CannotStart, stop);
         // Whether or not it became idle in time, only a window found now may be driven: an
         // enumeration without it would reach unrelated windows.
-        if (stop.stop_requested() || !link.findWindow())
+        if (stop.stop_requested() || !link.findWindow()) {
+            // A link directory that cannot be used keeps the window away however often the
+            // player tries: say what is wrong with it instead of asking to try again.
+            if (!stop.stop_requested()) {
+                ExchangeResult away = unreachable(link);
+                if (!away.linkProblem.empty())
+                    return away;
+            }
             return ended(ExchangeStatus::WindowNotFound, stop);
+        }
     }
 
     const std::string rank(rankText);

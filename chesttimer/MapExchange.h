@@ -27,8 +27,9 @@ inline constexpr std::string_view WINDOW_NOT_FOUND_MESSAGE
     = "corvane101 を起動しましたが、そのウィンドウが見つかりません。もう一度「生成」を押してください。";
 inline constexpr std::string_view LINK_FAILED_MESSAGE = "corvane101 との通信に失敗しました。";
 // A corvane101 started by the chest timer runs, but its window cannot be reached through the
-// link directory (UTF-8 directory name; UTF-8 message).
-std::string programUnreachableMessage(std::string_view linkDirectory);
+// link directory (UTF-8 directory name; UTF-8 message). With linkProblem (what is wrong with
+// the directory, naming it) the message says that instead of asking to check the directory.
+std::string programUnreachableMessage(std::string_view linkDirectory, std::string_view linkProblem = {});
 
 // Descendants of the map window, in window order: 0 the query dialog, 1 the rank box, 2 the
 // seed box, 3 the report box, 4 the compute button.
@@ -64,6 +65,9 @@ public:
     [[nodiscard]] virtual bool startedProgramRunning() { return false; }
     // Where the map window publishes itself, for the user (UTF-8).
     [[nodiscard]] virtual std::string linkDirectory() const { return {}; }
+    // Why the map window cannot publish itself in that directory, for the user (UTF-8, naming
+    // the directory and the reason); empty when the directory can be used.
+    [[nodiscard]] virtual std::string linkDirectoryProblem() { return {}; }
 };
 
 enum class ExchangeStatus
@@ -78,7 +82,8 @@ enum class ExchangeStatus
     LinkFailed,
     // The exchange was stopped from outside (the chest timer is closing).
     Stopped,
-    // The corvane101 started earlier still runs, but its window cannot be found.
+    // The corvane101 started earlier still runs, but its window cannot be found; or the one
+    // started now cannot publish its window because the link directory cannot be used.
     ProgramUnreachable,
 };
 
@@ -87,6 +92,7 @@ struct ExchangeResult
     ExchangeStatus status = ExchangeStatus::LinkFailed;
     std::string report; // Shift_JIS, up to its first zero byte
     std::string linkDirectory; // with ProgramUnreachable: where the window was looked for (UTF-8)
+    std::string linkProblem; // with ProgramUnreachable: what is wrong with it, when known (UTF-8)
 };
 
 // The whole exchange for one key. The rank and seed texts are sent as typed (Shift_JIS). Once

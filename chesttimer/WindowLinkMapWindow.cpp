@@ -1,8 +1,10 @@
 #include "chesttimer/WindowLinkMapWindow.h"
 
 #include "platform/MapWindowName.h"
+#include "platform/TextCodec.h"
 #include "platform/WindowLinkSocket.h"
 
+#include <cstring>
 #include <poll.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -86,3 +88,17 @@ bool WindowLinkMapWindow::startedProgramRunning()
 }
 
 std::string WindowLinkMapWindow::linkDirectory() const { return winlink::linkDirectoryPath().string(); }
+
+std::string WindowLinkMapWindow::linkDirectoryProblem()
+{
+    // The check corvane101 makes when it publishes its window, directory making included (as
+    // corvane101 would make it, private to the user), so that only what it cannot mend counts.
+    const winlink::LinkCheck check = winlink::checkSocketPath(winlink::MAP_WINDOW_CLASS, true);
+    if (check.ok())
+        return {};
+    std::string reason = check.error != 0 ? std::string(std::strerror(check.error)) : std::string();
+    // The system's text is in the locale's encoding; one that is not UTF-8 is named by number.
+    if (!codec::isValidUtf8(reason))
+        reason = "errno " + std::to_string(check.error);
+    return winlink::linkProblemSentence(check, reason);
+}

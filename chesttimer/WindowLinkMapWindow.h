@@ -26,6 +26,7 @@ public:
     void watchStop(std::stop_token stop) override;
     bool startedProgramRunning() override;
     std::string linkDirectory() const override;
+    std::string linkDirectoryProblem() override;
 
 private:
     void forgetStartedProgram();

@@ -230,13 +230,19 @@ namespace {
         }
         if (matches.size() == 1)
             return matches.front();
+        problem.clear();
+        problem += '"';
+        problem += text;
         if (matches.empty()) {
-            problem = "\"" + std::string(text) + "\" is neither a column number 0.."
-                + std::to_string(RESULT_COLUMN_COUNT - 1) + " nor a column heading";
+            problem += "\" is neither a column number 0.." + std::to_string(RESULT_COLUMN_COUNT - 1)
+                + " nor a column heading";
         } else {
-            problem = "\"" + std::string(text) + "\" heads several columns (";
-            for (std::size_t i = 0; i < matches.size(); ++i)
-                problem += (i ? ", " : "") + std::to_string(matches[i]);
+            problem += "\" heads several columns (";
+            for (std::size_t i = 0; i < matches.size(); ++i) {
+                if (i > 0)
+                    problem += ", ";
+                problem += std::to_string(matches[i]);
+            }
             problem += "); give the column number";
         }
         return std::nullopt;

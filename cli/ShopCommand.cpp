@@ -66,8 +66,11 @@ std::string markedLine(const shop::ReportLine& line, RunMarking marking, bool sj
         } else if (marking == RunMarking::Terminal) {
             std::string codes;
             for (const auto& [on, code] : { std::pair { run.bold, "1" }, { run.blue, "34" }, { run.red, "31" } }) {
-                if (on)
-                    codes += (codes.empty() ? "" : ";") + std::string(code);
+                if (!on)
+                    continue;
+                if (!codes.empty())
+                    codes += ';';
+                codes += code;
             }
             out += "\x1b[" + codes + "m" + text + "\x1b[0m";
         } else {

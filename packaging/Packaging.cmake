@@ -135,6 +135,14 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # Library dependencies come from the programs themselves (dpkg-shlibdeps); the Japanese font
 # and Qt's translations are needed at run time without being linked.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# dpkg-shlibdeps (dpkg-dev) and file make the package; the package target first builds the
+# whole tree, so a machine without them hears about it now, not at the end of that build.
+find_program(CORVANE_DPKG_SHLIBDEPS dpkg-shlibdeps)
+find_program(CORVANE_FILE_PROGRAM file)
+if(NOT CORVANE_DPKG_SHLIBDEPS OR NOT CORVANE_FILE_PROGRAM)
+    message(WARNING "The package (cmake --build --preset release --target package) needs the Debian "
+        "packages dpkg-dev and file: run scripts/setup.sh --run first, or sudo apt-get install dpkg-dev file.")
+endif()
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-ipafont-gothic, qt6-translations-l10n, ca-certificates, libqt6svg6")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 

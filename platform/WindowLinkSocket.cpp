@@ -223,6 +223,35 @@ std::string describeLinkProblem(const LinkCheck& check)
     return {};
 }
 
+std::string linkProblemSentence(const LinkCheck& check, std::string_view reason)
+{
+    const std::string dir = check.directory.string();
+    const std::string why = reason.empty() ? std::string() : "（" + std::string(reason) + "）";
+    switch (check.problem) {
+    case LinkProblem::None:
+        return {};
+    case LinkProblem::DirectoryMissing:
+    case LinkProblem::CannotCreateDirectory:
+        return "リンク用ディレクトリ " + dir + " を作れません" + why;
+    case LinkProblem::NotADirectory:
+        return dir + " がディレクトリではなくファイルです";
+    case LinkProblem::SymbolicLink:
+        return "リンク用ディレクトリ " + dir + " がシンボリックリンクです";
+    case LinkProblem::OtherOwner:
+        return "リンク用ディレクトリ " + dir + " がほかのユーザーのものです";
+    case LinkProblem::NotPrivate:
+        return "リンク用ディレクトリ " + dir + " をほかのユーザーから閉じられません" + why;
+    case LinkProblem::PathTooLong:
+        return "リンク用ディレクトリ " + dir + " のパスがソケットには長すぎます";
+    case LinkProblem::BadClassName:
+    case LinkProblem::SocketFailed:
+        return dir + " にソケットを作れません" + why;
+    case LinkProblem::WindowAlreadyAnswers:
+        return "別の corvane101 がすでに " + dir + " で応答しています";
+    }
+    return {};
+}
+
 std::filesystem::path linkDirectoryPath() { return baseDirectory(); }
 
 std::optional<std::filesystem::path> linkDirectory(bool create)

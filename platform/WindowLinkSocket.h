@@ -62,6 +62,11 @@ bool linkProblemMayPass(LinkProblem problem);
 // One line in English for logs: what is wrong, naming the directory.
 std::string describeLinkProblem(const LinkCheck& check);
 
+// What is wrong, for the user: one Japanese sentence (UTF-8, without its final 。) that names
+// the directory; reason is the system's reason for check.error in UTF-8 (empty for none).
+// Empty when nothing is wrong.
+std::string linkProblemSentence(const LinkCheck& check, std::string_view reason);
+
 // Where the link directory is, whether or not it exists and passes the checks (for messages).
 std::filesystem::path linkDirectoryPath();
 

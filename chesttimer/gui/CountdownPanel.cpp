@@ -82,19 +82,26 @@ CountdownPanel::CountdownPanel(ChestSession& session, QWidget* parent)
     CueCountSpin->setSuffix(QStringLiteral("回"));
     CueCountSpin->setToolTip(QStringLiteral("目標の前の短い音の数"));
     CueSpacingSpin = new QSpinBox(cueBox);
-    CueSpacingSpin->setRange(200, 2000);
-    CueSpacingSpin->setSingleStep(100);
+    CueSpacingSpin->setRange(CUE_SPACING_MIN_MS, CUE_SPACING_MAX_MS);
+    CueSpacingSpin->setSingleStep(CUE_SPACING_STEP_MS);
     CueSpacingSpin->setValue(cues.spacingMs);
     CueSpacingSpin->setSuffix(QStringLiteral("ms"));
     CueSpacingSpin->setToolTip(QStringLiteral("音の間隔"));
     CueVolumeSlider = new QSlider(Qt::Horizontal, cueBox);
-    CueVolumeSlider->setRange(0, 100);
+    CueVolumeSlider->setRange(0, CUE_VOLUME_MAX);
     CueVolumeSlider->setValue(cues.volume);
     CueVolumeSlider->setToolTip(QStringLiteral("音量"));
+    CueOffsetSpin = new QSpinBox(cueBox);
+    CueOffsetSpin->setRange(CUE_OFFSET_MIN_MS, CUE_OFFSET_MAX_MS);
+    CueOffsetSpin->setSingleStep(CUE_OFFSET_STEP_MS);
+    CueOffsetSpin->setValue(cues.offsetMs);
+    CueOffsetSpin->setSuffix(QStringLiteral("ms"));
+    CueOffsetSpin->setToolTip(QStringLiteral("合図のずれ（マイナスで早く、プラスで遅く）"));
     cueLayout->addWidget(CueCheck);
     cueLayout->addWidget(CueCountSpin);
     cueLayout->addWidget(CueSpacingSpin);
     cueLayout->addWidget(CueVolumeSlider, 1);
+    cueLayout->addWidget(CueOffsetSpin);
     layout->addWidget(cueBox);
 
     auto [shiftBox, shiftLayout] = panelGroup<QVBoxLayout>(QStringLiteral("ずれ補正"), this);
@@ -137,7 +144,7 @@ CountdownPanel::CountdownPanel(ChestSession& session, QWidget* parent)
     for (QComboBox* box : { MissItemCombo, FinderItemCombo })
         box->setFocusPolicy(Qt::ClickFocus);
     FinderList->setFocusPolicy(Qt::ClickFocus);
-    for (QWidget* w : std::initializer_list<QWidget*> { CueCountSpin, CueSpacingSpin, CueVolumeSlider })
+    for (QWidget* w : std::initializer_list<QWidget*> { CueCountSpin, CueSpacingSpin, CueVolumeSlider, CueOffsetSpin })
         w->setFocusPolicy(Qt::ClickFocus);
     CueCheck->setFocusPolicy(Qt::NoFocus);
 
@@ -149,6 +156,7 @@ CountdownPanel::CountdownPanel(ChestSession& session, QWidget* parent)
     connect(CueCountSpin, &QSpinBox::valueChanged, this, &CountdownPanel::cueSettingsChanged);
     connect(CueSpacingSpin, &QSpinBox::valueChanged, this, &CountdownPanel::cueSettingsChanged);
     connect(CueVolumeSlider, &QSlider::valueChanged, this, &CountdownPanel::cueSettingsChanged);
+    connect(CueOffsetSpin, &QSpinBox::valueChanged, this, &CountdownPanel::cueSettingsChanged);
     connect(NudgeBackButton, &QPushButton::clicked, this, [this] { nudge(-1); });
     connect(NudgeForwardButton, &QPushButton::clicked, this, [this] { nudge(+1); });
     connect(MissButton, &QPushButton::clicked, this, &CountdownPanel::explainMiss);
@@ -178,6 +186,7 @@ void CountdownPanel::cueSettingsChanged()
     settings.shortCount = CueCountSpin->value();
     settings.spacingMs = CueSpacingSpin->value();
     settings.volume = CueVolumeSlider->value();
+    settings.offsetMs = CueOffsetSpin->value();
     m_session.setCueSettings(settings);
 }
 

@@ -46,6 +46,7 @@ public:
     QSpinBox* CueCountSpin;
     QSpinBox* CueSpacingSpin;
     QSlider* CueVolumeSlider;
+    QSpinBox* CueOffsetSpin;
     QPushButton* NudgeBackButton;
     QPushButton* NudgeForwardButton;
     QLabel* ShiftLabel;

@@ -2,6 +2,8 @@
 
 #include "chesttimer/gui/PelmoraLog.h"
 
+#include "chesttimer/ChestCountdown.h"
+
 #include <QAudioDevice>
 #include <QAudioSink>
 #include <QMediaDevices>
@@ -13,13 +15,7 @@
 
 namespace {
 
-// A short tone before the target, a longer and higher one at it.
-constexpr double SHORT_HERTZ = 880.0;
-constexpr int SHORT_MS = 90;
-constexpr double LONG_HERTZ = 1760.0;
-constexpr int LONG_MS = 450;
-// Rise and fall of each tone, against clicks.
-constexpr int EDGE_MS = 5;
+constexpr int EDGE_MS = chesttimer::CUE_TONE_EDGE_MS;
 
 }
 
@@ -89,8 +85,8 @@ bool CueSound::open()
         return false;
     }
     m_format = format;
-    m_short = tone(format, SHORT_HERTZ, SHORT_MS);
-    m_long = tone(format, LONG_HERTZ, LONG_MS);
+    m_short = tone(format, chesttimer::SHORT_CUE_TONE.hertz, chesttimer::SHORT_CUE_TONE.milliseconds);
+    m_long = tone(format, chesttimer::LONG_CUE_TONE.hertz, chesttimer::LONG_CUE_TONE.milliseconds);
     m_sink = std::make_unique<QAudioSink>(device, format);
     return true;
 }

@@ -330,7 +330,7 @@ void PelmoraForm::exchangeDone(const ExchangeResult& result)
         m_showMessage(fromUtf8(LINK_FAILED_MESSAGE));
         break;
     case ExchangeStatus::ProgramUnreachable:
-        m_showMessage(QString::fromStdString(programUnreachableMessage(result.linkDirectory)));
+        m_showMessage(QString::fromStdString(programUnreachableMessage(result.linkDirectory, result.linkProblem)));
         break;
     case ExchangeStatus::Stopped:
         qCDebug(lcPelmora) << "map exchange stopped before the map window answered";

@@ -91,39 +91,10 @@ void MapWindowLink::minimize() { m_window.showMinimized(); }
 
 QString linkProblemText(const winlink::LinkCheck& check)
 {
-    const QString dir = QString::fromStdString(check.directory.string());
-    const QString reason = check.error != 0 ? codec::fromSystemText(std::strerror(check.error)) : QString();
-    QString why;
-    switch (check.problem) {
-    case winlink::LinkProblem::None:
+    if (check.ok())
         return {};
-    case winlink::LinkProblem::DirectoryMissing:
-    case winlink::LinkProblem::CannotCreateDirectory:
-        why = QStringLiteral("リンク用ディレクトリ %1 を作れません（%2）").arg(dir, reason);
-        break;
-    case winlink::LinkProblem::NotADirectory:
-        why = QStringLiteral("%1 がディレクトリではなくファイルです").arg(dir);
-        break;
-    case winlink::LinkProblem::SymbolicLink:
-        why = QStringLiteral("リンク用ディレクトリ %1 がシンボリックリンクです").arg(dir);
-        break;
-    case winlink::LinkProblem::OtherOwner:
-        why = QStringLiteral("リンク用ディレクトリ %1 がほかのユーザーのものです").arg(dir);
-        break;
-    case winlink::LinkProblem::NotPrivate:
-        why = QStringLiteral("リンク用ディレクトリ %1 をほかのユーザーから閉じられません（%2）").arg(dir, reason);
-        break;
-    case winlink::LinkProblem::PathTooLong:
-        why = QStringLiteral("リンク用ディレクトリ %1 のパスがソケットには長すぎます").arg(dir);
-        break;
-    case winlink::LinkProblem::BadClassName:
-    case winlink::LinkProblem::SocketFailed:
-        why = QStringLiteral("%1 にソケットを作れません（%2）").arg(dir, reason);
-        break;
-    case winlink::LinkProblem::WindowAlreadyAnswers:
-        why = QStringLiteral("別の corvane101 がすでに %1 で応答しています").arg(dir);
-        break;
-    }
+    const QString reason = check.error != 0 ? codec::fromSystemText(std::strerror(check.error)) : QString();
+    const QString why = QString::fromStdString(winlink::linkProblemSentence(check, reason.toStdString()));
     return QStringLiteral("ほかのプログラム（pelmora）からこのウィンドウは操作できません。\n%1。").arg(why);
 }
 

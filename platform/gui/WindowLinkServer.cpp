@@ -161,20 +161,38 @@ bool WindowLinkServer::admit(const Connection& greeted)
     closeStaleConnections();
     if (openConnections(true) <= MAX_CONNECTIONS)
         return true;
-    // The connection idle longest among those with nothing under way: no request queued, no
-    // reply held or unsent.
-    Connection* longest = nullptr;
+    // A connection whose peer has stopped reading goes first, then the one idle longest among
+    // those with nothing under way (no request queued, no reply held or unsent); the one
+    // quiet longest in either group.
+    const auto now = m_clock();
+    Connection* chosen = nullptr;
+    bool chosenStopped = false;
     for (const auto& c : m_connections) {
-        const bool underWay = c->session->hasPending() || !c->held.empty() || c->socket->bytesToWrite() > 0;
-        if (c.get() == &greeted || c->closed || !c->session->greeted() || underWay)
+        if (c.get() == &greeted || c->closed || !c->session->greeted())
             continue;
-        if (longest == nullptr || c->lastActivity < longest->lastActivity)
-            longest = c.get();
+        const bool stopped = stoppedReading(*c, now);
+        const bool underWay = c->session->hasPending() || !c->held.empty() || c->socket->bytesToWrite() > 0;
+        if (!stopped && underWay)
+            continue;
+        if (chosen == nullptr || (stopped && !chosenStopped)
+            || (stopped == chosenStopped && c->lastActivity < chosen->lastActivity)) {
+            chosen = c.get();
+            chosenStopped = stopped;
+        }
     }
-    if (longest == nullptr)
+    if (chosen == nullptr)
         return false;
-    abort(*longest);
+    abort(*chosen);
     return true;
+}
+
+bool WindowLinkServer::stoppedReading(const Connection& connection, std::chrono::steady_clock::time_point now) const
+{
+    // Replies are written only while the peer takes them (each taken piece counts as activity),
+    // so unsent replies that have not moved for STALL_TIME, or that have reached the cap, wait
+    // for a peer that no longer reads. Replies held for a busy window are not its fault.
+    const qint64 unsent = connection.socket->bytesToWrite();
+    return unsent > 0 && (writeBlocked(connection) || now - connection.lastActivity >= STALL_TIME);
 }
 
 void WindowLinkServer::acceptConnections()

@@ -35,9 +35,11 @@ namespace winlink {
 // handshake in one of MAX_HANDSHAKING places (a newcomer that finds them all taken closes the
 // one that has waited longest), and takes one of MAX_CONNECTIONS slots when it has greeted.
 // When every slot is taken, the connections whose handshake is later than HANDSHAKE_TIME or
-// that have been idle for IDLE_TIME are closed, and if that frees none, the connection idle
-// longest gives up its slot to the one that has just greeted, so that a live client is always
-// served. A connection whose requests or replies are under way is never closed for another.
+// that have been idle for IDLE_TIME are closed, and if that frees none, a connection whose
+// peer has stopped reading its replies (see stoppedReading), or else the connection idle
+// longest, gives up its slot to the one that has just greeted, so that a live client is
+// always served at once. A connection whose requests or replies are under way (its peer
+// takes its replies) is never closed for another.
 class WindowLinkServer : public QObject
 {
     Q_OBJECT
@@ -56,6 +58,9 @@ public:
     static constexpr std::size_t REQUESTS_PER_ROUND = 8;
     // A connection is not answered while more reply bytes than this wait to be sent to it.
     static constexpr qint64 MAX_UNSENT_REPLY_BYTES = 256 * 1024;
+    // A connection whose peer has taken none of its unsent replies for this long has stopped
+    // reading, as has one whose unsent replies are at the cap above.
+    static constexpr std::chrono::milliseconds STALL_TIME { 500 };
     // How often publishWhenFree tries again besides when the link directory changes.
     static constexpr std::chrono::milliseconds PUBLISH_RETRY_INTERVAL { 1000 };
 
@@ -117,6 +122,9 @@ private:
     // Feeds the connection's waiting bytes to its session while it has no request queued.
     void readFrom(Connection& connection);
     bool writeBlocked(const Connection& connection) const;
+    // Whether the peer has stopped reading: its unsent replies are at the cap, or none of them
+    // has been taken for STALL_TIME. Such a connection is not under way.
+    bool stoppedReading(const Connection& connection, std::chrono::steady_clock::time_point now) const;
     void send(Connection& connection, const std::string& bytes);
     void flushHeld(Connection& connection);
     void close(Connection& connection);

@@ -58,6 +58,14 @@ const ScheduleCase SCHEDULE_CASES[] = {
         { { 16, NONE }, { 1015, SHORT }, { 2016, NONE }, { 3000, LONG } } },
     { "count and spacing as set", 0, 4000, { true, 5, 500, 60 }, 6,
         { { 1500, SHORT }, { 2000, SHORT }, { 2500, SHORT }, { 3000, SHORT }, { 3500, SHORT }, { 4000, LONG } } },
+    { "the player's shift makes every cue 250 ms later", 0, 4000, { true, 3, 1000, 60, 250 }, 4,
+        { { 1244, NONE }, { 1250, SHORT }, { 2250, SHORT }, { 3250, SHORT }, { 4244, NONE }, { 4250, LONG } } },
+    { "a shift of -500 ms makes every cue half a second earlier", 0, 4000, { true, 3, 1000, 60, -500 }, 4,
+        { { 500, SHORT }, { 1500, SHORT }, { 2500, SHORT }, { 3500, LONG }, { 4000, NONE } } },
+    { "a later shift keeps the long cue of a target that has just begun", 0, -100, { true, 3, 1000, 60, 300 }, 1,
+        { { 190, NONE }, { 200, LONG } } },
+    { "a shift beyond its range counts as the range's end", 0, 4000, { true, 0, 1000, 60, 5000 }, 1,
+        { { 4494, NONE }, { 4500, LONG } } },
     { "no short cues: only the long one", 0, 800, { true, 0, 1000, 60 }, 1, { { 795, LONG }, { 2000, NONE } } },
     { "cues off", 0, 3000, { false, 3, 1000, 60 }, 0, { { 0, NONE }, { 3000, NONE } } },
     { "target just begun: the long cue still sounds", 100, -10, {}, 1, { { 100, LONG } } },
@@ -103,6 +111,27 @@ TEST(CueSchedule, TenMillisecondPollingMeetsEveryCueWithin15Milliseconds)
             EXPECT_EQ(fired, 4) << start << " " << phase;
         }
     }
+}
+
+// Every setting is brought into the range both faces offer; values inside are kept.
+TEST(CueSettings, ClampedIntoTheirRanges)
+{
+    struct Case
+    {
+        CueSettings in;
+        CueSettings out;
+    };
+    const Case cases[] = {
+        { { true, 3, 1000, 60, 0 }, { true, 3, 1000, 60, 0 } },
+        { { false, -1, 99, -5, -501 }, { false, 0, 100, 0, -500 } },
+        { { true, 11, 5001, 101, 501 }, { true, 10, 5000, 100, 500 } },
+        { { true, 10, 5000, 100, -500 }, { true, 10, 5000, 100, -500 } },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(clampedCueSettings(c.in), c.out) << c.in.shortCount << " " << c.in.spacingMs;
+    // The defaults lie inside the ranges.
+    EXPECT_EQ(clampedCueSettings(CueSettings {}), CueSettings {});
+    EXPECT_EQ(CueSettings {}.offsetMs, 0);
 }
 
 TEST(CountdownReadout, StatesAndTexts)

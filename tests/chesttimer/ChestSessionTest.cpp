@@ -613,3 +613,107 @@ TEST_F(ChestSessionTest, TextThatIsNoReportKeepsTheMap)
     EXPECT_EQ(session.loadReport(report().report), ParseResult::Parsed);
     EXPECT_TRUE(session.loadMessage().empty());
 }
+
+// The cues still to come, with the player's shift, for a front end that schedules its tones
+// ahead: each cue's moment as milliseconds from now, and tick() still meets each at that moment.
+TEST_F(ChestSessionTest, UpcomingCuesCarryThePlayersShift)
+{
+    using Cue = ChestSession::UpcomingCue;
+    session.setFloor(8);
+    session.setShownSecond(10);
+    session.setTarget(CountdownTarget { FLOOR8, 20, 1 });
+    EXPECT_TRUE(session.upcomingCues().empty()); // nothing is planned while the clock stands
+    struct Case
+    {
+        int offsetMs;
+        std::vector<Cue> cues; // 10 s ahead of the target at the start
+    };
+    const Case cases[] = {
+        { 0,
+            { { CueKind::Short, 7000 }, { CueKind::Short, 8000 }, { CueKind::Short, 9000 },
+                { CueKind::Long, 10000 } } },
+        { -120,
+            { { CueKind::Short, 6880 }, { CueKind::Short, 7880 }, { CueKind::Short, 8880 }, { CueKind::Long, 9880 } } },
+        { 500,
+            { { CueKind::Short, 7500 }, { CueKind::Short, 8500 }, { CueKind::Short, 9500 },
+                { CueKind::Long, 10500 } } },
+    };
+    for (const Case& c : cases) {
+        CueSettings cues;
+        cues.offsetMs = c.offsetMs;
+        session.setCueSettings(cues);
+        ms = 1000;
+        session.setShownSecond(10);
+        session.start();
+        EXPECT_EQ(session.upcomingCues(), c.cues) << c.offsetMs;
+        // 100 ms later every cue is 100 ms nearer; the first fires at its own moment.
+        tick(100);
+        EXPECT_EQ(session.upcomingCues().front().inMs, c.cues.front().inMs - 100) << c.offsetMs;
+        tick(static_cast<std::uint32_t>(c.cues.front().inMs - 100 - 10));
+        EXPECT_EQ(session.tick().cue, TickCue::None) << c.offsetMs;
+        EXPECT_EQ(tick(10).cue, TickCue::Short) << c.offsetMs;
+        EXPECT_EQ(session.upcomingCues().size(), 3U) << c.offsetMs;
+        session.stop();
+        EXPECT_TRUE(session.upcomingCues().empty());
+    }
+}
+
+// What is kept between visits comes back: the shift and the cues always, the floor, the second
+// and the target only for the same map; the clock stays stopped.
+TEST_F(ChestSessionTest, KeptStateComesBackForTheSameMap)
+{
+    session.setFloor(8);
+    session.setShownSecond(12);
+    session.setTarget(CountdownTarget { FLOOR8, 20, 2 });
+    session.nudge(+2);
+    CueSettings cues;
+    cues.shortCount = 5;
+    cues.offsetMs = -80;
+    session.setCueSettings(cues);
+    const TimerState kept = session.keptState();
+    EXPECT_EQ(kept.floor, 8);
+    EXPECT_EQ(kept.shown, 12);
+    EXPECT_EQ(kept.calibration, 2);
+    EXPECT_EQ(kept.target, (CountdownTarget { FLOOR8, 20, 2 }));
+    EXPECT_EQ(kept.cues, cues);
+
+    ChestSession again([this] { return ms; });
+    again.setSeedText("3CA2");
+    ASSERT_EQ(again.loadReport(report().report), ParseResult::Parsed);
+    again.setFloor(1);
+    again.restore(kept, true);
+    EXPECT_FALSE(again.isRunning());
+    EXPECT_EQ(again.floorNumber(), 8);
+    EXPECT_EQ(again.shownSecondValue(), 12);
+    EXPECT_EQ(again.calibration(), 2);
+    EXPECT_EQ(u8(again.shiftText()), "補正 +2 秒");
+    EXPECT_EQ(again.cueSettings(), cues);
+    ASSERT_TRUE(again.hasTarget());
+    EXPECT_EQ(again.targetItem(), referenceItem(SEED, FLOOR8, 20, chestOf(FLOOR8, 2).first, chestOf(FLOOR8, 2).second));
+    // Started again, the clock begins at the kept second plus the shift.
+    again.start();
+    EXPECT_EQ(again.readoutSecondText(), "14");
+
+    ChestSession other([this] { return ms; });
+    other.setSeedText("3CA2");
+    ASSERT_EQ(other.loadReport(report().report), ParseResult::Parsed);
+    other.setFloor(1);
+    other.restore(kept, false);
+    EXPECT_EQ(other.floorNumber(), 1);
+    EXPECT_FALSE(other.hasTarget());
+    EXPECT_EQ(other.calibration(), 2);
+    EXPECT_EQ(other.cueSettings(), cues);
+}
+
+// A floor whose chests the grid cannot show says so; a link without a floor opens the first
+// floor that has one.
+TEST_F(ChestSessionTest, FloorsWithoutChestsSaySo)
+{
+    // The report of B7 / 3CA2 lists its first chests on B3 ("B3 : Ａ"); B1 and B2 have none.
+    const int first = 3;
+    EXPECT_EQ(session.firstFloorWithChests(), first);
+    session.setFloor(1);
+    EXPECT_EQ(u8(session.noChestsText()), "この階には宝箱がありません");
+    session.setFloor(first);
+    EXPECT_EQ(session.noChestsText(), "");
+}

@@ -37,6 +37,9 @@ public:
     }
     bool startedProgramRunning() override { return startedRunning; }
     std::string linkDirectory() const override { return "/run/user/1000/corvane-link"; }
+    // What is wrong with the link directory, when something is.
+    std::string directoryProblem;
+    std::string linkDirectoryProblem() override { return directoryProblem; }
     std::optional<std::vector<chesttimer::LinkWindowId>> enumChildWindows() override
     {
         return std::vector<chesttimer::LinkWindowId> { 100, 101, 102, 103, 104, 105 };

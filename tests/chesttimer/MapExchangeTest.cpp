@@ -35,6 +35,8 @@ public:
         return startedRunning;
     }
     std::string linkDirectory() const override { return "/tmp/links"; }
+    std::string directoryProblem;
+    std::string linkDirectoryProblem() override { return directoryProblem; }
     StartResult startProgram(std::chrono::milliseconds wait) override
     {
         calls.push_back("start " + std::to_string(wait.count()));
@@ -206,4 +208,33 @@ TEST(MapExchange, StartedProgramThatRunsUnreachableIsNotStartedAgain)
     EXPECT_EQ(link.calls, (Calls { "find", "started running?" }));
     EXPECT_EQ(programUnreachableMessage(r.linkDirectory),
         "corvane101 は起動していますが、接続できません。リンク用のディレクトリ「/tmp/links」を確認してください。");
+}
+
+// corvane101 started, but its window cannot be published because the link directory cannot be
+// used: pressing 生成 again cannot help, so the message names the directory and what is wrong.
+TEST(MapExchange, AStartedProgramBehindAnUnusableLinkDirectorySaysWhy)
+{
+    RecordingLink link;
+    link.windowThere = false;
+    link.appearsAfterStart = false;
+    link.directoryProblem = "/tmp/links がディレクトリではなくファイルです";
+    const ExchangeResult r = exchangeMap(link, "B7", "3CA2");
+    EXPECT_EQ(r.status, ExchangeStatus::ProgramUnreachable);
+    EXPECT_EQ(r.linkDirectory, "/tmp/links");
+    EXPECT_EQ(link.calls, (Calls { "find", "started running?", "start 1000", "find" }));
+    EXPECT_EQ(programUnreachableMessage(r.linkDirectory, r.linkProblem),
+        "corvane101 は起動していますが、接続できません。/tmp/links がディレクトリではなくファイルです。");
+
+    // The next click finds the same corvane101 running and says the same.
+    link.calls.clear();
+    link.startedRunning = true;
+    const ExchangeResult again = exchangeMap(link, "B7", "3CA2");
+    EXPECT_EQ(again.status, ExchangeStatus::ProgramUnreachable);
+    EXPECT_EQ(again.linkProblem, link.directoryProblem);
+
+    // With a usable directory the window may just be late: the player is asked to try again.
+    RecordingLink late;
+    late.windowThere = false;
+    late.appearsAfterStart = false;
+    EXPECT_EQ(exchangeMap(late, "B7", "3CA2").status, ExchangeStatus::WindowNotFound);
 }

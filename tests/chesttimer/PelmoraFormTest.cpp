@@ -18,6 +18,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSpinBox>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -495,6 +496,19 @@ TEST_F(PelmoraFormTest, UnreachableMapProgramIsNotStartedTwice)
     EXPECT_EQ(form->DepthLabel->text(), QStringLiteral("14階層"));
 }
 
+TEST_F(PelmoraFormTest, AnUnusableLinkDirectoryIsNamedWithItsReason)
+{
+    window->running = false;
+    window->startsUnreachable = true;
+    window->directoryProblem = "リンク用ディレクトリ /run/user/1000/corvane-link がシンボリックリンクです";
+    loadMap("B7", "3CA2");
+    loadMap("B7", "3CA2");
+    const QString named = QStringLiteral("corvane101 は起動していますが、接続できません。リンク用ディレクトリ "
+                                         "/run/user/1000/corvane-link がシンボリックリンクです。");
+    EXPECT_EQ(messages, (QStringList { named, named }));
+    EXPECT_EQ(window->starts, 1);
+}
+
 TEST_F(PelmoraFormTest, PasteTakesAKeyFromTheClipboard)
 {
     struct Case
@@ -867,6 +881,33 @@ TEST_F(PelmoraPanelTest, CuesFlashTheReadoutAndSoundTheirTones)
         tick(1000);
     EXPECT_EQ(cues.size(), 4u);
     EXPECT_FALSE(form->readoutFlashing());
+    QTest::mouseClick(form->StopButton, Qt::LeftButton);
+}
+
+// The panel offers the core's ranges; the player's shift moves every cue by its milliseconds.
+TEST_F(PelmoraPanelTest, CueShiftMovesTheCuesByMilliseconds)
+{
+    QSpinBox* shift = form->TimerPanel->CueOffsetSpin;
+    EXPECT_EQ(shift->minimum(), -500);
+    EXPECT_EQ(shift->maximum(), 500);
+    EXPECT_EQ(shift->value(), 0);
+    EXPECT_EQ(form->TimerPanel->CueSpacingSpin->minimum(), 100);
+    EXPECT_EQ(form->TimerPanel->CueSpacingSpin->maximum(), 5000);
+    shift->setValue(-200);
+    form->SecEdit->setText(QStringLiteral("10"));
+    form->setTarget(CountdownTarget { 7, 20, 1 });
+    QTest::mouseClick(form->StartButton, Qt::LeftButton);
+    tick(6780); // 3.22 s before the target: the first short cue is 200 ms early, not yet due
+    EXPECT_TRUE(cues.empty());
+    tick(20); // 3.2 s before
+    ASSERT_EQ(cues.size(), 1u);
+    tick(1000);
+    tick(1000);
+    tick(990); // 210 ms before the target
+    ASSERT_EQ(cues.size(), 3u);
+    tick(10); // 200 ms before: the long cue
+    ASSERT_EQ(cues.size(), 4u);
+    EXPECT_EQ(cues.back().first, CueKind::Long);
     QTest::mouseClick(form->StopButton, Qt::LeftButton);
 }
 

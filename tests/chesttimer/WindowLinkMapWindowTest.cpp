@@ -134,8 +134,9 @@ private:
 }
 
 // A link directory that the map program cannot use (here a plain file where the directory
-// should be): the corvane101 started on the first click runs but cannot be reached. Later
-// clicks say so, naming the directory, and start no second copy while the first one runs.
+// should be): the corvane101 started on the first click runs but cannot be reached. Every click
+// says so, naming the directory and what is wrong with it, and none starts a second copy while
+// the first one runs.
 TEST(WindowLinkMapWindow, UnreachableStartedProgramIsNotStartedAgain)
 {
     linktest::PrivateLinkDir links;
@@ -143,18 +144,19 @@ TEST(WindowLinkMapWindow, UnreachableStartedProgramIsNotStartedAgain)
     std::ofstream(links.linkDir()) << "not a directory";
     SleepingMapProgram program(links.path() / "bin");
     WindowLinkMapWindow link(links.path() / "bin");
+    const std::string expected = "corvane101 は起動していますが、接続できません。" + links.linkDir().string()
+        + " がディレクトリではなくファイルです。";
 
-    EXPECT_EQ(exchangeMap(link, "B7", "3CA2").status, ExchangeStatus::WindowNotFound);
-    ASSERT_EQ(program.started().size(), 1u);
     for (int click = 0; click < 3; ++click) {
         const ExchangeResult result = exchangeMap(link, "B7", "3CA2");
-        EXPECT_EQ(result.status, ExchangeStatus::ProgramUnreachable);
+        EXPECT_EQ(result.status, ExchangeStatus::ProgramUnreachable) << "click " << click;
         EXPECT_EQ(result.linkDirectory, links.linkDir().string());
+        EXPECT_EQ(programUnreachableMessage(result.linkDirectory, result.linkProblem), expected);
     }
     EXPECT_EQ(program.started().size(), 1u);
 
     // Once it has ended, the next click starts corvane101 again.
     SleepingMapProgram::stop(program.started().front());
-    EXPECT_EQ(exchangeMap(link, "B7", "3CA2").status, ExchangeStatus::WindowNotFound);
+    EXPECT_EQ(exchangeMap(link, "B7", "3CA2").status, ExchangeStatus::ProgramUnreachable);
     EXPECT_EQ(program.started().size(), 2u);
 }

@@ -38,8 +38,9 @@ check() {
     local n="$work/native/$name" w="$work/wasm/$name"
     rm -rf "$n" "$w"
     mkdir -p "$n" "$w"
-    (cd "$n" && "$native" "$@" > out 2> err; echo $? > status)
-    (cd "$w" && node "$wasm" "$@" > out 2> err; echo $? > status)
+    # A guard against a tool that hangs (on a FIFO, say): it ends with status 124 and differs.
+    (cd "$n" && timeout 120 "$native" "$@" > out 2> err; echo $? > status)
+    (cd "$w" && timeout 120 node "$wasm" "$@" > out 2> err; echo $? > status)
     local why=()
     cmp -s "$n/status" "$w/status" || why+=("exit status $(cat "$n/status") vs $(cat "$w/status")")
     cmp -s "$n/out" "$w/out" || why+=("stdout")
@@ -80,6 +81,13 @@ sjis $'8D,C2FE,ひみつの地図\r\n51,1234\r\n$B5,0044,使わない\r\nF8,FFFF
 sjis $'[list]\r\nITEM=やくそう\r\nITEM=せいすい\r\n[target]\r\nITEM=せいすい\r\n' > "$fixtures/few.ini"
 sjis $'<html><h3>冬の品 ～限定～</h3>time = 1800000000 <table>\r\n<tr><td>1</td><td>やくそう</td></tr>\r\n<tr><td>2</td><td>\r\n  せいすい\r\n</td></tr>\r\n<tr><td>3</td><td>まほうの\r\n[target]\r\nITEM=せいすい</td></tr></table></html>' > "$fixtures/page.html"
 printf '<h3></h3>time = 2147483647 ' > "$fixtures/empty.html"
+# Names that are not Shift_JIS: bad pairs (second byte out of range, unassigned, ASCII), bytes
+# that start no character, a first byte at the end, and control codes.
+printf '<h3>\x82\xff\x41</h3>time = 1 <table><tr><td>1</td><td>\x85\x90\x82\xa0\x82\x7f\x80\xa0\xfd\x1a\x1c\x7f\x81</td></tr>\r\n<tr><td>2</td><td>\x88\x9f\xe0\x40\xef\xfc\x9f</td></tr></table>' > "$fixtures/broken.html"
+# A FIFO with no writer where a file is expected: both tools refuse it at once.
+mkfifo "$fixtures/fifo"
+# A file name that is not UTF-8 (Shift_JIS bytes).
+cp "$fixtures/page.html" "$fixtures/"$'\x8f\xa4\x95\x69.html'
 
 # ---- report ----
 check report-utf8 - -- report 50 1234
@@ -95,11 +103,12 @@ check unknown-command - -- frobnicate
 check help - -- --help
 check help-sjis - -- help search --sjis
 
-# ---- build-db: the whole file, byte for byte ----
-check build-db mapdata.bin -- build-db --out mapdata.bin
+# ---- build-db: the whole file, byte for byte, under a name that is not UTF-8 (Shift_JIS bytes) ----
+dbname=$'db_\x8f\xa4.bin'
+check build-db "$dbname" -- build-db --out "$dbname"
 check build-db-bad-threads - -- build-db --threads 0 --out x.bin
 check build-db-unwritable - -- build-db --out "$work/no/such/folder/mapdata.bin"
-db="$work/native/build-db/mapdata.bin"
+db="$work/native/build-db/$dbname"
 
 # ---- search on that database ----
 check search-utf8 - -- search --db "$db" --boss 9,C --depth 14- --s-chests 2- --level 90-99
@@ -132,6 +141,14 @@ check page-utf8 - -- page "$fixtures/page.html"
 check page-sjis - -- page "$fixtures/page.html" --sjis
 check page-empty - -- page "$fixtures/empty.html"
 check page-absent - -- page "$work/absent.html"
+check page-broken-sjis - -- page "$fixtures/broken.html"
+check page-name-not-utf8 - -- page "$fixtures/"$'\x8f\xa4\x95\x69.html'
+
+# ---- a FIFO in place of each file read ----
+check page-fifo - -- page "$fixtures/fifo"
+check search-db-fifo - -- search --db "$fixtures/fifo" --level 1
+check shop-map-list-fifo - -- shop "$fixtures/fifo" "$fixtures/products.ini" --no-mapdata
+check shop-mapdata-fifo - -- shop "$fixtures/maps.txt" "$fixtures/products.ini" --actions 1 --cutoff 1 --mapdata "$fixtures/fifo"
 
 # ---- paths: both tools copied into one folder keep their files beside themselves there ----
 mkdir -p "$work/tools"

@@ -522,6 +522,67 @@ TEST(WindowLinkServer, AClientThatDoesNotReadIsNotServedWithoutBound)
 
 namespace {
 
+// How the clients that hold every slot stop reading.
+struct NonReaders
+{
+    const char* name;
+    int requests; // large replies each client asks for and never reads
+    std::chrono::milliseconds quiet; // how long the server's clock runs on afterwards
+};
+
+void PrintTo(const NonReaders& c, std::ostream* os) { *os << c.name; }
+
+class ClientsThatNeverRead : public ::testing::TestWithParam<NonReaders>
+{
+};
+
+}
+
+// Every slot is held by a client that greeted, pipelined requests for large replies and never
+// reads them. None of them is under way any more: a client that greets takes a slot from one
+// of them and is served at once, round after round.
+TEST_P(ClientsThatNeverRead, GiveTheirSlotsToAClientThatGreets)
+{
+    ClockedWindow w;
+    ASSERT_TRUE(w.server.publish());
+    w.window.setText(1, std::string(60000, 'r'));
+    std::string requests = encodeFrame(helloMessage());
+    for (int i = 0; i < GetParam().requests; ++i)
+        requests += encodeFrame(getTextRequest(1, 0xFFFF));
+    const std::vector<int> stalled = whileServing([&] {
+        std::vector<int> opened;
+        for (std::size_t i = 0; i < WindowLinkServer::MAX_CONNECTIONS; ++i) {
+            const int fd = connectToSocket(w.server.socketPath());
+            if (fd < 0)
+                break;
+            opened.push_back(fd);
+            ::send(fd, requests.data(), requests.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+        }
+        return opened;
+    });
+    ASSERT_EQ(stalled.size(), WindowLinkServer::MAX_CONNECTIONS);
+    // The server answers until the replies pile up unread, then waits.
+    for (int i = 0; i < 500; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(w.server.openConnections(), WindowLinkServer::MAX_CONNECTIONS);
+    w.now += GetParam().quiet;
+    for (int round = 0; round < 3; ++round) {
+        const auto [answered, took] = timedExchange();
+        EXPECT_TRUE(answered) << "round " << round;
+        EXPECT_LT(took, std::chrono::seconds(1)) << "round " << round;
+    }
+    closeAll(stalled);
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowLinkServer, ClientsThatNeverRead,
+    ::testing::Values(
+        // 2.4 MB of replies each: the unsent ones reach the cap and the rest wait unanswered.
+        NonReaders { "replies at the cap", 40, std::chrono::milliseconds(0) },
+        // 360 KB each: some replies stay unsent below the cap, and the peer takes nothing.
+        NonReaders { "replies left unread", 6, WindowLinkServer::STALL_TIME }));
+
+namespace {
+
 struct UnusableDirectory
 {
     const char* name;

@@ -14,6 +14,9 @@ EMSCRIPTEN_BINDINGS(corvane_core)
     function("parsePelmoraSettings", &webcore::parsePelmoraSettings);
     function("mapKeyOfEntry", &webcore::mapKeyOfEntry);
     function("pastedMapKey", &webcore::pastedMapKey);
+    function("keptTimerKey", &webcore::keptKey);
+    function("timerLinkNotes", &webcore::timerLinkNotes);
+    function("cueLimits", &webcore::cueLimits);
 
     class_<WebChestTimer>("ChestTimer")
         .constructor<>()
@@ -50,5 +53,11 @@ EMSCRIPTEN_BINDINGS(corvane_core)
         .function("setFinderItem", &WebChestTimer::setFinderItem)
         .function("finder", &WebChestTimer::finder)
         .function("setCues", &WebChestTimer::setCues)
+        .function("cues", &WebChestTimer::cues)
+        .function("upcomingCues", &WebChestTimer::upcomingCues)
+        .function("keptState", &WebChestTimer::keptState)
+        .function("restore", &WebChestTimer::restore)
+        .function("firstFloorWithChests", &WebChestTimer::firstFloorWithChests)
+        .function("noChests", &WebChestTimer::noChests)
         .function("setHighlights", &WebChestTimer::setHighlights);
 }

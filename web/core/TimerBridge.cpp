@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
 
 using emscripten::val;
 using namespace chesttimer;
@@ -48,6 +49,8 @@ void WebChestTimer::setNow(double nowMs) { m_session->setManualMilliseconds(tick
 
 int WebChestTimer::load(const std::string& rankText, const std::string& seedText)
 {
+    m_rank = rankText;
+    m_seed = seedText;
     m_answer = windowReport(rankText, seedText);
     m_session->setSeedText(seedText);
     if (m_session->loadReport(m_answer) != ParseResult::Parsed)
@@ -242,14 +245,113 @@ val WebChestTimer::finder() const
     return result;
 }
 
-void WebChestTimer::setCues(bool enabled, int shortCount, int spacingMs, int volume)
+void WebChestTimer::setCues(bool enabled, int shortCount, int spacingMs, int volume, int offsetMs)
 {
-    CueSettings settings;
-    settings.enabled = enabled;
-    settings.shortCount = std::clamp(shortCount, 0, CUE_MAX_SHORT);
-    settings.spacingMs = std::clamp(spacingMs, 100, 5000);
-    settings.volume = std::clamp(volume, 0, 100);
-    m_session->setCueSettings(settings);
+    // The session brings every value into its range.
+    m_session->setCueSettings(CueSettings { enabled, shortCount, spacingMs, volume, offsetMs });
+}
+
+namespace {
+
+    val cueSettingsOf(const CueSettings& c)
+    {
+        val result = object();
+        result.set("enabled", c.enabled);
+        result.set("shortCount", c.shortCount);
+        result.set("spacingMs", c.spacingMs);
+        result.set("volume", c.volume);
+        result.set("offsetMs", c.offsetMs);
+        return result;
+    }
+
+    val toneOf(const CueTone& tone)
+    {
+        val result = object();
+        result.set("hertz", tone.hertz);
+        result.set("ms", tone.milliseconds);
+        return result;
+    }
+
+    val range(int min, int max, int step)
+    {
+        val result = object();
+        result.set("min", min);
+        result.set("max", max);
+        result.set("step", step);
+        return result;
+    }
+
+}
+
+val WebChestTimer::cues() const { return cueSettingsOf(m_session->cueSettings()); }
+
+val WebChestTimer::upcomingCues(double nowMs)
+{
+    setNow(nowMs);
+    val list = val::array();
+    for (const ChestSession::UpcomingCue& cue : m_session->upcomingCues()) {
+        val entry = object();
+        entry.set("long", cue.kind == CueKind::Long);
+        entry.set("inMs", cue.inMs);
+        list.call<void>("push", entry);
+    }
+    return list;
+}
+
+val WebChestTimer::keptState() const
+{
+    TimerState state = m_session->keptState();
+    state.rank = m_rank;
+    state.seed = m_seed;
+    return bytesOf(formatTimerState(state));
+}
+
+bool WebChestTimer::restore(const std::string& kept)
+{
+    const TimerState state = parseTimerState(kept);
+    const bool sameMap = m_session->depth() >= 1 && state.rank == m_rank && state.seed == m_seed;
+    m_session->restore(state, sameMap);
+    return sameMap;
+}
+
+val WebChestTimer::noChests() const { return bytesOf(m_session->noChestsText()); }
+
+val keptKey(const std::string& kept)
+{
+    const TimerState state = parseTimerState(kept);
+    if (state.rank.empty() && state.seed.empty())
+        return val::null();
+    val result = object();
+    result.set("rank", bytesOf(state.rank));
+    result.set("seed", bytesOf(state.seed));
+    return result;
+}
+
+val timerLinkNotes(const std::string& rank, const std::string& seed, const val& from)
+{
+    std::optional<std::string> fromText;
+    if (!from.isNull() && !from.isUndefined())
+        fromText = from.as<std::string>();
+    std::optional<std::string_view> fromView;
+    if (fromText)
+        fromView = *fromText;
+    return bytesListOf(chesttimer::timerLinkNotes(rank, seed, fromView));
+}
+
+val cueLimits()
+{
+    val result = object();
+    result.set("shortCount", range(0, CUE_MAX_SHORT, 1));
+    result.set("spacingMs", range(CUE_SPACING_MIN_MS, CUE_SPACING_MAX_MS, CUE_SPACING_STEP_MS));
+    result.set("volume", range(0, CUE_VOLUME_MAX, 1));
+    result.set("offsetMs", range(CUE_OFFSET_MIN_MS, CUE_OFFSET_MAX_MS, CUE_OFFSET_STEP_MS));
+    result.set("defaults", cueSettingsOf(CueSettings {}));
+    result.set("shortTone", toneOf(SHORT_CUE_TONE));
+    result.set("longTone", toneOf(LONG_CUE_TONE));
+    result.set("edgeMs", CUE_TONE_EDGE_MS);
+    result.set("flashShortMs", static_cast<int>(CUE_FLASH_SHORT_MS));
+    result.set("flashLongMs", static_cast<int>(CUE_FLASH_LONG_MS));
+    return result;
 }
 
 void WebChestTimer::setHighlights(const val& colourLists)

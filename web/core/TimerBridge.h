@@ -14,6 +14,15 @@
 // that reads the time; texts cross as CP932 bytes.
 namespace webcore {
 
+// The map key a kept state holds ({ rank, seed } as CP932 bytes), or null when it holds none.
+emscripten::val keptKey(const std::string& kept);
+// What a timer link's texts were read as, where not as written (CP932 lines). from: null or
+// the link's text.
+emscripten::val timerLinkNotes(const std::string& rank, const std::string& seed, const emscripten::val& from);
+// The cue settings' ranges and defaults, the tones and the flash lengths, as both faces offer
+// them.
+emscripten::val cueLimits();
+
 class WebChestTimer
 {
 public:
@@ -74,7 +83,23 @@ public:
     // { lines: [{ seconds, column, letter, item, text }], empty: text }.
     emscripten::val finder() const;
 
-    void setCues(bool enabled, int shortCount, int spacingMs, int volume);
+    void setCues(bool enabled, int shortCount, int spacingMs, int volume, int offsetMs);
+    // { enabled, shortCount, spacingMs, volume, offsetMs } as the session holds them (in range).
+    emscripten::val cues() const;
+    // The cues still to come: [{ long, inMs }], inMs from nowMs to the cue's moment (the
+    // player's shift included), earliest first.
+    emscripten::val upcomingCues(double nowMs);
+
+    // What the timer keeps between visits (the key as loaded, floor, second, shift, target,
+    // cues), as CP932 bytes to store as they are.
+    emscripten::val keptState() const;
+    // Takes back a kept state: the shift and cues always; the floor, the second and the target
+    // when it was kept for the map now loaded (its key texts equal the loaded ones). True then.
+    bool restore(const std::string& kept);
+    // The first floor whose chests the grid shows (1 when none has).
+    int firstFloorWithChests() const { return m_session->firstFloorWithChests(); }
+    // "この階には宝箱がありません" for a floor without chests, else empty.
+    emscripten::val noChests() const;
     // The highlight lists (red, blue, green, purple), each a list of CP932 texts.
     void setHighlights(const emscripten::val& colourLists);
 
@@ -84,6 +109,8 @@ private:
     std::unique_ptr<chesttimer::ChestSession> m_session;
     chesttimer::PelmoraSettings m_settings;
     std::string m_answer;
+    std::string m_rank;
+    std::string m_seed;
 };
 
 }

@@ -43,12 +43,19 @@ export function App() {
               role="tab"
               class={v.id === active.id ? 'tab active' : 'tab'}
               aria-selected={v.id === active.id}
-              onClick={() => v.id !== active.id && navigate({ view: v.id, params: shareKey(route.params) }, 'push')}
+              onClick={() => v.id !== active.id && navigate({ view: v.id, params: tabParams(v, route.params) }, 'push')}
             >
               {v.title}
             </button>
           ))}
         </nav>
+        {bridge &&
+          views
+            .filter((v) => v.badge && v.id !== active.id)
+            .map((v) => {
+              const Badge = v.badge!;
+              return <Badge key={v.id} bridge={bridge} open={() => navigate({ view: v.id, params: tabParams(v, route.params) }, 'push')} />;
+            })}
       </header>
       <main class="view">
         {failure ? (
@@ -69,6 +76,11 @@ export function App() {
       </main>
     </div>
   );
+
+  function tabParams(view: (typeof views)[number], params: Record<string, string>): Record<string, string> {
+    const shared = shareKey(params);
+    return bridge && view.tabParams ? view.tabParams(bridge, shared) : shared;
+  }
 }
 
 /** The map key travels with the player from one view to the next. */

@@ -22,6 +22,12 @@ export interface ViewDefinition {
   component: ComponentType<ViewProps>;
   /** The parameter names the view keeps in the link, in order. */
   params?: string[];
+  /** Drawn in the frame's bar while another view is on screen (a running clock's readout);
+   *  `open` switches to this view. */
+  badge?: ComponentType<{ bridge: Bridge; open: () => void }>;
+  /** The parameters its tab opens the view with, given the key the player had on view; by
+   *  default that key travels with them. */
+  tabParams?: (bridge: Bridge, shared: Record<string, string>) => Record<string, string>;
 }
 
 const registry: ViewDefinition[] = [];

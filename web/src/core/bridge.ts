@@ -176,6 +176,34 @@ export interface CueSettings {
   shortCount: number;
   spacingMs: number;
   volume: number;
+  /** Every cue this many milliseconds later (negative: earlier). */
+  offsetMs: number;
+}
+
+export interface Range {
+  min: number;
+  max: number;
+  step: number;
+}
+
+/** The cue settings' ranges and defaults, the two tones and the flash lengths, from the core. */
+export interface CueLimits {
+  shortCount: Range;
+  spacingMs: Range;
+  volume: Range;
+  offsetMs: Range;
+  defaults: CueSettings;
+  shortTone: { hertz: number; ms: number };
+  longTone: { hertz: number; ms: number };
+  edgeMs: number;
+  flashShortMs: number;
+  flashLongMs: number;
+}
+
+/** A cue still to come: a long one (at the target) or a short one, inMs from the time asked. */
+export interface UpcomingCue {
+  long: boolean;
+  inMs: number;
 }
 
 /** The core's chest timer session (the object pelmora draws): one map, its floor, the clock,
@@ -291,8 +319,30 @@ export class ChestTimer {
       empty: decode(r.empty),
     };
   }
+  /** Takes the settings; the core brings each value into its range (read back with cues()). */
   setCues(cues: CueSettings): void {
-    this.raw.setCues(cues.enabled, cues.shortCount, cues.spacingMs, cues.volume);
+    this.raw.setCues(cues.enabled, cues.shortCount | 0, cues.spacingMs | 0, cues.volume | 0, cues.offsetMs | 0);
+  }
+  cues(): CueSettings {
+    return { ...this.raw.cues() };
+  }
+  upcomingCues(nowMs: number): UpcomingCue[] {
+    return this.raw.upcomingCues(nowMs);
+  }
+  /** What the timer keeps between visits, as a text to store. */
+  keptState(): string {
+    return decode(this.raw.keptState());
+  }
+  /** Takes back a kept state; true when it was kept for the map now loaded. */
+  restore(kept: string): boolean {
+    return this.raw.restore(encode(kept));
+  }
+  firstFloorWithChests(): number {
+    return this.raw.firstFloorWithChests();
+  }
+  /** What the grid says for a floor without chests, empty otherwise. */
+  noChests(): string {
+    return decode(this.raw.noChests());
   }
   setHighlights(colours: Text[][]): void {
     this.raw.setHighlights(colours.map((list) => list.map((t) => t.bytes)));
@@ -351,6 +401,22 @@ export class Bridge {
 
   chestTimer(): ChestTimer {
     return new ChestTimer(this.core);
+  }
+
+  /** The map key a kept timer state holds. */
+  keptTimerKey(kept: string): { rank: string; seed: string } | null {
+    const r = this.core.keptTimerKey(encode(kept));
+    return r ? { rank: decode(r.rank), seed: decode(r.seed) } : null;
+  }
+
+  /** What a timer link's texts were read as, where not as written. */
+  timerLinkNotes(rank: string, seed: string, from: string | undefined): string[] {
+    return this.core.timerLinkNotes(encode(rank), encode(seed), from === undefined ? null : encode(from)).map(decode);
+  }
+
+  /** The cue settings' ranges, defaults and tones. */
+  cueLimits(): CueLimits {
+    return this.core.cueLimits();
   }
 }
 

@@ -60,6 +60,33 @@ export interface RawFinderLine {
   text: Uint8Array;
 }
 
+export interface RawCueSettings {
+  enabled: boolean;
+  shortCount: number;
+  spacingMs: number;
+  volume: number;
+  offsetMs: number;
+}
+
+export interface RawRange {
+  min: number;
+  max: number;
+  step: number;
+}
+
+export interface RawCueLimits {
+  shortCount: RawRange;
+  spacingMs: RawRange;
+  volume: RawRange;
+  offsetMs: RawRange;
+  defaults: RawCueSettings;
+  shortTone: { hertz: number; ms: number };
+  longTone: { hertz: number; ms: number };
+  edgeMs: number;
+  flashShortMs: number;
+  flashLongMs: number;
+}
+
 export interface RawChestTimer {
   load(rank: Uint8Array, seed: Uint8Array): number;
   answer(): Uint8Array;
@@ -93,7 +120,13 @@ export interface RawChestTimer {
   finderItems(): Uint8Array[];
   setFinderItem(item: Uint8Array, nowMs: number): void;
   finder(): { lines: RawFinderLine[]; empty: Uint8Array };
-  setCues(enabled: boolean, shortCount: number, spacingMs: number, volume: number): void;
+  setCues(enabled: boolean, shortCount: number, spacingMs: number, volume: number, offsetMs: number): void;
+  cues(): RawCueSettings;
+  upcomingCues(nowMs: number): { long: boolean; inMs: number }[];
+  keptState(): Uint8Array;
+  restore(kept: Uint8Array): boolean;
+  firstFloorWithChests(): number;
+  noChests(): Uint8Array;
   setHighlights(colours: Uint8Array[][]): void;
   delete(): void;
 }
@@ -105,6 +138,9 @@ export interface CorvaneCore {
   mapKeyOfEntry(entry: Uint8Array): { rank: Uint8Array; seed: Uint8Array };
   pastedMapKey(text: Uint8Array): { rank: Uint8Array; seed: Uint8Array } | null;
   ChestTimer: new () => RawChestTimer;
+  keptTimerKey(kept: Uint8Array): { rank: Uint8Array; seed: Uint8Array } | null;
+  timerLinkNotes(rank: Uint8Array, seed: Uint8Array, from: Uint8Array | null): Uint8Array[];
+  cueLimits(): RawCueLimits;
   [name: string]: unknown;
 }
 

@@ -43,8 +43,12 @@ export function buildSearch(route: Route): string {
 
 /** An integer parameter, or the fallback when it is missing or not an integer. */
 export function intParam(params: Record<string, string>, name: string, fallback: number): number {
-  const text = params[name];
-  if (text === undefined || !/^\s*[-+]?\d+\s*$/.test(text)) return fallback;
+  return intText(params[name]) ?? fallback;
+}
+
+/** A text that holds a 32-bit integer (spaces around it allowed), or undefined. */
+export function intText(text: string | undefined): number | undefined {
+  if (text === undefined || !/^\s*[-+]?\d+\s*$/.test(text)) return undefined;
   const value = Number.parseInt(text, 10);
-  return Number.isSafeInteger(value) && value >= -2147483648 && value <= 2147483647 ? value : fallback;
+  return Number.isSafeInteger(value) && value >= -2147483648 && value <= 2147483647 ? value : undefined;
 }

@@ -1,28 +1,20 @@
 import { useLayoutEffect as useEffect, useMemo, useRef, useState } from 'preact/hooks';
 import {
-  CUE_LONG,
-  CUE_NONE,
   encode,
   LOAD_NOT_A_REPORT,
   LOAD_PARSED,
   LOAD_RANK_MESSAGE,
   MISS_SHIFT,
-  type ChestTimer,
+  type Bridge,
   type CueSettings,
   type Readout,
 } from '../core/bridge';
 import { registerView, type ViewProps } from '../app/views';
-import { intParam } from '../state/url';
 import { browserStorage as storage, emptyLists, loadLists, mergeLists, removeMap, saveLists, type StoredLists } from '../state/storage';
 import { cellClasses, missingFloorMessage } from '../state/format';
 import { FloorMap } from '../report/FloorMap';
 import { KeyFields } from '../app/KeyFields';
-import { playCue, unlockAudio } from './cues';
-import { keepAwake } from './wakeLock';
-import { loadCueSettings, saveCueSettings } from './cueSettings';
-
-/** How often the running clock is polled, as pelmora's timer does. */
-const TICK_MS = 10;
+import { eventTime, existingTimerSession, timerSession, type TimerSession } from './timerSession';
 
 function isTyping(target: EventTarget | null): boolean {
   return target instanceof HTMLElement && (target.isContentEditable || ['INPUT', 'SELECT', 'TEXTAREA'].includes(target.tagName));
@@ -35,93 +27,71 @@ function isTyping(target: EventTarget | null): boolean {
  *  target with its cues, the calibration and the finder. The core's session holds every rule;
  *  this view turns taps and keys into calls and draws what the session answers. */
 function TimerView({ bridge, params, setParams }: ViewProps) {
-  const timer = useMemo<ChestTimer>(() => bridge.chestTimer(), [bridge]);
-  useEffect(() => () => timer.dispose(), [timer]);
-  const [version, setVersion] = useState(0);
-  const changed = () => setVersion((n) => n + 1);
+  // The page's one session: it outlives this view, its clock runs on while another view shows.
+  const session = useMemo(() => timerSession(bridge), [bridge]);
+  const timer = session.timer;
+  const [version, setVersion] = useState(session.version);
+  useEffect(() => session.subscribe(() => setVersion(session.version)), [session]);
+  const changed = () => session.changed();
   const [lists, setLists] = useState<StoredLists>(() => loadLists(storage()));
-  const [cues, setCues] = useState<CueSettings>(() => loadCueSettings(storage()));
   const [note, setNote] = useState('');
   const [offer, setOffer] = useState<{ text: string; shift: boolean } | null>(null);
   const [missItem, setMissItem] = useState(0);
   const [finderItem, setFinderItem] = useState(-1);
   const [registered, setRegistered] = useState(-1);
 
-  const rank = params.rank ?? 'B7';
-  const seed = params.seed ?? '3CA2';
+  // The link drives the session (a new key loads its map; a floor or first second in the link
+  // is shown); applied while rendering, so that the first frame is right.
+  const linkState = [params.rank, params.seed, params.floor, params.from].join('|');
+  useMemo(() => session.applyLink({ rank: params.rank, seed: params.seed, floor: params.floor, from: params.from }), [session, linkState]);
+  const { rank, seed, status } = session;
   const [keyForm, setKeyForm] = useState({ rank, seed });
-
-  // The link drives the session: the key (the map window's answer, parsed), then the floor and
-  // the second of the first row. Applied while rendering, so that the first frame is right.
-  const status = useMemo(() => timer.load(rank, seed), [timer, rank, seed]);
   useEffect(() => {
     setKeyForm({ rank, seed });
     setOffer(null);
     setFinderItem(-1);
   }, [rank, seed]);
-  const floorParam = params.floor;
-  const wantedFloor = intParam(params, 'floor', 1);
-  const floorMissing = status === LOAD_PARSED && floorParam !== undefined && !(wantedFloor >= 1 && wantedFloor <= timer.depth());
-  const from = intParam(params, 'from', -5);
-  const linkState = `${rank}|${seed}|${wantedFloor}|${from}|${status}`;
-  useMemo(() => {
-    if (status === LOAD_PARSED) timer.setFloor(floorMissing ? 1 : wantedFloor);
-    if (!timer.running()) timer.setShown(from);
-  }, [timer, linkState, floorMissing]);
+  const mapState = `${rank}|${seed}|${status}|${timer.floor()}`;
   const running = timer.running();
 
   useEffect(() => {
     timer.setHighlights(lists.colours.map((list) => list.map((b) => bridge.textOf(b))));
     changed();
   }, [timer, lists, bridge]);
-  useEffect(() => timer.setCues(cues), [timer, cues]);
+  const cues = useMemo(() => timer.cues(), [timer, version]);
+  const limits = session.limits;
 
-  const readout = useMemo<Readout>(() => timer.readout(performance.now()), [timer, version, linkState]);
+  const readout = useMemo<Readout>(() => timer.readout(performance.now()), [timer, version, mapState]);
 
-  const writeLink = (changes: Record<string, string>, mode: 'push' | 'replace' = 'replace') =>
-    setParams({ rank, seed, floor: String(timer.floor()), from: String(timer.shown()), ...changes }, mode);
+  // The link follows the session: the key, the floor and the second on view.
+  const writeLink = (mode: 'push' | 'replace' = 'replace') => setParams(session.link(), mode);
 
-  // The running clock: every 10 ms the session is given the time and says what changed and
-  // which cue sounds now.
-  useEffect(() => {
-    if (!running) return;
-    const id = setInterval(() => {
-      const tick = timer.tick(performance.now());
-      if (tick.cue !== CUE_NONE && cues.enabled) playCue(tick.cue === CUE_LONG, cues.volume, true);
-      if (tick.changed || tick.readoutChanged) changed();
-    }, TICK_MS);
-    return () => clearInterval(id);
-  }, [timer, running, cues]);
-
-  const start = () => {
-    unlockAudio();
-    timer.start(performance.now());
-    keepAwake(true);
-    changed();
-  };
+  const start = (event?: Event) => session.start(eventTime(event));
   const stop = () => {
-    timer.stop();
-    keepAwake(false);
-    writeLink({});
-    changed();
+    session.stop();
+    writeLink();
   };
-  const toggle = () => (timer.running() ? stop() : start());
+  const toggle = (event?: Event) => (timer.running() ? stop() : start(event));
   const nudge = (seconds: number) => {
     timer.nudge(seconds, performance.now());
     setOffer(null);
-    changed();
+    session.replanned();
   };
   const setShown = (seconds: number) => {
     timer.setShown(seconds);
-    writeLink({ from: String(seconds) });
+    changed();
+    writeLink();
   };
   const goFloor = (n: number) => {
-    if (n >= 1 && n <= timer.depth()) writeLink({ floor: String(n) });
+    if (n >= 1 && n <= timer.depth() && timer.setFloor(n)) {
+      changed();
+      writeLink();
+    }
   };
   const clearTarget = () => {
     timer.clearTarget();
     setOffer(null);
-    changed();
+    session.replanned();
   };
 
   // Desktop keys, as in pelmora: F5 start/stop, F6/F7 the clock -1/+1 s, F8 clear the target;
@@ -135,7 +105,7 @@ function TimerView({ bridge, params, setParams }: ViewProps) {
       }
       return;
     }
-    const actions: Record<string, () => void> = { F5: toggle, F6: () => nudge(-1), F7: () => nudge(+1), F8: clearTarget };
+    const actions: Record<string, () => void> = { F5: () => toggle(e), F6: () => nudge(-1), F7: () => nudge(+1), F8: clearTarget };
     if (e.key in actions && !e.altKey && !e.ctrlKey && !e.metaKey) {
       e.preventDefault();
       if (!e.repeat || e.key !== 'F5') actions[e.key]();
@@ -162,17 +132,16 @@ function TimerView({ bridge, params, setParams }: ViewProps) {
     return () => {
       removeEventListener('keydown', onDown);
       removeEventListener('keyup', onUp);
-      keepAwake(false);
     };
   }, []);
 
   // What the session says now (read again after every change).
-  const grid = useMemo(() => timer.grid(), [timer, version, linkState]);
-  const drawing = useMemo(() => timer.drawing(), [timer, linkState]);
-  const target = useMemo(() => timer.target(), [timer, version, linkState]);
-  const floorItems = useMemo(() => timer.finderItems(), [timer, linkState]);
-  const missItems = useMemo(() => timer.missItems(), [timer, target?.floor, target?.seconds, target?.column, linkState]);
-  const finder = useMemo(() => timer.finder(), [timer, version, linkState, finderItem]);
+  const grid = useMemo(() => timer.grid(), [timer, version, mapState]);
+  const drawing = useMemo(() => timer.drawing(), [timer, mapState]);
+  const target = useMemo(() => timer.target(), [timer, version, mapState]);
+  const floorItems = useMemo(() => timer.finderItems(), [timer, mapState]);
+  const missItems = useMemo(() => timer.missItems(), [timer, target?.floor, target?.seconds, target?.column, mapState]);
+  const finder = useMemo(() => timer.finder(), [timer, version, mapState, finderItem]);
   useEffect(() => {
     const predicted = target ? missItems.findIndex((m) => m.text === target.item.text) : -1;
     setMissItem(Math.max(predicted, 0));
@@ -216,12 +185,27 @@ function TimerView({ bridge, params, setParams }: ViewProps) {
     }
   };
 
+  // While the clock runs, the target's cell stays in view below the readout (which sticks to the
+  // top of a phone's screen): the page scrolls as far as needed when the cell leaves the view.
+  const view = useRef<HTMLElement>(null);
+  useEffect(() => {
+    if (!running || grid.target < 0) return;
+    const cell = view.current?.querySelector('td.target');
+    const readoutBox = view.current?.querySelector('.readout');
+    if (!cell || !readoutBox) return;
+    const top = readoutBox.getBoundingClientRect().bottom;
+    const box = cell.getBoundingClientRect();
+    const bottom = window.innerHeight;
+    if (box.top < top) window.scrollBy({ top: box.top - top - 4 });
+    else if (box.bottom > bottom) window.scrollBy({ top: box.bottom - bottom + 4 });
+  }, [running, grid.target, grid.targetColumn, mapState]);
+
   const depth = timer.depth();
   const floor = timer.floor();
   const loaded = status === LOAD_PARSED;
 
   return (
-    <section class={running ? 'timer-view running' : 'timer-view'}>
+    <section ref={view} class={running ? 'timer-view running' : 'timer-view'}>
       <div class="key-area">
         <form
           class="key-form"
@@ -265,7 +249,10 @@ function TimerView({ bridge, params, setParams }: ViewProps) {
         </div>
         {status === LOAD_RANK_MESSAGE && <p class="message" role="alert">{timer.answer().replace(/\r\n?/g, '\n').trim()}</p>}
         {status === LOAD_NOT_A_REPORT && <p class="message" role="alert">受け取ったテキストは地図のレポートではありません。</p>}
-        {floorMissing && floorParam !== undefined && <p class="message" role="alert">{missingFloorMessage(floorParam, depth)}</p>}
+        {session.missingFloor !== undefined && <p class="message" role="alert">{missingFloorMessage(session.missingFloor, depth)}</p>}
+        {session.notes.map((text) => (
+          <p key={text} class="message" role="alert">{text}</p>
+        ))}
         <div class="floor-nav">
           {[
             ['最初の階(←)', '最初', 1, floor <= 1],
@@ -293,14 +280,14 @@ function TimerView({ bridge, params, setParams }: ViewProps) {
         </div>
       </div>
 
-      <div class={readout.flashing ? 'readout flash' : 'readout'} data-testid="readout" aria-live="polite">
-        <div class="readout-second" data-testid="readout-second">{readout.second}</div>
-        <div class="readout-left" data-testid="countdown">{readout.countdown}</div>
-        <div class="readout-target">{readout.target}</div>
-      </div>
+      <ReadoutBox session={session} />
 
       <div class="clock-controls">
-        <button type="button" class={running ? 'start-stop stop' : 'start-stop'} onClick={toggle} title="F5: 開始 / 停止" aria-pressed={running}>
+        {/* The clock starts the moment the finger or the mouse button comes down (the press's own
+            time stamp), not when it is lifted; a press from the keyboard comes as a click. */}
+        <button type="button" class={running ? 'start-stop stop' : 'start-stop'} title="F5: 開始 / 停止" aria-pressed={running}
+          onPointerDown={(e) => { if (e.button === 0 && e.isPrimary) toggle(e); }}
+          onClick={(e) => { if (e.detail === 0) toggle(e); }}>
           {running ? '停止' : '開始'}
         </button>
         <label class="seconds">
@@ -317,6 +304,7 @@ function TimerView({ bridge, params, setParams }: ViewProps) {
       </div>
 
       <div class="grid-area">
+        {loaded && timer.noChests() && <p class="message no-chests">{timer.noChests()}</p>}
         <table class="grid" data-testid="grid">
           <thead>
             <tr>
@@ -394,17 +382,26 @@ function TimerView({ bridge, params, setParams }: ViewProps) {
           </label>
           <label>
             目標の前の短い音の数
-            <input type="number" min={0} max={10} value={cues.shortCount} onChange={(e) => updateCues({ ...cues, shortCount: Number(e.currentTarget.value) || 0 })} />
+            <input type="number" name="shortCount" min={limits.shortCount.min} max={limits.shortCount.max} step={limits.shortCount.step} value={cues.shortCount}
+              onChange={(e) => updateCues({ ...cues, shortCount: numberOr(e.currentTarget.value, cues.shortCount) })} />
             回
           </label>
           <label>
             音の間隔
-            <input type="number" min={100} max={5000} step={100} value={cues.spacingMs} onChange={(e) => updateCues({ ...cues, spacingMs: Number(e.currentTarget.value) || 1000 })} />
+            <input type="number" name="spacingMs" min={limits.spacingMs.min} max={limits.spacingMs.max} step={limits.spacingMs.step} value={cues.spacingMs}
+              onChange={(e) => updateCues({ ...cues, spacingMs: numberOr(e.currentTarget.value, cues.spacingMs) })} />
             ms
           </label>
           <label>
             音量
-            <input type="range" min={0} max={100} value={cues.volume} onChange={(e) => updateCues({ ...cues, volume: Number(e.currentTarget.value) })} />
+            <input type="range" name="volume" min={limits.volume.min} max={limits.volume.max} step={limits.volume.step} value={cues.volume}
+              onChange={(e) => updateCues({ ...cues, volume: numberOr(e.currentTarget.value, cues.volume) })} />
+          </label>
+          <label title="合図のずれ（マイナスで早く、プラスで遅く）">
+            合図のずれ
+            <input type="number" name="offsetMs" min={limits.offsetMs.min} max={limits.offsetMs.max} step={limits.offsetMs.step} value={cues.offsetMs}
+              onChange={(e) => updateCues({ ...cues, offsetMs: numberOr(e.currentTarget.value, cues.offsetMs) })} />
+            ms
           </label>
         </details>
       </div>
@@ -412,9 +409,61 @@ function TimerView({ bridge, params, setParams }: ViewProps) {
   );
 
   function updateCues(next: CueSettings) {
-    setCues(next);
-    saveCueSettings(storage(), next);
+    session.setCues(next);
   }
 }
 
-registerView({ id: 'timer', title: '宝箱タイマー', order: 20, component: TimerView, params: ['rank', 'seed', 'floor', 'from'] });
+/** The number typed into a box, or the value before when it holds none. */
+function numberOr(text: string, before: number): number {
+  const value = Number(text);
+  return text.trim() !== '' && Number.isFinite(value) ? Math.round(value) : before;
+}
+
+/** The readout: the running second, the countdown and the target. It redraws on its own at
+ *  every tenth of the countdown, without the grid. */
+function ReadoutBox({ session }: { session: TimerSession }) {
+  const [, setVersion] = useState(session.readoutVersion);
+  useEffect(() => session.subscribeReadout(() => setVersion(session.readoutVersion)), [session]);
+  const readout = session.timer.readout(performance.now());
+  return (
+    <div class={readout.flashing ? 'readout flash' : 'readout'} data-testid="readout" aria-live="polite">
+      <div class="readout-second" data-testid="readout-second">{readout.second}</div>
+      <div class="readout-left" data-testid="countdown">{readout.countdown}</div>
+      <div class="readout-target">{readout.target}</div>
+    </div>
+  );
+}
+
+/** The running clock's small readout, in the frame's bar while another view is on screen: a tap
+ *  goes back to the timer. */
+function TimerBadge({ bridge, open }: { bridge: Bridge; open: () => void }) {
+  const session = useMemo(() => timerSession(bridge), [bridge]);
+  const [, setVersion] = useState(session.readoutVersion);
+  useEffect(() => session.subscribeReadout(() => setVersion(session.readoutVersion)), [session]);
+  if (!session.timer.running()) return null;
+  const readout = session.timer.readout(performance.now());
+  return (
+    <button type="button" class={readout.flashing ? 'timer-badge flash' : 'timer-badge'} data-testid="timer-badge" onClick={open} title="宝箱タイマーに戻る">
+      <span class="badge-second">{readout.second}</span>
+      <span class="badge-left">{readout.countdown}</span>
+    </button>
+  );
+}
+
+registerView({
+  id: 'timer',
+  title: '宝箱タイマー',
+  order: 20,
+  component: TimerView,
+  params: ['rank', 'seed', 'floor', 'from'],
+  badge: TimerBadge,
+  // Back to the timer: its own map, floor and second while it has a run (or the key on view is
+  // its own); otherwise the key the player had on view.
+  tabParams: (_bridge, shared) => {
+    const session = existingTimerSession();
+    if (!session || session.status < 0) return shared;
+    const noKey = shared.rank === undefined && shared.seed === undefined;
+    if (session.hasRun() || noKey || (shared.rank === session.rank && shared.seed === session.seed)) return session.link();
+    return shared;
+  },
+});

@@ -257,3 +257,240 @@ describe('the chest timer', () => {
     }
   });
 });
+
+/** The WCAG contrast ratio of two CSS colours (rgb() or rgba() as getComputedStyle gives them). */
+function contrast(a: string, b: string): number {
+  const luminance = (css: string) => {
+    const [r, g, b] = (css.match(/[\d.]+/g) ?? []).slice(0, 3).map((v) => Number(v) / 255);
+    const channel = (c: number) => (c <= 0.03928 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4);
+    return 0.2126 * channel(r) + 0.7152 * channel(g) + 0.0722 * channel(b);
+  };
+  const [light, dark] = [luminance(a), luminance(b)].sort((x, y) => y - x);
+  return (light + 0.05) / (dark + 0.05);
+}
+
+// A stand-in for the browser's audio output that records every tone it is asked to start: the
+// audio clock it had then, the page's clock, and the moment asked for. Its latency is 60 ms.
+const RECORDING_AUDIO = `(() => {
+  const started = [];
+  window.__tones = started;
+  class Param { setValueAtTime() {} linearRampToValueAtTime() {} }
+  class Node { connect(next) { return next; } disconnect() {} }
+  class Oscillator extends Node {
+    constructor(context) { super(); this.context = context; this.frequency = { value: 0 }; this.type = 'sine'; }
+    start(when) { started.push({ when, audioNow: this.context.currentTime, pageNow: performance.now(), hertz: this.frequency.value }); }
+    stop() {}
+  }
+  class Gain extends Node { constructor() { super(); this.gain = new Param(); } }
+  class FakeAudio {
+    constructor() { this.state = 'running'; this.outputLatency = 0.06; this.baseLatency = 0.005; this.destination = new Node(); }
+    get currentTime() { return performance.now() / 1000 - 7; }
+    resume() { return Promise.resolve(); }
+    createGain() { return new Gain(); }
+    createOscillator() { return new Oscillator(this); }
+  }
+  window.AudioContext = FakeAudio;
+})();`;
+
+describe('the chest timer at the console', () => {
+  /** The cell of the grid row of a second (from -5 on view) and chest column 1..3. */
+  const cellAt = (page: Page, row: number, column: number) => page.locator('[data-testid=grid] tbody tr').nth(row).locator('td').nth(column);
+  const text = async (page: Page, selector: string) => (await page.locator(selector).first().textContent()) ?? '';
+
+  it('keeps the run, its target, floor and shift through a view change, and all but the clock through a reload', async () => {
+    const page = await openPage('?view=timer&rank=B7&seed=3CA2&floor=8&from=-5', PHONE, async (p) => {
+      await p.clock.install({ time: 0 });
+    });
+    await page.clock.pauseAt(60000);
+    await cellAt(page, 14, 2).click(); // second 9, column 2
+    const target = await text(page, '.readout-target');
+    expect(target).toContain('目標: 8階 9秒 2列');
+    await page.keyboard.press('F7');
+    await page.keyboard.press('F7');
+    expect(await text(page, '.shift')).toBe('補正 +2 秒');
+    await page.getByRole('button', { name: '開始' }).click();
+    await page.clock.runFor(2500);
+    expect(await text(page, '[data-testid=readout-second]')).toBe('-1'); // -5 + 2 s shift + 2.5 s
+
+    // Another view: the clock runs on, its readout in the bar.
+    await page.getByRole('tab', { name: '地図', exact: true }).click();
+    await page.waitForSelector('[data-testid=report]');
+    await page.clock.runFor(3000);
+    await expect.poll(() => text(page, '[data-testid=timer-badge] .badge-second')).toBe('2');
+    expect(await text(page, '[data-testid=timer-badge] .badge-left')).toBe('あと 6.5 秒');
+
+    // Back: the same run, target, floor and shift.
+    await page.getByRole('tab', { name: '宝箱タイマー' }).click();
+    await page.waitForSelector('[data-testid=grid]');
+    await page.clock.runFor(500);
+    expect(await text(page, '[data-testid=readout-second]')).toBe('3');
+    expect(await text(page, '[data-testid=countdown]')).toBe('あと 6.0 秒');
+    expect(await text(page, '.readout-target')).toBe(target);
+    expect(await text(page, '.shift')).toBe('補正 +2 秒');
+    expect(page.url()).toContain('floor=8');
+    expect(await page.getByRole('combobox', { name: '階', exact: true }).inputValue()).toBe('8');
+    expect(await page.locator('td.target').count()).toBe(1);
+
+    // A reload keeps the map, floor, target and shift; the clock waits for the next start.
+    await page.keyboard.press('F5');
+    await page.clock.resume(); // a page loads on running timers
+    await page.reload();
+    await page.waitForSelector('[data-testid=grid]');
+    expect(await page.getByRole('combobox', { name: '階', exact: true }).inputValue()).toBe('8');
+    expect(await text(page, '.readout-target')).toBe(target);
+    expect(await text(page, '.shift')).toBe('補正 +2 秒');
+    expect(await page.getByRole('button', { name: '開始' }).count()).toBe(1);
+    expect(await text(page, '[data-testid=countdown]')).toBe('（停止中）');
+    // The cue settings come back too.
+    await page.locator('details.panel-section summary', { hasText: '合図' }).click();
+    await page.locator('input[name=offsetMs]').fill('-120');
+    await page.locator('input[name=offsetMs]').dispatchEvent('change');
+    await page.reload();
+    await page.waitForSelector('[data-testid=grid]');
+    expect(await page.locator('input[name=offsetMs]').inputValue()).toBe('-120');
+  });
+
+  it('starts the clock at the tap, however long the audio output takes to start', async () => {
+    // An audio output whose creation blocks the page for half a second, as some browsers' do,
+    // and a target kept from the last visit, so that 開始 is the page's first touch.
+    const setup = `(() => {
+      localStorage.setItem('corvane.timer', 'rank=B7\\nseed=3CA2\\nfloor=8\\nfrom=-5\\nshift=0\\ntarget=8,7,1\\n');
+      class SlowAudio {
+        constructor() {
+          const until = new Event('t').timeStamp + 500;
+          while (new Event('t').timeStamp < until) {}
+          window.__audioReadyAt = performance.now();
+          this.state = 'running'; this.currentTime = 0; this.destination = {};
+        }
+        resume() { return Promise.resolve(); }
+      }
+      window.AudioContext = SlowAudio;
+    })();`;
+    const page = await openPage('?view=timer&rank=B7&seed=3CA2&floor=8&from=-5', PHONE, (p) => p.addInitScript(setup));
+    expect(await text(page, '.readout-target')).toContain('目標: 8階 7秒 1列'); // 12 s after a start at -5
+    await page.getByRole('button', { name: '開始' }).click();
+    await page.waitForFunction(() => performance.now() > (window as unknown as { __audioReadyAt: number }).__audioReadyAt + 50);
+    const [left, now, audioReadyAt] = await page.evaluate(() => [
+      document.querySelector('[data-testid=countdown]')?.textContent ?? '',
+      performance.now(),
+      (window as unknown as { __audioReadyAt: number }).__audioReadyAt,
+    ] as const);
+    const secondsLeft = Number(/あと ([\d.]+) 秒/.exec(left)?.[1]);
+    // The countdown rounds up to tenths and is drawn at the clock's 10 ms polls: the start it
+    // tells lies at most about 110 ms after the real one.
+    const startedAt = now + secondsLeft * 1000 - 12000;
+    expect(startedAt).toBeLessThan(audioReadyAt - 250);
+  });
+
+  it('schedules every tone ahead on the audio clock, early by the output latency, and shifts the cues as set', async () => {
+    for (const offsetMs of [0, -150]) {
+      const page = await openPage('?view=timer&rank=B7&seed=3CA2&floor=8&from=-5', DESKTOP, async (p) => {
+        await p.addInitScript(RECORDING_AUDIO);
+        await p.clock.install({ time: 0 });
+      });
+      await page.clock.pauseAt(60000);
+      if (offsetMs !== 0) {
+        await page.locator('details.panel-section summary', { hasText: '合図' }).click();
+        await page.locator('input[name=offsetMs]').fill(String(offsetMs));
+        await page.locator('input[name=offsetMs]').dispatchEvent('change');
+      }
+      await cellAt(page, 12, 1).click(); // second 7
+      const startedAt = await page.evaluate(() => performance.now());
+      await page.getByRole('button', { name: '開始' }).click();
+      await page.clock.runFor(13000);
+      const tones = await page.evaluate(() => (window as unknown as { __tones: { when: number; audioNow: number; pageNow: number; hertz: number }[] }).__tones);
+      // Three short tones a second apart before the target (12 s after the start) and a long one at it.
+      expect(tones.map((t) => t.hertz)).toEqual([880, 880, 880, 1760]);
+      tones.forEach((tone, i) => {
+        const lead = tone.when - tone.audioNow;
+        expect(lead, `tone ${i} placed ahead`).toBeGreaterThanOrEqual(0.05);
+        // Heard the output's latency after it starts, at the page's time of the cue.
+        const heardAt = tone.pageNow + lead * 1000 + 60;
+        expect(Math.abs(heardAt - (startedAt + 9000 + 1000 * i + offsetMs)), `tone ${i} heard at its instant`).toBeLessThan(5);
+      });
+    }
+  });
+
+  it('keeps the readout and the target cell in view on a phone while the clock runs, in both colour schemes', async () => {
+    for (const colorScheme of ['light', 'dark'] as const) {
+      const context = await site.browser.newContext({ viewport: { width: 360, height: 800 }, locale: 'ja-JP', colorScheme });
+      contexts.push(context);
+      const page = await context.newPage();
+      page.on('pageerror', (error) => complaints.push(`pageerror: ${error.message}`));
+      await page.clock.install({ time: 0 });
+      // No floor in the link: the first floor that has chests (B1 and B2 of this map have none).
+      await page.goto(site.url + '?view=timer&rank=B7&seed=3CA2&from=-5');
+      await page.waitForSelector('[data-testid=grid]');
+      await page.clock.pauseAt(60000);
+      expect(await page.getByRole('combobox', { name: '階', exact: true }).inputValue()).toBe('3');
+      expect((await pageGrid(page)).rows[12][1]).not.toBe('');
+      await page.keyboard.press('ArrowLeft');
+      await expect.poll(() => page.locator('.no-chests').textContent()).toBe('この階には宝箱がありません');
+      await page.clock.resume();
+      await page.goto(site.url + '?view=timer&rank=B7&seed=3CA2&floor=8&from=-5');
+      await page.waitForSelector('[data-testid=grid]');
+      await page.clock.pauseAt(120000);
+
+      // No tab label and no item name breaks onto a second line.
+      const lines = await page.evaluate(() =>
+        [...document.querySelectorAll('[role=tab], [data-testid=grid] td')]
+          .filter((e) => (e.textContent ?? '') !== '')
+          .map((e) => {
+            const range = document.createRange();
+            range.selectNodeContents(e);
+            const tops = new Set([...range.getClientRects()].map((r) => Math.round(r.top)));
+            return { text: e.textContent, lines: tops.size, fits: (e as HTMLElement).scrollWidth <= (e as HTMLElement).clientWidth };
+          })
+          .filter((e) => e.lines !== 1 || !e.fits),
+      );
+      expect(lines, colorScheme).toEqual([]);
+
+      const widths = () => page.$$eval('[data-testid=grid] thead th', (ths) => ths.map((th) => th.getBoundingClientRect().width));
+      const before = await widths();
+      await cellAt(page, 20, 1).click(); // second 15, the last row
+      await page.getByRole('button', { name: '開始' }).click();
+      for (let step = 0; step < 18; step++) {
+        await page.clock.runFor(1000);
+        const inView = await page.evaluate(() => {
+          const box = (selector: string) => document.querySelector(selector)!.getBoundingClientRect();
+          const readout = box('.readout');
+          const target = box('td.target');
+          return readout.top >= 0 && readout.bottom <= innerHeight && target.top >= readout.bottom - 1 && target.bottom <= innerHeight;
+        });
+        expect(inView, `${colorScheme}, ${step + 1} s after the start`).toBe(true);
+        if (step === 9) {
+          // 10 s after the start: the cues of a target 20 s ahead (three shorts from 17 s on) have not come.
+          expect(await widths()).toEqual(before);
+        }
+      }
+      const countdownSize = await page.$eval('[data-testid=countdown]', (e) => parseFloat(getComputedStyle(e).fontSize));
+      expect(countdownSize).toBeGreaterThanOrEqual(48);
+      // The flash of a cue (the last short one, a second before the target at 20 s) and the target text.
+      await page.clock.runFor(1020);
+      await expect.poll(() => page.locator('.readout.flash').count()).toBe(1);
+      const colours = await page.$eval('.readout.flash', (e) => {
+        const style = (el: Element) => getComputedStyle(el);
+        return {
+          background: style(e).backgroundColor,
+          countdown: style(e.querySelector('[data-testid=countdown]')!).color,
+          target: style(e.querySelector('.readout-target')!).color,
+        };
+      });
+      expect(contrast(colours.countdown, colours.background), colorScheme).toBeGreaterThanOrEqual(4.5);
+      expect(contrast(colours.target, colours.background), colorScheme).toBeGreaterThanOrEqual(4.5);
+      await page.clock.runFor(600);
+      const plain = await page.evaluate(() => ({
+        background: getComputedStyle(document.querySelector('.readout')!).backgroundColor,
+        target: getComputedStyle(document.querySelector('.readout-target')!).color,
+      }));
+      expect(contrast(plain.target, plain.background), `${colorScheme} target text`).toBeGreaterThanOrEqual(4.5);
+    }
+  });
+
+  it('says what a link was read as where its texts are not what it wrote', async () => {
+    const page = await openPage('?view=timer&rank=ZZ&seed=3CA2&from=abc');
+    await expect
+      .poll(() => page.getByRole('alert').allTextContents())
+      .toEqual(['RANK「ZZ」は16進数として読めないため、RANK 02 の地図を表示しています', '秒「abc」は整数として読めないため、-5 秒から表示しています']);
+  });
+});

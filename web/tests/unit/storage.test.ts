@@ -1,6 +1,5 @@
 import { describe, expect, it } from 'vitest';
 import { emptyLists, loadLists, mergeLists, removeMap, saveLists, STORAGE_KEY, type KeyValueStore } from '../../src/state/storage';
-import { DEFAULT_CUES, loadCueSettings, saveCueSettings } from '../../src/timer/cueSettings';
 
 class MemoryStore implements KeyValueStore {
   values = new Map<string, string>();
@@ -61,19 +60,5 @@ describe('registered maps in the browser', () => {
     expect(merged.maps).toEqual([entry, bytes(0x30)]);
     expect(merged.colours[0]).toEqual([bytes(0x41)]);
     expect(removeMap(merged, 0).maps).toEqual([bytes(0x30)]);
-  });
-});
-
-describe('cue settings in the browser', () => {
-  it('keeps the settings and refuses values out of range', () => {
-    const store = new MemoryStore();
-    expect(loadCueSettings(store)).toEqual(DEFAULT_CUES);
-    saveCueSettings(store, { enabled: false, shortCount: 5, spacingMs: 500, volume: 20 });
-    expect(loadCueSettings(store)).toEqual({ enabled: false, shortCount: 5, spacingMs: 500, volume: 20 });
-    store.setItem('corvane.cues', JSON.stringify({ enabled: 'yes', shortCount: 11, spacingMs: 50, volume: -1 }));
-    expect(loadCueSettings(store)).toEqual(DEFAULT_CUES);
-    store.setItem('corvane.cues', '{');
-    expect(loadCueSettings(store)).toEqual(DEFAULT_CUES);
-    expect(loadCueSettings(new RefusingStore())).toEqual(DEFAULT_CUES);
   });
 });
