@@ -73,7 +73,7 @@ async function firstVisit() {
       const path = decodeURIComponent(new URL(request.url()).pathname).slice(1);
       page.push(path === '' ? 'index.html' : path);
     });
-    await tab.goto(server.url + '?view=timer&rank=B7&seed=3CA2&floor=8&from=-5');
+    await tab.goto(`${server.url}?view=timer&rank=B7&seed=3CA2&floor=8&from=-5`);
     await tab.waitForSelector('[data-testid=grid] tbody tr');
     await tab.waitForFunction(() => navigator.serviceWorker.controller !== null, undefined, { timeout: 60000 });
     return { page: [...new Set(page)].filter((p) => p !== 'sw.js'), visit: [...served] };
@@ -104,7 +104,13 @@ try {
     const sjis = new TextDecoder('shift_jis');
     const median = (xs) => xs.sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 
-    const keys = [['B7', '3CA2'], ['8D', 'C2FE'], ['F8', 'FFFF'], ['02', '0000'], ['51', '1234']];
+    const keys = [
+      ['B7', '3CA2'],
+      ['8D', 'C2FE'],
+      ['F8', 'FFFF'],
+      ['02', '0000'],
+      ['51', '1234'],
+    ];
     const oneReport = (i) => {
       const [rank, seed] = keys[i % keys.length];
       const r = core.mapReport(enc(rank), enc(seed), enc('2'), enc('1'), true);
@@ -173,8 +179,12 @@ try {
 
 const ms = (v) => `${v.toFixed(3)} ms`;
 console.log(`map report (generate + report + decode), 400 calls: median ${ms(figures.reportMedian)}, max ${ms(figures.reportMax)}`);
-console.log(`timer tick (tick, readout when it changed, grid when it changed), 60 × 100 ticks: mean per tick median ${ms(figures.tickMedian)}, worst batch ${ms(figures.tickMax)}`);
+console.log(
+  `timer tick (tick, readout when it changed, grid when it changed), 60 × 100 ticks: mean per tick median ${ms(figures.tickMedian)}, worst batch ${ms(figures.tickMax)}`,
+);
 console.log(`heaviest tick (tick + readout + grid with marks, all decoded), 300 ticks: median ${ms(figures.gridMedian)}`);
 console.log(`timer link, first visit, what the page loads, gzip: ${kb(bytesOf(visit.page))} in ${visit.page.length} files (${visit.page.join(', ')})`);
-console.log(`timer link, first visit until the service worker holds the app, gzip: ${kb(bytesOf(visit.visit))} in ${visit.visit.length} files; fetched twice: ${twice.length === 0 ? 'none' : twice.join(', ')}`);
+console.log(
+  `timer link, first visit until the service worker holds the app, gzip: ${kb(bytesOf(visit.visit))} in ${visit.visit.length} files; fetched twice: ${twice.length === 0 ? 'none' : twice.join(', ')}`,
+);
 console.log(`the whole offline copy (everything the service worker keeps), gzip: ${kb(allBytes)} in ${all.length} files`);
