@@ -8,6 +8,7 @@ import iconv from 'iconv-lite';
 import type { BrowserContext, Page } from 'playwright-core';
 import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
 import { launchWithProfile } from '../support/browser.mjs';
+import { pageGrid, toolGrid } from '../support/grid';
 import { CORVANE, openSite, runTool, toolOutput, type Site } from '../support/site';
 
 const PHONE = { width: 360, height: 740 };
@@ -54,34 +55,6 @@ async function openPage(query: string, viewport = PHONE, setup?: (page: Page) =>
 function tool(...args: string[]): { status: number; text: string } {
   const run = runTool(args);
   return { status: run.status, text: run.stdout.toString('utf8') };
-}
-
-/** The tool's chest grid (Shift_JIS, fixed byte columns: 6 for the second, 21 per chest). */
-function toolGrid(rank: string, seed: string, floor: number, from: number): { letters: string[]; rows: string[][] } {
-  const out = toolOutput(['chests', rank, seed, '--floor', String(floor), '--from', String(from), '--sjis']);
-  const lines: Buffer[] = [];
-  let start = 0;
-  for (let i = 0; i + 1 < out.length; i++) {
-    if (out[i] === 0x0d && out[i + 1] === 0x0a) {
-      lines.push(out.subarray(start, i));
-      start = i + 2;
-    }
-  }
-  const field = (line: Buffer, from: number, width: number) => iconv.decode(line.subarray(from, from + width), 'cp932').trim();
-  const chests = (line: Buffer) => [0, 1, 2].map((k) => field(line, 6 + 21 * k, 21));
-  return {
-    letters: chests(lines[0]),
-    rows: lines.slice(1).map((line) => [field(line, 0, 6), ...chests(line)]),
-  };
-}
-
-/** The grid as the page shows it, once the view is up (the core loads after the page does). */
-async function pageGrid(page: Page): Promise<{ letters: string[]; rows: string[][] }> {
-  await page.waitForSelector('[data-testid=grid]');
-  return page.$eval('[data-testid=grid]', (table) => ({
-    letters: [...table.querySelectorAll('thead th')].slice(1).map((th) => th.textContent ?? ''),
-    rows: [...table.querySelectorAll('tbody tr')].map((tr) => [...tr.querySelectorAll('td')].map((td) => td.textContent ?? '')),
-  }));
 }
 
 async function reportText(page: Page): Promise<string> {
