@@ -148,13 +148,20 @@ SortColumnReading readSortColumn(std::string_view typed)
     }
     if (matches.size() == 1) {
         reading.column = matches.front();
-    } else if (matches.empty()) {
-        reading.problem
-            = "\"" + std::string(text) + "\" is neither a column number 0.." + last + " nor a column heading";
     } else {
-        reading.problem = "\"" + std::string(text) + "\" heads several columns (";
-        for (std::size_t i = 0; i < matches.size(); ++i)
-            reading.problem += (i ? ", " : "") + std::to_string(matches[i]);
+        // Built by appending: GCC 12 misreads "literal" + std::string as an overlapping copy.
+        reading.problem = "\"";
+        reading.problem += text;
+        if (matches.empty()) {
+            reading.problem += "\" is neither a column number 0.." + last + " nor a column heading";
+            return reading;
+        }
+        reading.problem += "\" heads several columns (";
+        for (std::size_t i = 0; i < matches.size(); ++i) {
+            if (i > 0)
+                reading.problem += ", ";
+            reading.problem += std::to_string(matches[i]);
+        }
         reading.problem += "); give the column number";
     }
     return reading;

@@ -972,8 +972,9 @@ TEST_F(MainWindowTest, TheSearchsBoundConstantsAreWhatTheWindowShows)
         }
         EXPECT_EQ(label.toStdString(), mapdb::criterionInfo(criterion).label);
         // The caption the web gives a box is the window's label wherever the window has one.
-        if (!label.isEmpty())
+        if (!label.isEmpty()) {
             EXPECT_EQ(mapdb::criterionCaption(criterion), label.toStdString());
+        }
         const auto entries = mapdb::criterionEntries(criterion);
         ASSERT_EQ(static_cast<std::size_t>(box->count()), entries.size());
         for (int e = 0; e < box->count(); ++e)
@@ -981,8 +982,9 @@ TEST_F(MainWindowTest, TheSearchsBoundConstantsAreWhatTheWindowShows)
     }
     QComboBox* seeds = dialog()->seedRangeBox();
     for (const QLabel* l : dialog()->findChildren<QLabel*>()) {
-        if (l->buddy() == seeds)
+        if (l->buddy() == seeds) {
             EXPECT_EQ(l->text().toStdString(), mapdb::SEED_RANGE_LABEL);
+        }
     }
     ASSERT_EQ(static_cast<std::size_t>(seeds->count()), mapdb::SEED_RANGE_ENTRIES.size());
     for (int e = 0; e < seeds->count(); ++e)
