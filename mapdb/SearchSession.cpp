@@ -321,6 +321,44 @@ std::uint32_t buildDatabaseSeeds(MapDatabase& db, std::uint32_t seedBegin, std::
     return built;
 }
 
+std::string buildDatabaseSlice(std::uint32_t seedBegin, std::uint32_t seedEnd)
+{
+    seedEnd = std::min(seedEnd, MAPDB_SEED_COUNT);
+    if (seedBegin >= seedEnd)
+        return {};
+    const std::size_t seeds = seedEnd - seedBegin;
+    std::string slice(seeds * static_cast<std::size_t>(MAPDB_CLASS_COUNT) * MAPDB_RECORD_SIZE, '\0');
+    const auto map = std::make_unique<TreasureMap>();
+    GameRng rng;
+    // All classes of a seed in a row, so that the generator keeps the seed's floors.
+    for (std::uint32_t seed = seedBegin; seed < seedEnd; ++seed) {
+        for (int rankClass = 0; rankClass < MAPDB_CLASS_COUNT; ++rankClass) {
+            map->generate(rng, maptables::RANK_CLASS_FIRST[rankClass], seed);
+            const MapRecord record = makeMapRecord(*map);
+            const std::size_t at = static_cast<std::size_t>(rankClass) * seeds + (seed - seedBegin);
+            std::memcpy(slice.data() + at * MAPDB_RECORD_SIZE, &record, MAPDB_RECORD_SIZE);
+        }
+    }
+    return slice;
+}
+
+bool placeDatabaseSlice(MapDatabase& db, std::uint32_t seedBegin, std::uint32_t seedEnd, std::string_view slice)
+{
+    if (seedBegin >= seedEnd || seedEnd > MAPDB_SEED_COUNT)
+        return false;
+    const std::size_t seeds = seedEnd - seedBegin;
+    if (slice.size() != seeds * static_cast<std::size_t>(MAPDB_CLASS_COUNT) * MAPDB_RECORD_SIZE)
+        return false;
+    // The records lie as the file holds them (the database writes them out as they lie).
+    auto* bytes = const_cast<std::uint8_t*>(db.bytes().data());
+    for (int rankClass = 0; rankClass < MAPDB_CLASS_COUNT; ++rankClass) {
+        const std::size_t from = static_cast<std::size_t>(rankClass) * seeds * MAPDB_RECORD_SIZE;
+        std::memcpy(bytes + static_cast<std::size_t>(recordIndex(rankClass, seedBegin)) * MAPDB_RECORD_SIZE,
+            slice.data() + from, seeds * MAPDB_RECORD_SIZE);
+    }
+    return true;
+}
+
 bool adoptDatabaseImage(MapDatabase& db, std::string_view image)
 {
     if (image.size() != MAPDB_FILE_SIZE)

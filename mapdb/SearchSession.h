@@ -182,6 +182,13 @@ std::vector<RowRange> rowRangesOf(std::vector<std::uint32_t> rows);
 // Builds every class's records of the seeds [seedBegin, seedEnd) into db, seed by seed with all
 // classes of a seed in a row. Returns the records built.
 std::uint32_t buildDatabaseSeeds(MapDatabase& db, std::uint32_t seedBegin, std::uint32_t seedEnd);
+// The records of the seeds [seedBegin, seedEnd) of every class, as the file holds them: class by
+// class, each class's records of those seeds in seed order. Several builders (a browser's
+// workers) each make slices, and placeDatabaseSlice joins them into one database.
+std::string buildDatabaseSlice(std::uint32_t seedBegin, std::uint32_t seedEnd);
+// Puts a slice made by buildDatabaseSlice for the same seeds into db; false (db unchanged) when
+// the seeds or the slice's size do not fit.
+bool placeDatabaseSlice(MapDatabase& db, std::uint32_t seedBegin, std::uint32_t seedEnd, std::string_view slice);
 // Takes a stored image into db (loaded); refused (false, db unchanged) unless it has the file's size.
 bool adoptDatabaseImage(MapDatabase& db, std::string_view image);
 // Whether db holds, for every class of a few seeds spread over the range, the record that

@@ -322,3 +322,37 @@ TEST(SearchSession, ADatabaseBuiltInStepsIsTheBuildersAndAStoredCopyIsCheckedBef
     ASSERT_TRUE(adoptDatabaseImage(kept, image));
     EXPECT_FALSE(databaseMatchesSamples(kept));
 }
+
+// Slices built apart (as the browser's workers build them) and placed in any order give the
+// records the generator gives, each at its key's place in the file.
+TEST(SearchSession, SlicesBuiltApartJoinIntoTheDatabasesRecords)
+{
+    struct Slice
+    {
+        std::uint32_t begin;
+        std::uint32_t end;
+    };
+    const Slice slices[] = { { 0x3CA5, 0x3CA9 }, { 0x3CA0, 0x3CA5 }, { 0xFFFE, 0x10000 } };
+    MapDatabase joined;
+    for (const Slice& s : slices) {
+        const std::string slice = buildDatabaseSlice(s.begin, s.end);
+        ASSERT_EQ(slice.size(), (s.end - s.begin) * MAPDB_CLASS_COUNT * sizeof(MapRecord));
+        EXPECT_FALSE(placeDatabaseSlice(joined, s.begin, s.end, std::string_view(slice).substr(1)));
+        ASSERT_TRUE(placeDatabaseSlice(joined, s.begin, s.end, slice));
+    }
+    for (const Slice& s : slices) {
+        for (std::uint32_t seed = s.begin; seed < s.end; ++seed) {
+            for (int rankClass = 0; rankClass < MAPDB_CLASS_COUNT; ++rankClass) {
+                const auto map = mapdbtest::generateKey(rankClass, seed);
+                const MapRecord expected = makeMapRecord(*map);
+                // The file's bytes at class * 65536 + seed, records of 17 bytes.
+                const std::uint8_t* at = joined.bytes().data() + (rankClass * 0x10000 + seed) * 17;
+                EXPECT_EQ(std::memcmp(at, &expected, sizeof expected), 0) << rankClass << " " << seed;
+            }
+        }
+    }
+    // Seeds past the last, or a slice of another range, are refused.
+    EXPECT_EQ(buildDatabaseSlice(0x10000, 0x10002), "");
+    EXPECT_FALSE(placeDatabaseSlice(joined, 0xFFFF, 0x10001, std::string(2 * 12 * 17, '\0')));
+    EXPECT_FALSE(placeDatabaseSlice(joined, 5, 5, ""));
+}

@@ -36,6 +36,9 @@ val directionsOf(const mapdb::SearchSession& session)
     return out;
 }
 
+// The records of the seeds [first, end) of every class, for the worker that joins them.
+val buildSlice(std::uint32_t first, std::uint32_t end) { return webcore::bytesOf(mapdb::buildDatabaseSlice(first, end)); }
+
 // The database in use, a build in progress beside it, and the search session over the first.
 class JsSearchSession
 {
@@ -55,6 +58,11 @@ public:
         m_session.clear();
     }
     void abandonBuild() { m_building.reset(); }
+    // A slice made by buildDatabaseSlice (another worker's) into the database being built.
+    bool placeSlice(std::uint32_t first, std::uint32_t end, const std::string& slice)
+    {
+        return m_building && mapdb::placeDatabaseSlice(*m_building, first, end, slice);
+    }
     bool adoptImage(const std::string& bytes)
     {
         const bool adopted = mapdb::adoptDatabaseImage(m_db, bytes);
@@ -203,6 +211,7 @@ std::string seedRangeLabel() { return std::string(mapdb::SEED_RANGE_LABEL); }
 EMSCRIPTEN_BINDINGS(web_search)
 {
     emscripten::function("searchCriteria", &criteria);
+    emscripten::function("buildDatabaseSlice", &buildSlice);
     emscripten::function("resultColumns", &resultColumns);
     emscripten::function("readSortItems", &readSortItems);
     emscripten::function("seedRanges", &seedRanges);
@@ -223,6 +232,7 @@ EMSCRIPTEN_BINDINGS(web_search)
         .function("buildSeeds", &JsSearchSession::buildSeeds)
         .function("finishBuild", &JsSearchSession::finishBuild)
         .function("abandonBuild", &JsSearchSession::abandonBuild)
+        .function("placeSlice", &JsSearchSession::placeSlice)
         .function("adoptImage", &JsSearchSession::adoptImage)
         .function("samplesMatch", &JsSearchSession::samplesMatch)
         .function("image", &JsSearchSession::image)

@@ -4,7 +4,7 @@
 // messages in: a cancel is noted at once, and another job may run meanwhile. A core that cannot
 // be instantiated is told to the page, which fails every call with the reason.
 import type { CorvaneCore } from 'corvane-core';
-import { instantiateCore } from './module';
+import { adoptCompiledCore, instantiateCore } from './module';
 import { encode } from './bridge';
 import type { FromWorker, JobMap, ToWorker } from './jobs';
 
@@ -24,6 +24,7 @@ export function serveJobs<M extends JobMap>(jobs: M): void {
   self.onmessage = async (event: MessageEvent<ToWorker>) => {
     const message = event.data;
     if (message.kind === 'init') {
+      adoptCompiledCore(message.module);
       core = instantiateCore(message.module, encode);
       try {
         await core;

@@ -152,11 +152,19 @@ function SearchPanel(props: ViewProps & { meta: SearchMeta; client: CoreWorker<S
     try {
       const reply = await run.result;
       const seconds = reply.ms / 1000;
-      setDb(
-        reply.state === 'ready'
-          ? { kind: 'ready', source: 'built', note: meta.build.done(seconds), unkept: reply.unkept }
-          : { kind: 'cancelled', note: meta.build.cancelled(seconds) },
-      );
+      if (reply.state !== 'ready') {
+        setDb({ kind: 'cancelled', note: meta.build.cancelled(seconds) });
+        return;
+      }
+      // The rows show at once; the copy for later visits is digested and stored after.
+      const note = meta.build.done(seconds);
+      setDb({ kind: 'ready', source: 'built', note });
+      client
+        .run('keep')
+        .result.then((kept) => {
+          if (!kept.kept) setDb({ kind: 'ready', source: 'built', note, unkept: kept.unkept });
+        })
+        .catch((e: unknown) => setMessage(failureText(e)));
     } catch (e) {
       setDb({ kind: 'failed', message: failureText(e) });
     } finally {

@@ -29,6 +29,7 @@ export interface SearchSessionJs {
   buildSeeds(first: number, end: number): number;
   finishBuild(): void;
   abandonBuild(): void;
+  placeSlice(first: number, end: number, slice: Uint8Array): boolean;
   adoptImage(bytes: Uint8Array): boolean;
   samplesMatch(): boolean;
   image(): Uint8Array;
@@ -41,6 +42,7 @@ export interface SearchSessionJs {
 export interface SearchCore {
   SearchSession: new () => SearchSessionJs;
   searchCriteria(): CriterionInfo[];
+  buildDatabaseSlice(first: number, end: number): Uint8Array;
   resultColumns(): ResultColumn[];
   readSortItems(items: string[]): { sort: number[]; note: string };
   seedRanges(): string[];

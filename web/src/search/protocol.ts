@@ -3,8 +3,10 @@
 
 export type OpenReply = { state: 'ready' } | { state: 'missing' } | { state: 'damaged'; why: string };
 
-// A build that is ready but could not be kept carries the reason.
-export type BuildReply = { state: 'ready'; ms: number; unkept?: StoreFailure } | { state: 'cancelled'; ms: number };
+export type BuildReply = { state: 'ready'; ms: number } | { state: 'cancelled'; ms: number };
+
+// Whether the built database was kept for later visits, and the reason when it was not.
+export type KeepReply = { kept: true } | { kept: false; unkept: StoreFailure };
 
 // Why the browser keeps no copy: the page is not a secure context (plain http on another
 // address than 127.0.0.1 or localhost), or the storage refused (its message).

@@ -4,14 +4,18 @@
 
 import type { CorvaneCore } from 'corvane-core';
 import type { JobContext } from '../core/jobs';
+import { CoreWorker } from '../core/workerClient';
 import { serveJobs } from '../core/workerHost';
+import type { BuildJobs } from './buildWorker';
 import type { SearchCore, SearchReplyJs, SearchSessionJs } from './core';
 import { DatabaseStore } from './dbStore';
-import type { BuildProgress, BuildReply, OpenReply, SortDone, StoreFailure } from './protocol';
+import type { BuildProgress, BuildReply, KeepReply, OpenReply, SortDone, StoreFailure } from './protocol';
 
 // Seeds per build step: each step builds all classes of these seeds, then the worker reports
 // progress and looks at its messages (a cancel) before the next step.
 const SEEDS_PER_STEP = 256;
+// The most build workers, whatever the browser says it has (each holds its own core).
+const MOST_BUILDERS = 8;
 
 const store = new DatabaseStore();
 let session: SearchSessionJs | undefined;
@@ -39,6 +43,55 @@ function storeFailure(e: unknown): StoreFailure {
   return self.isSecureContext ? { insecure: false, message: String(e) } : { insecure: true };
 }
 
+type Progress = (value: BuildProgress) => void;
+
+async function buildHere(s: SearchSessionJs, seedCount: number, total: number, progress: Progress, cancelled: () => boolean): Promise<boolean> {
+  let done = 0;
+  for (let seed = 0; seed < seedCount; seed += SEEDS_PER_STEP) {
+    done += s.buildSeeds(seed, seed + SEEDS_PER_STEP);
+    progress({ done, total });
+    await yieldToMessages();
+    if (cancelled()) return false;
+  }
+  return true;
+}
+
+async function buildOnWorkers(
+  s: SearchSessionJs,
+  count: number,
+  seedCount: number,
+  total: number,
+  progress: Progress,
+  cancelled: () => boolean,
+): Promise<boolean> {
+  const workers = Array.from(
+    { length: count },
+    () => new CoreWorker<BuildJobs>(new Worker(new URL('./buildWorker.ts', import.meta.url), { type: 'module' }), '作成ワーカー'),
+  );
+  const perClass = total / seedCount;
+  let next = 0;
+  let done = 0;
+  let stopped = false;
+  const runner = async (worker: CoreWorker<BuildJobs>) => {
+    while (!stopped && next < seedCount) {
+      const first = next;
+      const end = Math.min(first + SEEDS_PER_STEP, seedCount);
+      next = end;
+      const slice = await worker.run('slice', { first, end }).result;
+      if (!s.placeSlice(first, end, slice)) throw new Error(`slice ${first}..${end}`);
+      done += (end - first) * perClass;
+      progress({ done, total });
+      if (cancelled()) stopped = true;
+    }
+  };
+  try {
+    await Promise.all(workers.map(runner));
+  } finally {
+    for (const worker of workers) worker.terminate();
+  }
+  return !stopped;
+}
+
 const jobs = {
   async open(_: undefined, { core }: JobContext<never>): Promise<OpenReply> {
     const s = sessionOf(core);
@@ -51,31 +104,34 @@ const jobs = {
     return { state: 'ready' };
   },
 
+  // Builds the database on every core the browser offers (a worker each, handed slices of seeds
+  // in turn, joined here in file order), or here alone where a worker cannot start workers. The
+  // reply comes as soon as the database is searchable: keeping a copy is the keep job's.
   async build(_: undefined, { core, progress, cancelled }: JobContext<BuildProgress>): Promise<BuildReply> {
     const s = sessionOf(core);
     const seedCount = searchCore(core).MAPDB_SEED_COUNT;
     const total = searchCore(core).MAPDB_KEY_COUNT;
     const start = performance.now();
     s.beginBuild();
-    let done = 0;
-    for (let seed = 0; seed < seedCount; seed += SEEDS_PER_STEP) {
-      done += s.buildSeeds(seed, seed + SEEDS_PER_STEP);
-      progress({ done, total });
-      await yieldToMessages();
-      if (cancelled()) {
-        s.abandonBuild();
-        return { state: 'cancelled', ms: performance.now() - start };
-      }
+    const builders = typeof Worker === 'function' ? Math.min(Math.max(navigator.hardwareConcurrency || 1, 1), MOST_BUILDERS) : 0;
+    const built = builders > 1 ? await buildOnWorkers(s, builders, seedCount, total, progress, cancelled) : await buildHere(s, seedCount, total, progress, cancelled);
+    if (!built) {
+      s.abandonBuild();
+      return { state: 'cancelled', ms: performance.now() - start };
     }
     s.finishBuild();
-    const ms = performance.now() - start;
+    return { state: 'ready', ms: performance.now() - start };
+  },
+
+  // Keeps the database for later visits (digested and stored), after its rows are on show.
+  async keep(_: undefined, { core }: JobContext<never>): Promise<KeepReply> {
     try {
-      await store.save(s.image());
+      await store.save(sessionOf(core).image());
+      return { kept: true };
     } catch (e) {
       // The database is built and searchable; only the copy for later visits is missing.
-      return { state: 'ready', ms, unkept: storeFailure(e) };
+      return { kept: false, unkept: storeFailure(e) };
     }
-    return { state: 'ready', ms };
   },
 
   search({ texts, seeds, sort }: { texts: string[]; seeds: string; sort: number[] }, { core }: JobContext<never>): SearchReplyJs {

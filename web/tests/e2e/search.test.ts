@@ -55,18 +55,20 @@ afterAll(async () => {
 describe('map search', () => {
   it('builds the same database as the native builder and keeps it in the browser', async () => {
     expect(await page.getAttribute('section.msearch', 'data-db')).toBe('built');
-    const digest = await page.evaluate(
-      () =>
-        new Promise<string>((done, fail) => {
-          const open = indexedDB.open('corvane-mapdb', 1);
-          open.onerror = () => fail(open.error);
-          open.onsuccess = () => {
-            const get = open.result.transaction('files').objectStore('files').get('mapdata.bin');
-            get.onsuccess = () => done((get.result as { sha256: string }).sha256);
-          };
-        }),
-    );
-    expect(digest).toBe(createHash('sha256').update(readFileSync(db)).digest('hex'));
+    // The rows show first; the copy is digested and kept after them.
+    const digest = () =>
+      page.evaluate(
+        () =>
+          new Promise<string>((done, fail) => {
+            const open = indexedDB.open('corvane-mapdb', 1);
+            open.onerror = () => fail(open.error);
+            open.onsuccess = () => {
+              const get = open.result.transaction('files').objectStore('files').get('mapdata.bin');
+              get.onsuccess = () => done((get.result as { sha256: string } | undefined)?.sha256 ?? '');
+            };
+          }),
+      );
+    await expect.poll(digest, { timeout: 30_000 }).toBe(createHash('sha256').update(readFileSync(db)).digest('hex'));
   });
 
   it('shows for a link the rows the tool writes for the same query and order', async () => {
