@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shopplanner/PageEncoding.h"
 #include "shopplanner/ProductList.h"
 
 #include <atomic>
@@ -32,8 +33,12 @@ enum class FetchError
     TooLarge, // the body went beyond maxBodyBytes
     TimedOut, // connect, stall or total limit
     HttpStatus, // a status outside 2xx (redirects included)
+    Certificate, // https: the server's certificate could not be verified (self-signed, expired, another name, ...)
     Transfer, // name lookup, connection, a malformed response, ...
 };
+
+// How a transfer that libcurl ended with code (a CURLcode) counts.
+FetchError fetchErrorOfCurlCode(int code);
 
 struct FetchResult
 {
@@ -47,7 +52,11 @@ struct FetchResult
 
     [[nodiscard]] bool ok() const { return error == FetchError::None; }
     // The body is in a content coding (gzip, deflate, ...) the request never asked for.
-    [[nodiscard]] bool encoded() const;
+    [[nodiscard]] bool encoded() const
+    {
+        const std::string coding = asciiLowered(contentEncoding);
+        return !coding.empty() && coding != "identity";
+    }
 };
 
 // "http://host/wifilist.cgi", with ":port" only when the port is not 80.

@@ -372,7 +372,8 @@ void TForm1::buildListBand(QWidget* band)
     sourceRow->addWidget(urlLabel);
     PageUrlEdit = new QLineEdit(band);
     PageUrlEdit->setObjectName(QStringLiteral("PageUrlEdit"));
-    PageUrlEdit->setMaxLength(static_cast<int>(shopplanner::PAGE_URL_MAX_BYTES));
+    // No length of its own: a longer address typed or pasted is refused whole with a word,
+    // never cut to a prefix that would then be fetched.
     PageUrlEdit->setToolTip(
         QStringLiteral("web取得で読む商品ページの URL（http:// または https://）。空欄なら既定の URL"));
     urlLabel->setBuddy(PageUrlEdit);
@@ -543,11 +544,13 @@ void TForm1::FormCreate()
     if (!host.isEmpty())
         m_builtInPageUrl = shopplanner::productPageUrl(host.toStdString(), m_options.shopBaseUrl.port(80));
     PageUrlEdit->setPlaceholderText(QString::fromStdString(m_builtInPageUrl));
-    // An address the INI file holds that is no usable one stands for none.
-    std::string why;
-    if (!m_products.pageUrl.empty() && !shopplanner::checkPageUrl(m_products.pageUrl, why))
-        m_products.pageUrl.clear();
-    PageUrlEdit->setText(QString::fromStdString(m_products.pageUrl));
+    // An address the INI file holds that is no usable one stays the player's: it is shown to
+    // be mended, said at once, and nothing is fetched until it is (neither it nor the built-in one).
+    PageUrlEdit->setText(codec::toQString(m_products.pageUrl));
+    std::string refused;
+    if (!m_products.pageUrl.empty() && !shopplanner::addressToFetch(m_products.pageUrl, m_builtInPageUrl, refused))
+        setStatus(
+            QString::fromStdString(m_options.iniPath.filename().string()) + QStringLiteral(" の") + fromUtf8(refused));
     MapListChanged = false;
 }
 
@@ -586,6 +589,10 @@ bool TForm1::FormCloseQuery()
 void TForm1::FormClose()
 {
     syncChecks();
+    // An address typed into 取得先 and never fetched is the setting all the same, kept as typed
+    // when it is no usable one (the next start says so and fetches nothing).
+    if (PageUrlEdit->isModified())
+        m_products.pageUrl = shopplanner::pageUrlToKeep(codec::toCp932(PageUrlEdit->text()));
     // The program ends anyway; the user is told which file kept its old contents and why.
     const fileutil::SaveResult saved = shopplanner::writeProductIniFile(m_options.iniPath, m_products);
     if (!saved) {
@@ -764,8 +771,10 @@ bool TForm1::addProduct()
         return false;
     const bool added = editProducts(
         [&](shopplanner::ProductList& list, int) { return list.add(name); }, static_cast<int>(m_products.size()));
-    if (added)
+    if (added) {
         ProductNameEdit->clear();
+        setStatus(QString()); // a refusal said before no longer holds
+    }
     return added;
 }
 
@@ -775,9 +784,13 @@ bool TForm1::renameProduct()
     if (!nameFits(name))
         return false;
     const int row = selectedProduct();
-    return editProducts([&](shopplanner::ProductList& list,
-                            int at) { return at >= 0 && list.rename(static_cast<std::size_t>(at), name); },
-        row);
+    const bool renamed
+        = editProducts([&](shopplanner::ProductList& list,
+                           int at) { return at >= 0 && list.rename(static_cast<std::size_t>(at), name); },
+            row);
+    if (renamed)
+        setStatus(QString());
+    return renamed;
 }
 
 bool TForm1::deleteProduct()
@@ -855,8 +868,8 @@ void TForm1::pageFileDone(const PageFileOutcome& outcome)
                                          : codec::fromSystemText(std::strerror(read.systemError));
         setStatus(QStringLiteral("%1 を読み込めません（%2）").arg(m_pageFileName, why));
     } else if (outcome.page.problem != shopplanner::PageProblem::None) {
-        setStatus(fromUtf8(shopplanner::pageProblemText(
-            outcome.page.problem, (m_pageFileName + QLatin1Char(' ')).toStdString(), outcome.page.encoding)));
+        setStatus(
+            fromUtf8(shopplanner::pageProblemText(outcome.page, (m_pageFileName + QLatin1Char(' ')).toStdString())));
     } else {
         (void)shopplanner::applyProductPage(m_products, outcome.page, m_options.clock());
         fillProductList();
@@ -933,11 +946,16 @@ void TForm1::GetButtonClick()
     // An address typed but not yet taken counts: the fetch goes where the edit says, or not at all.
     if (PageUrlEdit->isModified() && !applyPageUrl())
         return;
-    const std::string url = pageUrl().toStdString();
-    if (url.empty()) {
-        setStatus(fromUtf8(shopplanner::PAGE_URL_UNSET_UTF8));
+    // Only the address the player set, or without one the built-in one: a set address that is
+    // refused is never replaced by another.
+    std::string refused;
+    const std::optional<std::string> address
+        = shopplanner::addressToFetch(m_products.pageUrl, m_builtInPageUrl, refused);
+    if (!address) {
+        setStatus(fromUtf8(refused));
         return;
     }
+    const std::string& url = *address;
     m_fetchUrl = QString::fromStdString(url);
     m_fetchStart = m_options.monotonicClock();
     setStatus(m_fetchUrl + fromUtf8(shopplanner::FETCH_CONNECTING_SUFFIX_UTF8));
@@ -978,7 +996,9 @@ void TForm1::fetchDone(const FetchOutcome& outcome)
     } else if (!fetch.ok()) {
         // The user sees the specified failure text; why it failed goes to the log.
         qCInfo(lcVantrel) << "fetch of" << m_fetchUrl << "failed:" << fetch.message.c_str();
-        setStatus(fromUtf8(shopplanner::fetchFailedText(m_fetchUrl.toStdString())));
+        setStatus(fromUtf8(fetch.error == shopplanner::FetchError::Certificate
+                ? shopplanner::certificateFailedText(m_fetchUrl.toStdString())
+                : shopplanner::fetchFailedText(m_fetchUrl.toStdString())));
     } else {
         setStatus(fromUtf8(shopplanner::FETCH_RECEIVED_UTF8));
         // An answer without a product list changes nothing; the status says what came.
@@ -995,7 +1015,7 @@ void TForm1::StopButtonClick() { m_jobs.requestStop(); }
 
 bool TForm1::applyPageUrl()
 {
-    const std::string text = PageUrlEdit->text().trimmed().toStdString();
+    const std::string text = codec::toCp932(PageUrlEdit->text().trimmed());
     std::string why;
     std::optional<std::string> url
         = text.empty() ? std::optional<std::string>(std::string()) : shopplanner::checkPageUrl(text, why);
