@@ -283,6 +283,34 @@ shop::SearchSettings PlannerSession::searchSettings() const
     return s;
 }
 
+bool PlannerSession::adoptMapImage(std::vector<std::uint8_t> image)
+{
+    return m_mapData.loadImage(std::move(image)) == MapData::LoadResult::Loaded;
+}
+
+std::string PlannerSession::openMapFile(std::string_view bytes)
+{
+    const std::string text = mapFileText(bytes);
+    m_mapLines.clear();
+    m_mapLines.keep(text);
+    return MapFileLines::toUtf8(text);
+}
+
+std::vector<int> PlannerSession::unusedLines(std::string_view mapListCp932) const
+{
+    std::vector<int> unused;
+    int number = 0;
+    for (const std::string_view line : textscan::splitLines(mapListCp932)) {
+        ++number;
+        if (line.find_first_not_of(" \t") == std::string_view::npos || line.front() == ';' || line.front() == '$')
+            continue;
+        const std::vector<std::string> one { std::string(line) };
+        if (buildMapEntries(one, m_mapData).MapSeeds.empty())
+            unused.push_back(number);
+    }
+    return unused;
+}
+
 shop::SearchInput PlannerSession::searchInput(std::string_view mapListCp932, const MapData& mapData) const
 {
     shop::SearchInput input;

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "shopplanner/FetchResult.h"
 #include "shopplanner/MapData.h"
+#include "shopplanner/MapFileLines.h"
 #include "shopplanner/PageAddress.h"
-#include "shopplanner/PageFetcher.h"
 #include "shopplanner/PlannerSettings.h"
 #include "shopplanner/ProductList.h"
 #include "shopplanner/ProductPage.h"
@@ -126,10 +127,26 @@ public:
     bool offsetSearch() const;
     shop::SearchSettings searchSettings() const;
 
+    // ---- the map list ----
+    // The map database's bytes, for the map names of the map list (a face that holds no file
+    // of its own, the web app); false when they are no database.
+    bool adoptMapImage(std::vector<std::uint8_t> image);
+    const MapData& mapData() const { return m_mapData; }
+    // A map file's bytes as the window reads them (every line end made CR LF), kept so that
+    // unedited lines go back out with their own bytes; returns the text to edit (UTF-8, LF).
+    std::string openMapFile(std::string_view bytes);
+    // The edited text (UTF-8, LF) as the map file's bytes (CP932, CR LF).
+    std::string mapFileBytes(std::string_view utf8) const { return m_mapLines.toCp932(utf8); }
+    // The numbers (from 1) of the lines that hold something other than a comment (";"), a
+    // switched-off line ("$") or nothing, and still give no map: the search passes them over.
+    std::vector<int> unusedLines(std::string_view mapListCp932) const;
+
     // ---- the search ----
     // The search's input: the settings, the map list's entries (CP932 text) with names from
     // mapData, the products and the ticked ones.
     shop::SearchInput searchInput(std::string_view mapListCp932, const MapData& mapData) const;
+    // The same with the session's own map database (adoptMapImage).
+    shop::SearchInput searchInput(std::string_view mapListCp932) const { return searchInput(mapListCp932, m_mapData); }
 
 private:
     std::string applyReadPage(const ProductPage& page, std::string_view subject, std::string_view readSuffix);
@@ -139,6 +156,8 @@ private:
     ProductList m_list;
     std::array<std::string, SETTING_COUNT> m_texts;
     std::array<bool, CHECK_COUNT> m_checks {};
+    MapData m_mapData;
+    MapFileLines m_mapLines;
 };
 
 }

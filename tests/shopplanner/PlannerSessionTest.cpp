@@ -372,3 +372,25 @@ TEST(PlannerSession, ThePageAddressIsTheOneThePlayerGave)
 }
 
 }
+
+namespace {
+
+// The map list: a map file's lines go back out with their own bytes (line ends made CR LF),
+// and the lines that are neither comments, switched off nor empty yet give no map are named.
+TEST(PlannerSession, TheMapListKeepsItsBytesAndNamesUnusableLines)
+{
+    PlannerSession session = makeSession();
+    const std::string file = sj("; rank,seed\nB7,3CA2,ロッカー\nzz\n$02,0032,見本\n\nBB,0E5C\n");
+    const std::string text = session.openMapFile(file);
+    EXPECT_EQ(text, "; rank,seed\nB7,3CA2,ロッカー\nzz\n$02,0032,見本\n\nBB,0E5C\n");
+    EXPECT_EQ(
+        session.mapFileBytes(text), sj("; rank,seed\r\nB7,3CA2,ロッカー\r\nzz\r\n$02,0032,見本\r\n\r\nBB,0E5C\r\n"));
+    EXPECT_EQ(session.unusedLines(session.mapFileBytes(text)), (std::vector<int> { 3 }));
+    // Without a map database the labels are the nicknames alone, in line order.
+    const shop::SearchInput input = session.searchInput(session.mapFileBytes(text));
+    EXPECT_EQ(input.mapSeeds, (std::vector<std::uint32_t> { 0x3CA2, 0x0E5C }));
+    EXPECT_FALSE(input.mapDataLoaded);
+    EXPECT_FALSE(session.adoptMapImage(std::vector<std::uint8_t>(100, 0)));
+}
+
+}
