@@ -135,26 +135,22 @@ ListEdit PlannerSession::rename(int index, std::string_view name)
     return { true, {}, index };
 }
 
+ListEdit PlannerSession::edited(int index, bool (ProductList::*edit)(std::size_t), int select)
+{
+    if (index < 0 || !(m_list.*edit)(static_cast<std::size_t>(index)))
+        return { false, {}, index };
+    return { true, {}, select };
+}
+
 ListEdit PlannerSession::remove(int index)
 {
-    if (index < 0 || !m_list.remove(static_cast<std::size_t>(index)))
-        return { false, {}, index };
-    return { true, {}, std::min(index, static_cast<int>(m_list.size()) - 1) };
+    // The row that takes the removed one's place, or the new last one.
+    return edited(index, &ProductList::remove, std::min(index, static_cast<int>(m_list.size()) - 2));
 }
 
-ListEdit PlannerSession::moveUp(int index)
-{
-    if (index < 0 || !m_list.moveUp(static_cast<std::size_t>(index)))
-        return { false, {}, index };
-    return { true, {}, index - 1 };
-}
+ListEdit PlannerSession::moveUp(int index) { return edited(index, &ProductList::moveUp, index - 1); }
 
-ListEdit PlannerSession::moveDown(int index)
-{
-    if (index < 0 || !m_list.moveDown(static_cast<std::size_t>(index)))
-        return { false, {}, index };
-    return { true, {}, index + 1 };
-}
+ListEdit PlannerSession::moveDown(int index) { return edited(index, &ProductList::moveDown, index + 1); }
 
 void PlannerSession::setChecked(std::size_t index, bool checked)
 {

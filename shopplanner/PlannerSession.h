@@ -150,6 +150,8 @@ public:
 
 private:
     std::string applyReadPage(const ProductPage& page, std::string_view subject, std::string_view readSuffix);
+    // An edit at index by the list's own member; select is the row to select after it.
+    ListEdit edited(int index, bool (ProductList::*edit)(std::size_t), int select);
 
     std::function<std::int64_t()> m_clock;
     std::string m_builtInPageUrl;

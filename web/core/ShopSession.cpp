@@ -1,45 +1,24 @@
 #include "web/core/ShopSession.h"
 
 #include "platform/TextCodec.h"
-#include "platform/TextScan.h"
-#include "shopplanner/MapList.h"
 #include "shopplanner/ProductPage.h"
 
 namespace webshop {
 
-bool ShopSession::adoptMapImage(std::vector<std::uint8_t> image)
-{
-    return m_mapData.loadImage(std::move(image)) == shopplanner::MapData::LoadResult::Loaded;
-}
+bool ShopSession::adoptMapImage(std::vector<std::uint8_t> image) { return m_planner.adoptMapImage(std::move(image)); }
 
-std::string ShopSession::openMapFile(std::string_view bytes)
-{
-    const std::string text = shopplanner::mapFileText(bytes);
-    m_mapLines.clear();
-    m_mapLines.keep(text);
-    return shopplanner::MapFileLines::toUtf8(text);
-}
+std::string ShopSession::openMapFile(std::string_view bytes) { return m_planner.openMapFile(bytes); }
 
-std::string ShopSession::mapFileBytes(std::string_view utf8) const { return m_mapLines.toCp932(utf8); }
+std::string ShopSession::mapFileBytes(std::string_view utf8) const { return m_planner.mapFileBytes(utf8); }
 
 std::vector<std::string> ShopSession::mapLabels(std::string_view mapListCp932) const
 {
-    return shopplanner::buildMapEntries(mapListCp932, m_mapData).MapLabels;
+    return m_planner.searchInput(mapListCp932).mapLabels;
 }
 
 std::vector<int> ShopSession::unusedLines(std::string_view mapListCp932) const
 {
-    std::vector<int> unused;
-    int number = 0;
-    for (const std::string_view line : textscan::splitLines(mapListCp932)) {
-        ++number;
-        if (line.find_first_not_of(" \t") == std::string_view::npos || line.front() == ';' || line.front() == '$')
-            continue;
-        const std::vector<std::string> one { std::string(line) };
-        if (shopplanner::buildMapEntries(one, m_mapData).MapSeeds.empty())
-            unused.push_back(number);
-    }
-    return unused;
+    return m_planner.unusedLines(mapListCp932);
 }
 
 shopplanner::ProductList ShopSession::readIni(std::string_view bytes, std::int64_t now)
@@ -68,10 +47,10 @@ shop::SearchResult ShopSession::search(std::string_view mapListCp932, const shop
     input.settings = settings;
     // The window searches the offsets exactly when its action count reads 0.
     input.settings.offsetSearch = settings.maxActions == 0;
-    shopplanner::MapEntries entries = shopplanner::buildMapEntries(mapListCp932, m_mapData);
-    input.mapSeeds = std::move(entries.MapSeeds);
-    input.mapLabels = std::move(entries.MapLabels);
-    input.mapDataLoaded = m_mapData.isLoaded();
+    shop::SearchInput maps = m_planner.searchInput(mapListCp932);
+    input.mapSeeds = std::move(maps.mapSeeds);
+    input.mapLabels = std::move(maps.mapLabels);
+    input.mapDataLoaded = maps.mapDataLoaded;
     input.productNames = products.ProductNames;
     for (const int w : products.wantedIndexes())
         input.wanted.push_back(static_cast<std::uint32_t>(w));

@@ -6,6 +6,7 @@
 
 #include "shopplanner/MapData.h"
 #include "shopplanner/MapFileLines.h"
+#include "shopplanner/PlannerSession.h"
 #include "shopplanner/ProductList.h"
 #include "shopsearch/SearchSettings.h"
 #include "shopsearch/ShopSearch.h"
@@ -31,7 +32,7 @@ class ShopSession
 public:
     // ---- the map database, for the map names of the map list ----
     bool adoptMapImage(std::vector<std::uint8_t> image);
-    bool mapDataLoaded() const { return m_mapData.isLoaded(); }
+    bool mapDataLoaded() const { return m_planner.mapData().isLoaded(); }
 
     // ---- the map list ----
     // A map file's bytes as the desktop reads them (every line end made CR LF), kept so that
@@ -59,8 +60,8 @@ public:
         const shop::SearchSettings& settings, const shop::SearchCallbacks& callbacks) const;
 
 private:
-    shopplanner::MapData m_mapData;
-    shopplanner::MapFileLines m_mapLines;
+    // The map list's rules are the planner session's.
+    shopplanner::PlannerSession m_planner { [] { return std::int64_t { 0 }; } };
 };
 
 }
