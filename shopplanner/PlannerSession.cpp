@@ -5,6 +5,7 @@
 #include "shopplanner/MapList.h"
 #include "shopplanner/PageAddress.h"
 
+#include <algorithm>
 #include <cerrno>
 
 namespace shopplanner {
@@ -69,8 +70,10 @@ PlannerSession::PlannerSession(std::function<std::int64_t()> clock, std::string 
     : m_clock(std::move(clock))
     , m_builtInPageUrl(std::move(builtInPageUrl))
 {
-    for (std::size_t i = 0; i < SETTING_COUNT; ++i)
+    for (std::size_t i = 0; i < SETTING_COUNT; ++i) {
         m_texts[i] = std::string(SETTINGS[i]->defaultText);
+        m_positions[i] = settingValue(*SETTINGS[i], m_texts[i]);
+    }
     for (std::size_t i = 0; i < CHECK_COUNT; ++i)
         m_checks[i] = checkDefault(static_cast<Check>(i));
 }
@@ -254,6 +257,18 @@ bool PlannerSession::setPageUrl(std::string_view typed, std::string& status)
 std::optional<std::string> PlannerSession::fetchAddress(std::string& status) const
 {
     return addressToFetch(m_list.pageUrl, m_builtInPageUrl, status);
+}
+
+void PlannerSession::stepSetting(Setting setting, int direction)
+{
+    const std::size_t i = static_cast<std::size_t>(setting);
+    const NumericSetting& s = *SETTINGS.at(i);
+    std::int64_t current = m_positions[i];
+    if (const std::optional<std::int32_t> typed = textscan::readDecimalAfterSpaces(m_texts[i]))
+        current = *typed;
+    m_positions[i]
+        = std::clamp<std::int64_t>(current + static_cast<std::int64_t>(direction) * s.step, s.minimum, s.maximum);
+    m_texts[i] = std::to_string(m_positions[i]);
 }
 
 bool PlannerSession::offsetSearch() const { return settingValue(SETTING_N, settingText(Setting::N)) == 0; }

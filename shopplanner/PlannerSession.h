@@ -53,6 +53,16 @@ inline constexpr std::size_t CHECK_COUNT = 5;
 std::string_view checkCaptionUtf8(Check check);
 bool checkDefault(Check check);
 
+// The captions of the two group boxes that share one place in the settings strip.
+inline constexpr std::string_view GUEST_GROUP_UTF8 = "客室人数";
+inline constexpr std::string_view OFFSET_GROUP_UTF8 = "オフセット探索";
+
+// A face that keeps the list elsewhere (the browser's storage) and could not: the list on
+// screen stays, and this says that it is not kept.
+inline constexpr std::string_view LIST_NOT_KEPT_UTF8
+    = "商品リストを保存できませんでした（保存領域が一杯か、保存が許されていません）。画面の商品リストはそのままですが、"
+      "次に開いたときには戻りません";
+
 // What an edit of the product list did: whether it was done, the status to show (empty:
 // clear the status, so that an earlier refusal no longer shows) and the row to select.
 struct ListEdit
@@ -125,6 +135,9 @@ public:
     void setCheck(Check check, bool on) { m_checks[static_cast<std::size_t>(check)] = on; }
     // 最大行動数 reads as 0: the offset search, with 最大行動種類 and the two room boxes off.
     bool offsetSearch() const;
+    // One arrow step (+1 up, -1 down), as the window's arrows step: from the number typed
+    // (blanks in front allowed), else from where the arrows last stood, kept within the range.
+    void stepSetting(Setting setting, int direction);
     shop::SearchSettings searchSettings() const;
 
     // ---- the map list ----
@@ -158,6 +171,7 @@ private:
     ProductList m_list;
     std::array<std::string, SETTING_COUNT> m_texts;
     std::array<bool, CHECK_COUNT> m_checks {};
+    std::array<std::int64_t, SETTING_COUNT> m_positions {};
     MapData m_mapData;
     MapFileLines m_mapLines;
 };

@@ -479,7 +479,7 @@ void TForm1::buildSettingsStrip(QWidget* strip)
     place(RCheck, 310, 24, 140, 18);
 
     // The two groups share one rectangle; the offset group is made later and so lies on top.
-    GroupBox1 = new QGroupBox(QStringLiteral("客室人数"), left);
+    GroupBox1 = new QGroupBox(fromUtf8(GUEST_GROUP_UTF8), left);
     GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
     place(GroupBox1, 458, 0, 129, 44);
     KSEdit = makeEdit(Setting::KS, GroupBox1);
@@ -489,7 +489,7 @@ void TForm1::buildSettingsStrip(QWidget* strip)
     place(KEEdit, 74, 17, 46, 21);
     GroupBox1->hide();
 
-    OffsetGroup = new QGroupBox(QStringLiteral("オフセット探索"), left);
+    OffsetGroup = new QGroupBox(fromUtf8(OFFSET_GROUP_UTF8), left);
     OffsetGroup->setObjectName(QStringLiteral("OffsetGroup"));
     place(OffsetGroup, 458, 0, 129, 44);
     OSEdit = makeEdit(Setting::OS, OffsetGroup);

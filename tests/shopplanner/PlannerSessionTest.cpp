@@ -103,6 +103,38 @@ TEST(PlannerSession, SettingsAreReadAsTheSearchReadsThem)
     }
 }
 
+// The arrows step from the number typed, else from where they last stood, within the range
+// and by the setting's step.
+TEST(PlannerSession, TheArrowsStepWithinTheRange)
+{
+    struct Case
+    {
+        Setting setting;
+        const char* typed; // nullptr: the default text
+        int direction;
+        const char* expected;
+    };
+    const Case cases[] = {
+        { Setting::N, nullptr, 1, "5" },
+        { Setting::N, "20", 1, "20" },
+        { Setting::N, " 7", -1, "6" },
+        { Setting::N, "7x", -1, "3" }, // no number: from the default the arrows stood at
+        { Setting::N, "abc", 1, "5" }, // from the default the arrows stood at
+        { Setting::N, "-5", 1, "0" },
+        { Setting::OS, nullptr, 1, "130" },
+        { Setting::OS, "9950", 1, "9999" },
+        { Setting::KS, "3", -1, "3" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.typed ? c.typed : "default"));
+        PlannerSession session = makeSession();
+        if (c.typed)
+            session.setSettingText(c.setting, c.typed);
+        session.stepSetting(c.setting, c.direction);
+        EXPECT_EQ(session.settingText(c.setting), c.expected);
+    }
+}
+
 // Every edit of the product list under its caps: a refusal says why and changes nothing; an
 // edit done clears the status and says which row to select; ticks stay with their products.
 TEST(PlannerSession, ProductEditsKeepTheirCapsAndTicks)

@@ -120,6 +120,12 @@ public:
     bool check(int check) const { return m_session.check(static_cast<shopplanner::Check>(check)); }
     void setCheck(int check, bool on) { m_session.setCheck(static_cast<shopplanner::Check>(check), on); }
     bool offsetSearch() const { return m_session.offsetSearch(); }
+    std::string stepSetting(int setting, int direction)
+    {
+        const auto which = static_cast<shopplanner::Setting>(setting);
+        m_session.stepSetting(which, direction);
+        return m_session.settingText(which);
+    }
 
     // ---- the map list ----
     bool adoptMapImage(const std::string& image)
@@ -186,6 +192,9 @@ val plannerSettings()
     val out = val::object();
     out.set("edits", edits);
     out.set("checks", checks);
+    out.set("guestGroup", std::string(shopplanner::GUEST_GROUP_UTF8));
+    out.set("offsetGroup", std::string(shopplanner::OFFSET_GROUP_UTF8));
+    out.set("listNotKept", std::string(shopplanner::LIST_NOT_KEPT_UTF8));
     out.set("productListMax", static_cast<double>(shopplanner::PRODUCT_LIST_MAX));
     out.set("pageMaxBytes", static_cast<double>(shopplanner::PAGE_MAX_BYTES));
     return out;
@@ -196,6 +205,14 @@ val plannerSettings()
 EMSCRIPTEN_BINDINGS(web_planner)
 {
     emscripten::function("plannerSettings", &plannerSettings);
+    emscripten::function(
+        "stoppedText", +[] { return webcore::bytesOf(shop::searchText(shop::SearchOutcome::Stopped)); });
+    emscripten::function(
+        "defaultMapLines", +[] { return webcore::textListOf(shopplanner::MAP_LIST_DEFAULT_LINES_UTF8); });
+    emscripten::function(
+        "disableAllLines", +[](const std::string& text) { return shopplanner::disableAllLines(text); });
+    emscripten::function(
+        "enableLines", +[](const std::string& text) { return shopplanner::enableLines(text); });
     emscripten::class_<JsPlanner>("PlannerSession")
         .constructor<>()
         .function("list", &JsPlanner::list)
@@ -216,6 +233,7 @@ EMSCRIPTEN_BINDINGS(web_planner)
         .function("check", &JsPlanner::check)
         .function("setCheck", &JsPlanner::setCheck)
         .function("offsetSearch", &JsPlanner::offsetSearch)
+        .function("stepSetting", &JsPlanner::stepSetting)
         .function("adoptMapImage", &JsPlanner::adoptMapImage)
         .function("mapDataLoaded", &JsPlanner::mapDataLoaded)
         .function("openMapFile", &JsPlanner::openMapFile)
