@@ -73,6 +73,49 @@ describe('shop planner', () => {
   });
 });
 
+// The settings strip as vantrel's window shows it at start: the edits' labels and defaults,
+// the group captions and the check boxes, all as the core gives them.
+describe('shop planner settings', () => {
+  it("starts with the window's labels, defaults and captions", async () => {
+    const context = await site.browser.newContext({ viewport: { width: 1280, height: 900 } });
+    const fresh = await context.newPage();
+    await fresh.goto(site.url + '?view=shop');
+    await fresh.waitForSelector('section.shop');
+    const edits = [
+      ['NEdit', '最大行動数', '4'],
+      ['MEdit', '最大行動種類', '4'],
+      ['CEdit', '接続回数', '1'],
+      ['ZEdit', '打ち切り', '30'],
+      ['KSEdit', '客室人数', '3'],
+      ['KEEdit', '～', '6'],
+    ];
+    for (const [name, label, value] of edits) {
+      expect(await fresh.inputValue(`input[name=${name}]`)).toBe(value);
+      expect(await fresh.textContent(`label:has(input[name=${name}]) span`)).toBe(label);
+    }
+    const checks = await fresh.$$eval('.shop-check', (boxes) =>
+      boxes.map((b) => [b.textContent ?? '', (b.querySelector('input') as HTMLInputElement).checked]),
+    );
+    expect(checks).toEqual([
+      ['宿の出入りを含める', true],
+      ['１階の客室を使う', false],
+      ['商品番号での順番を表示', false],
+      ['同一オフセットを表示', false],
+      ['検索対象オフセットの表示', false],
+    ]);
+    // 最大行動数 0: the offset search's edits, with the arrows' step of 100 within 1..9999.
+    await fresh.fill('input[name=NEdit]', '0');
+    await expect.poll(() => fresh.inputValue('input[name=OSEdit]')).toBe('30');
+    expect(await fresh.textContent('label:has(input[name=OSEdit]) span')).toBe('オフセット探索');
+    await fresh.press('input[name=OSEdit]', 'ArrowUp');
+    await expect.poll(() => fresh.inputValue('input[name=OSEdit]')).toBe('130');
+    await fresh.fill('input[name=OEEdit]', '9950');
+    await fresh.press('input[name=OEEdit]', 'ArrowUp');
+    await expect.poll(() => fresh.inputValue('input[name=OEEdit]')).toBe('9999');
+    await context.close();
+  });
+});
+
 // Input a hostile player or a broken file gives: the core reads it in the shop worker with the
 // desktop's caps and messages; the list on screen stays and the message says why.
 describe('shop planner guards', () => {
