@@ -76,7 +76,7 @@ function ShopView(_props: ViewProps): JSX.Element {
 
   // Start: the kept lists (as the desktop's files), else the window's first map list.
   useEffect(() => {
-    void (async () => {
+    (async () => {
       kept.current = { ini: storage.iniBytes(), map: storage.mapBytes(), settings: restoreSettings(storage.settings()) };
       client.current = startShopWorker();
       const init = await client.current.run('start', kept.current).result;
@@ -86,7 +86,7 @@ function ShopView(_props: ViewProps): JSX.Element {
       await checkMap(init.mapText);
       showList(init.reply.list);
       if (init.reply.status) setProblem(init.reply.status);
-    })();
+    })().catch((e: unknown) => setProblem(e instanceof Error ? e.message : String(e)));
     return () => client.current?.terminate();
   }, []);
 
