@@ -150,7 +150,8 @@ SortColumnReading readSortColumn(std::string_view typed)
         reading.column = matches.front();
     } else {
         // Built by appending: GCC 12 misreads "literal" + std::string as an overlapping copy.
-        reading.problem = "\"";
+        reading.problem.clear();
+        reading.problem += '"';
         reading.problem += text;
         if (matches.empty()) {
             reading.problem += "\" is neither a column number 0.." + last + " nor a column heading";

@@ -23,6 +23,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QSlider>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
@@ -39,6 +40,7 @@
 #include <cstring>
 #include <mutex>
 #include <stop_token>
+#include <tuple>
 
 using namespace chesttimer;
 
@@ -891,8 +893,22 @@ TEST_F(PelmoraPanelTest, CueShiftMovesTheCuesByMilliseconds)
     EXPECT_EQ(shift->minimum(), -500);
     EXPECT_EQ(shift->maximum(), 500);
     EXPECT_EQ(shift->value(), 0);
-    EXPECT_EQ(form->TimerPanel->CueSpacingSpin->minimum(), 100);
-    EXPECT_EQ(form->TimerPanel->CueSpacingSpin->maximum(), 5000);
+    // The same ranges and defaults as the web app's cue settings.
+    const CountdownPanel& panel = *form->TimerPanel;
+    const std::tuple<QSpinBox*, int, int, int, int> boxes[] = {
+        { panel.CueCountSpin, 0, 10, 1, 3 },
+        { panel.CueSpacingSpin, 100, 5000, 100, 1000 },
+        { panel.CueOffsetSpin, -500, 500, 10, 0 },
+    };
+    for (const auto& [box, low, high, step, value] : boxes) {
+        EXPECT_EQ(box->minimum(), low);
+        EXPECT_EQ(box->maximum(), high);
+        EXPECT_EQ(box->singleStep(), step);
+        EXPECT_EQ(box->value(), value);
+    }
+    EXPECT_EQ(panel.CueVolumeSlider->minimum(), 0);
+    EXPECT_EQ(panel.CueVolumeSlider->maximum(), 100);
+    EXPECT_EQ(panel.CueVolumeSlider->value(), 60);
     shift->setValue(-200);
     form->SecEdit->setText(QStringLiteral("10"));
     form->setTarget(CountdownTarget { 7, 20, 1 });

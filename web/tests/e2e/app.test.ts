@@ -487,6 +487,20 @@ describe('the chest timer at the console', () => {
     }
   });
 
+  it('offers the cue settings with the ranges and defaults pelmora's panel has', async () => {
+    const page = await openPage('?view=timer&rank=B7&seed=3CA2&floor=8&from=-5', DESKTOP);
+    await page.locator('details.panel-section summary', { hasText: '合図' }).click();
+    const boxes = await page.$$eval('details.panel-section input[name]', (inputs) =>
+      inputs.map((i) => {
+        const input = i as HTMLInputElement;
+        return [input.name, input.min, input.max, input.step, input.value].join(' ');
+      }),
+    );
+    // pelmora's panel: 0..10 short cues (3), 100..5000 ms apart in steps of 100 (1000), volume
+    // 0..100 (60), the shift -500..+500 ms in steps of 10 (0).
+    expect(boxes).toEqual(['shortCount 0 10 1 3', 'spacingMs 100 5000 100 1000', 'volume 0 100 1 60', 'offsetMs -500 500 10 0']);
+  });
+
   it('says what a link was read as where its texts are not what it wrote', async () => {
     const page = await openPage('?view=timer&rank=ZZ&seed=3CA2&from=abc');
     await expect
