@@ -487,7 +487,7 @@ describe('the chest timer at the console', () => {
     }
   });
 
-  it('offers the cue settings with the ranges and defaults pelmora's panel has', async () => {
+  it('offers the cue settings with the ranges and defaults pelmora\'s panel has', async () => {
     const page = await openPage('?view=timer&rank=B7&seed=3CA2&floor=8&from=-5', DESKTOP);
     await page.locator('details.panel-section summary', { hasText: '合図' }).click();
     const boxes = await page.$$eval('details.panel-section input[name]', (inputs) =>
