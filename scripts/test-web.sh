@@ -18,6 +18,10 @@ broken() {
 scripts/build-web.sh --with-tool || broken "the web app or the command-line tool does not build"
 
 cd web
+# The TypeScript's lint and format check (Biome, with web/biome.json); a finding fails the run.
+lint=0
+./node_modules/.bin/biome ci --colors=off . || lint=1
+
 results=test-results/vitest.json
 rm -f "$results"
 CORVANE_BIN="$root/build/bin/corvane" ./node_modules/.bin/vitest run --reporter=default --reporter=json --outputFile="$results"
@@ -28,4 +32,6 @@ const r = JSON.parse(require("fs").readFileSync(process.argv[1], "utf8"));
 const failed = r.numFailedTests + (r.numFailedTestSuites > 0 && r.numFailedTests === 0 ? 1 : 0);
 console.log(`${r.numPassedTests} passed, ${failed} failed`);
 ' "$results"
-exit $status
+((lint)) && echo "test-web: Biome found problems (cd web && npx biome ci .)" >&2
+((status || lint)) && exit 1
+exit 0

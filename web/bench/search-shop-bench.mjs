@@ -34,8 +34,13 @@ const SEEDS = [0x0032, 0x0e5c, 0x3ca2, 0x1234, 0xabcd, 0x0001, 0x7fff, 0x8000, 0
 const mapList = ['; rank,seed', ...SEEDS.map((s) => `02,${s.toString(16).toUpperCase().padStart(4, '0')}`)].join('\r\n') + '\r\n';
 const products = Array.from({ length: 40 }, (_, i) => `P${i}`);
 const ini =
-  '[list]\r\n' + products.map((p) => `ITEM=${p}\r\n`).join('') + '[target]\r\n' +
-  products.filter((_, i) => i % 2 === 0 && i <= 30).map((p) => `ITEM=${p}\r\n`).join('');
+  '[list]\r\n' +
+  products.map((p) => `ITEM=${p}\r\n`).join('') +
+  '[target]\r\n' +
+  products
+    .filter((_, i) => i % 2 === 0 && i <= 30)
+    .map((p) => `ITEM=${p}\r\n`)
+    .join('');
 const shopArgs = ['--actions', '10', '--kinds', '4', '--connections', '3', '--cutoff', '30', '--guest-room', '--same', '--no-mapdata'];
 writeFileSync(join(work, 'maps.txt'), mapList);
 writeFileSync(join(work, 'vantrel.ini'), ini);
@@ -109,7 +114,10 @@ const workerBundle = bundle.outputFiles[0].text;
 
 const server = createServer((req, res) => {
   const url = new URL(req.url, 'http://x');
-  const send = (type, body) => { res.writeHead(200, { 'content-type': type }); res.end(body); };
+  const send = (type, body) => {
+    res.writeHead(200, { 'content-type': type });
+    res.end(body);
+  };
   if (url.pathname === '/') return send('text/html', page);
   if (url.pathname === '/bench-worker.js') return send('text/javascript', workerBundle);
   if (url.pathname.startsWith('/core/')) {
@@ -142,7 +150,9 @@ try {
     const d = await crypto.subtle.digest('SHA-256', window.benchResult.image);
     return Array.from(new Uint8Array(d), (b) => b.toString(16).padStart(2, '0')).join('');
   });
-  const nativeDigest = spawnSync('sha256sum', [join(work, 'mapdata.bin')]).stdout.toString().split(' ')[0];
+  const nativeDigest = spawnSync('sha256sum', [join(work, 'mapdata.bin')])
+    .stdout.toString()
+    .split(' ')[0];
   const best = (xs) => Math.min(...xs);
   const fmt = (ms) => `${ms.toFixed(1)} ms`;
   const runs = (xs) => xs.map((m) => m.toFixed(0)).join(', ');
@@ -151,7 +161,9 @@ try {
   );
   console.log(`search over all keys: best ${fmt(best(r.searchMs))} of ${r.searchMs.map((m) => m.toFixed(1)).join(', ')} (${r.hits} hits; goal < 50 ms)`);
   console.log(`sort of ${r.hits} rows (LV, 地図名, S, ｵﾝﾘｰﾓﾝｽﾀｰ): ${r.sortMs.map((m) => m.toFixed(1)).join(', ')} ms (goal < 300 ms)`);
-  console.log(`rare-hit shop search N = 10: browser best ${fmt(best(r.shopMs))}, native process best ${fmt(best(nativeShop))}, ratio ${(best(r.shopMs) / best(nativeShop)).toFixed(2)} (goal <= 3); outcome ${r.shop.outcome}, tried ${r.shop.tried}`);
+  console.log(
+    `rare-hit shop search N = 10: browser best ${fmt(best(r.shopMs))}, native process best ${fmt(best(nativeShop))}, ratio ${(best(r.shopMs) / best(nativeShop)).toFixed(2)} (goal <= 3); outcome ${r.shop.outcome}, tried ${r.shop.tried}`,
+  );
 } finally {
   await browser.close();
   server.close();

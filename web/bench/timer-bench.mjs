@@ -64,7 +64,10 @@ try {
     await page.waitForSelector('[data-testid=grid]');
     await cdp.send('Emulation.setCPUThrottlingRate', { rate: throttle });
     await page.getByRole('button', { name: '開始' }).click();
-    await page.waitForFunction(() => window.__bench.tones.length >= 4 || performance.now() > window.__bench.tap + 14000, undefined, { timeout: 20000, polling: 200 });
+    await page.waitForFunction(() => window.__bench.tones.length >= 4 || performance.now() > window.__bench.tap + 14000, undefined, {
+      timeout: 20000,
+      polling: 200,
+    });
     const bench = await page.evaluate(() => window.__bench);
     await context.close();
     const tick = stats(bench.ticks);
@@ -78,7 +81,9 @@ try {
         const lead = (t.when - t.audioNow) * 1000;
         const heard = t.pageNow + lead + t.latency * 1000;
         const due = bench.tap + 9000 + 1000 * i;
-        console.log(`  tone ${i + 1} (${t.hertz} Hz): started ${ms(lead)} ahead, latency ${ms(t.latency * 1000)}, heard ${ms(heard - due)} from its instant after the tap`);
+        console.log(
+          `  tone ${i + 1} (${t.hertz} Hz): started ${ms(lead)} ahead, latency ${ms(t.latency * 1000)}, heard ${ms(heard - due)} from its instant after the tap`,
+        );
       });
     }
   }

@@ -13,7 +13,10 @@ mkdirSync(out, { recursive: true });
 const server = await serveDirectory(new URL('../dist', import.meta.url).pathname);
 const browser = await launchChromium();
 try {
-  for (const [name, viewport] of [['phone', { width: 360, height: 740 }], ['desktop', { width: 1280, height: 800 }]]) {
+  for (const [name, viewport] of [
+    ['phone', { width: 360, height: 740 }],
+    ['desktop', { width: 1280, height: 800 }],
+  ]) {
     for (const scheme of ['light', 'dark']) {
       const context = await browser.newContext({ viewport, colorScheme: scheme, deviceScaleFactor: name === 'phone' ? 2 : 1, locale: 'ja-JP' });
       const page = await context.newPage();

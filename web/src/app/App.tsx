@@ -4,7 +4,10 @@ import { buildSearch, parseRoute, type Route } from '../state/url';
 import { registeredViews } from './views';
 
 function currentRoute(): Route {
-  return parseRoute(location.search, registeredViews().map((v) => v.id));
+  return parseRoute(
+    location.search,
+    registeredViews().map((v) => v.id),
+  );
 }
 
 /** The frame: the title bar with a tab per view, and the active view. */
@@ -36,9 +39,10 @@ export function App() {
   return (
     <div class="app">
       <header class="bar">
-        <nav class="tabs" role="tablist">
+        <div class="tabs" role="tablist">
           {views.map((v) => (
             <button
+              type="button"
               key={v.id}
               role="tab"
               class={v.id === active.id ? 'tab active' : 'tab'}
@@ -48,7 +52,7 @@ export function App() {
               {v.title}
             </button>
           ))}
-        </nav>
+        </div>
         {bridge &&
           views
             .filter((v) => v.badge && v.id !== active.id)

@@ -4,8 +4,16 @@ export function KeyFields({ rank, seed, onChange }: { rank: string; seed: string
   const box = (name: 'rank' | 'seed', label: string, value: string) => (
     <label>
       {label}
-      <input class="hex" name={name} value={value} maxLength={63} autoComplete="off" autoCapitalize="characters" spellcheck={false}
-        onInput={(e) => onChange({ rank, seed, [name]: e.currentTarget.value })} />
+      <input
+        class="hex"
+        name={name}
+        value={value}
+        maxLength={63}
+        autoComplete="off"
+        autoCapitalize="characters"
+        spellcheck={false}
+        onInput={(e) => onChange({ rank, seed, [name]: e.currentTarget.value })}
+      />
     </label>
   );
   return (

@@ -149,10 +149,7 @@ export interface CorvaneCore {
 export interface ModuleOptions {
   /** The page's CP932 encoder, for the texts the core converts at run time. */
   cp932Encode?: (text: string) => Uint8Array;
-  instantiateWasm?: (
-    imports: WebAssembly.Imports,
-    receive: (instance: WebAssembly.Instance, module: WebAssembly.Module) => void,
-  ) => object;
+  instantiateWasm?: (imports: WebAssembly.Imports, receive: (instance: WebAssembly.Instance, module: WebAssembly.Module) => void) => object;
   locateFile?: (path: string) => string;
 }
 

@@ -14,7 +14,7 @@ export interface JobContext<P = unknown> {
 }
 
 /** A job: its input as the page sent it, its result (or a promise of it) as the page gets it. */
-// eslint-disable-next-line @typescript-eslint/no-explicit-any -- the map's own types are read back per job
+// biome-ignore lint/suspicious/noExplicitAny: the map's own types are read back per job
 export type Job = (input: any, context: JobContext<any>) => unknown;
 
 /** The jobs a worker serves, by name. */
@@ -23,18 +23,15 @@ export type JobMap = Record<string, Job>;
 export type JobName<M extends JobMap> = keyof M & string;
 export type JobInput<M extends JobMap, K extends JobName<M>> = Parameters<M[K]>[0];
 export type JobResult<M extends JobMap, K extends JobName<M>> = Awaited<ReturnType<M[K]>>;
-export type JobProgress<M extends JobMap, K extends JobName<M>> =
-  Parameters<M[K]>[1] extends JobContext<infer P> ? P : never;
+export type JobProgress<M extends JobMap, K extends JobName<M>> = Parameters<M[K]>[1] extends JobContext<infer P> ? P : never;
 
 /** The arguments of a run: the input may be left out where the job takes none. */
-export type RunArgs<M extends JobMap, K extends JobName<M>> = undefined extends JobInput<M, K>
-  ? [input?: JobInput<M, K>, onProgress?: (value: JobProgress<M, K>) => void]
-  : [input: JobInput<M, K>, onProgress?: (value: JobProgress<M, K>) => void];
+export type RunArgs<M extends JobMap, K extends JobName<M>> =
+  undefined extends JobInput<M, K>
+    ? [input?: JobInput<M, K>, onProgress?: (value: JobProgress<M, K>) => void]
+    : [input: JobInput<M, K>, onProgress?: (value: JobProgress<M, K>) => void];
 
-export type ToWorker =
-  | { kind: 'init'; module: WebAssembly.Module }
-  | { kind: 'run'; id: number; job: string; input: unknown }
-  | { kind: 'cancel'; id: number };
+export type ToWorker = { kind: 'init'; module: WebAssembly.Module } | { kind: 'run'; id: number; job: string; input: unknown } | { kind: 'cancel'; id: number };
 
 export type FromWorker =
   | { kind: 'ready' }

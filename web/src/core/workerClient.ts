@@ -137,9 +137,6 @@ let coreWorker: CoreWorker<CoreJobs> | undefined;
 
 /** Runs a job of the page's core worker (worker.ts), one worker for the page's life. */
 export function runJob<K extends JobName<CoreJobs>>(job: K, input: JobInput<CoreJobs, K>): JobRun<JobResult<CoreJobs, K>> {
-  coreWorker ??= new CoreWorker<CoreJobs>(
-    new Worker(new URL('./worker.ts', import.meta.url), { type: 'module', name: 'core' }),
-    '計算ワーカー',
-  );
+  coreWorker ??= new CoreWorker<CoreJobs>(new Worker(new URL('./worker.ts', import.meta.url), { type: 'module', name: 'core' }), '計算ワーカー');
   return coreWorker.run(job, ...([input] as RunArgs<CoreJobs, K>));
 }

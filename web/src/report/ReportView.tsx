@@ -41,10 +41,7 @@ function ReportView({ bridge, params, setParams, open }: ViewProps) {
   const compute = (event: Event) => {
     event.preventDefault();
     setCopied(false);
-    setParams(
-      { rank: form.rank, seed: form.seed, start: form.start, count: form.count, times: form.checked ? '' : '0' },
-      'push',
-    );
+    setParams({ rank: form.rank, seed: form.seed, start: form.start, count: form.count, times: form.checked ? '' : '0' }, 'push');
   };
 
   const copy = async () => {
@@ -61,7 +58,9 @@ function ReportView({ bridge, params, setParams, open }: ViewProps) {
     <section class="report-view">
       <form class="key-form" onSubmit={compute}>
         <KeyFields rank={form.rank} seed={form.seed} onChange={(key) => setForm({ ...form, ...key })} />
-        <button type="submit" class="primary">計算</button>
+        <button type="submit" class="primary">
+          計算
+        </button>
         <details class="times">
           <summary>中断法秒数</summary>
           <label class="check">
@@ -79,13 +78,21 @@ function ReportView({ bridge, params, setParams, open }: ViewProps) {
         </details>
       </form>
       <div class="report-actions">
-        <button type="button" onClick={copy}>{copied ? 'コピーしました' : 'コピー'}</button>
+        <button type="button" onClick={copy}>
+          {copied ? 'コピーしました' : 'コピー'}
+        </button>
         {(report?.rankValid ?? true) && (
-          <button type="button" onClick={() => open('timer', { rank, seed })}>宝箱タイマーで開く</button>
+          <button type="button" onClick={() => open('timer', { rank, seed })}>
+            宝箱タイマーで開く
+          </button>
         )}
         {report?.cut && <span class="note">{report.cutNote}</span>}
       </div>
-      {failure && <p class="message" role="alert">{failure}</p>}
+      {failure && (
+        <p class="message" role="alert">
+          {failure}
+        </p>
+      )}
       <pre class="report" data-testid="report" role={report && !report.rankValid ? 'alert' : undefined} aria-busy={!report}>
         {report ? report.report.text.replace(/\r\n?/g, '\n') : ''}
       </pre>

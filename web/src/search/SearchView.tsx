@@ -69,10 +69,7 @@ interface Results {
 // the player moves between views.
 let searchWorker: CoreWorker<SearchJobs> | undefined;
 function client(): CoreWorker<SearchJobs> {
-  searchWorker ??= new CoreWorker<SearchJobs>(
-    new Worker(new URL('./searchWorker.ts', import.meta.url), { type: 'module', name: 'search' }),
-    '検索ワーカー',
-  );
+  searchWorker ??= new CoreWorker<SearchJobs>(new Worker(new URL('./searchWorker.ts', import.meta.url), { type: 'module', name: 'search' }), '検索ワーカー');
   return searchWorker;
 }
 
@@ -106,9 +103,17 @@ function MapSearchView(props: ViewProps): JSX.Element {
   const [ready, setReady] = useState<{ meta: SearchMeta; client: CoreWorker<SearchJobs> } | null>(null);
   const [failure, setFailure] = useState('');
   useEffect(() => {
-    meta().then((m) => setReady({ meta: m, client: client() }), (e: unknown) => setFailure(String(e)));
+    meta().then(
+      (m) => setReady({ meta: m, client: client() }),
+      (e: unknown) => setFailure(String(e)),
+    );
   }, []);
-  if (failure) return <p class="message" role="alert">{failure}</p>;
+  if (failure)
+    return (
+      <p class="message" role="alert">
+        {failure}
+      </p>
+    );
   if (!ready) return <p class="loading">読み込み中…</p>;
   return <SearchPanel {...props} meta={ready.meta} client={ready.client} />;
 }
@@ -189,7 +194,7 @@ function SearchPanel(props: ViewProps & { meta: SearchMeta; client: CoreWorker<S
   }
 
   async function runSearch(q: SearchQuery, writeLink: boolean): Promise<void> {
-    let done;
+    let done: Awaited<ReturnType<typeof client.run<'search'>>['result']>;
     try {
       done = await client.run('search', { texts: q.texts, seeds: q.seeds, sort: q.sort }).result;
     } catch (e) {
@@ -219,7 +224,7 @@ function SearchPanel(props: ViewProps & { meta: SearchMeta; client: CoreWorker<S
 
   async function sortBy(column: number): Promise<void> {
     if (!results) return;
-    let done;
+    let done: Awaited<ReturnType<typeof client.run<'sort'>>['result']>;
     try {
       done = await client.run('sort', { column }).result;
     } catch (e) {
@@ -357,12 +362,7 @@ function unkeptText(why: StoreFailure): string {
   return `データベースをこのブラウザに保存できませんでした（${reason}）。次に開いたときにまた作成します。`;
 }
 
-function DatabaseBar(props: {
-  db: DbState;
-  words: BuildWords;
-  onBuild: () => void;
-  onCancel: () => void;
-}): JSX.Element | null {
+function DatabaseBar(props: { db: DbState; words: BuildWords; onBuild: () => void; onCancel: () => void }): JSX.Element | null {
   const { db, words } = props;
   if (db.kind === 'ready') {
     const said = [db.note, db.unkept && unkeptText(db.unkept)].filter(Boolean).join(' ');
@@ -456,13 +456,7 @@ function ResultTable(props: {
   }
 
   return (
-    <div
-      class="msearch-table"
-      ref={box}
-      tabIndex={0}
-      onScroll={(e) => setTop((e.target as HTMLDivElement).scrollTop)}
-      onKeyDown={onKey}
-    >
+    <div class="msearch-table" ref={box} tabIndex={0} onScroll={(e) => setTop((e.target as HTMLDivElement).scrollTop)} onKeyDown={onKey}>
       <table aria-rowcount={hits + 1} data-testid="search-results">
         <thead>
           <tr>
@@ -470,9 +464,7 @@ function ResultTable(props: {
               <th
                 key={i}
                 style={{ minWidth: `${c.width}px` }}
-                aria-sort={
-                  i === props.lastSort ? (props.directions[i] === 1 ? 'ascending' : 'descending') : undefined
-                }
+                aria-sort={i === props.lastSort ? (props.directions[i] === 1 ? 'ascending' : 'descending') : undefined}
                 onClick={() => props.onSort(i)}
               >
                 {c.heading}

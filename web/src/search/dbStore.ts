@@ -17,10 +17,7 @@ export interface StoredDatabase {
   builtAt: number;
 }
 
-export type LoadOutcome =
-  | { kind: 'ok'; bytes: Uint8Array }
-  | { kind: 'missing' }
-  | { kind: 'damaged'; why: string };
+export type LoadOutcome = { kind: 'ok'; bytes: Uint8Array } | { kind: 'missing' } | { kind: 'damaged'; why: string };
 
 export async function sha256Hex(bytes: Uint8Array): Promise<string> {
   const digest = await crypto.subtle.digest('SHA-256', bytes as Uint8Array<ArrayBuffer>);
@@ -50,8 +47,7 @@ function run<T>(db: IDBDatabase, mode: IDBTransactionMode, act: (s: IDBObjectSto
 export async function verify(stored: StoredDatabase | undefined): Promise<LoadOutcome> {
   if (!stored || !(stored.bytes instanceof ArrayBuffer)) return { kind: 'missing' };
   if (stored.format !== MAPDB_FORMAT) return { kind: 'damaged', why: 'format' };
-  if (stored.size !== MAPDB_FILE_SIZE || stored.bytes.byteLength !== MAPDB_FILE_SIZE)
-    return { kind: 'damaged', why: 'size' };
+  if (stored.size !== MAPDB_FILE_SIZE || stored.bytes.byteLength !== MAPDB_FILE_SIZE) return { kind: 'damaged', why: 'size' };
   const bytes = new Uint8Array(stored.bytes);
   if ((await sha256Hex(bytes)) !== stored.sha256) return { kind: 'damaged', why: 'checksum' };
   return { kind: 'ok', bytes };

@@ -114,7 +114,8 @@ const jobs = {
     const start = performance.now();
     s.beginBuild();
     const builders = typeof Worker === 'function' ? Math.min(Math.max(navigator.hardwareConcurrency || 1, 1), MOST_BUILDERS) : 0;
-    const built = builders > 1 ? await buildOnWorkers(s, builders, seedCount, total, progress, cancelled) : await buildHere(s, seedCount, total, progress, cancelled);
+    const built =
+      builders > 1 ? await buildOnWorkers(s, builders, seedCount, total, progress, cancelled) : await buildHere(s, seedCount, total, progress, cancelled);
     if (!built) {
       s.abandonBuild();
       return { state: 'cancelled', ms: performance.now() - start };

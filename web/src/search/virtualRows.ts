@@ -8,13 +8,7 @@ export interface RowWindow {
   padBottom: number; // below them
 }
 
-export function visibleRows(
-  rowCount: number,
-  rowHeight: number,
-  scrollTop: number,
-  viewportHeight: number,
-  overscan = 8,
-): RowWindow {
+export function visibleRows(rowCount: number, rowHeight: number, scrollTop: number, viewportHeight: number, overscan = 8): RowWindow {
   if (rowCount <= 0 || rowHeight <= 0) return { first: 0, count: 0, padTop: 0, padBottom: 0 };
   const top = Math.max(0, Math.floor(scrollTop / rowHeight) - overscan);
   const first = Math.min(top, rowCount - 1);

@@ -14,7 +14,6 @@ import type { ListReply, PlannerListJs, ReportRunJs, SettingsState, ShopJobs, Sh
 import { ShopStorage } from './storage';
 import './shop.css';
 
-
 async function fileBytes(file: File): Promise<Uint8Array> {
   return new Uint8Array(await file.arrayBuffer());
 }
@@ -225,10 +224,18 @@ function ShopView(_props: ViewProps): JSX.Element {
             </p>
           )}
           <div class="shop-buttons">
-            <button type="button" onClick={() => void importMap()}>読み込み</button>
-            <button type="button" onClick={() => void exportMap()}>保存</button>
-            <button type="button" onClick={() => void switchLines(false)}>全行無効化</button>
-            <button type="button" onClick={() => void switchLines(true)}>無効化解除</button>
+            <button type="button" onClick={() => void importMap()}>
+              読み込み
+            </button>
+            <button type="button" onClick={() => void exportMap()}>
+              保存
+            </button>
+            <button type="button" onClick={() => void switchLines(false)}>
+              全行無効化
+            </button>
+            <button type="button" onClick={() => void switchLines(true)}>
+              無効化解除
+            </button>
           </div>
           {!info.mapData && <p class="shop-note">地図データベースがないので地図名は補完されません（地図検索で作成できます）。</p>}
         </div>
@@ -236,24 +243,49 @@ function ShopView(_props: ViewProps): JSX.Element {
           <h2>{list.caption}</h2>
           <ul class="shop-products" role="listbox" aria-label="商品リスト">
             {list.names.map((name, i) => (
-              <li key={i} class={i === current ? 'shop-current' : ''} onClick={() => { setCurrent(i); setNameText(name); }}>
+              <li
+                key={i}
+                class={i === current ? 'shop-current' : ''}
+                onClick={() => {
+                  setCurrent(i);
+                  setNameText(name);
+                }}
+              >
                 <label>
-                  <input type="checkbox" checked={list.checked[i]} onChange={(e) => void listJob('setChecked', { index: i, checked: (e.target as HTMLInputElement).checked })} />
+                  <input
+                    type="checkbox"
+                    checked={list.checked[i]}
+                    onChange={(e) => void listJob('setChecked', { index: i, checked: (e.target as HTMLInputElement).checked })}
+                  />
                   <span>{name}</span>
                 </label>
               </li>
             ))}
           </ul>
           <div class="shop-buttons">
-            <button type="button" onClick={() => void listJob('uncheckAll')}>選択解除</button>
-            <button type="button" disabled={current < 0} onClick={() => void listJob('moveUp', current)}>↑</button>
-            <button type="button" disabled={current < 0} onClick={() => void listJob('moveDown', current)}>↓</button>
-            <button type="button" disabled={current < 0} onClick={() => void listJob('remove', current)}>削除</button>
+            <button type="button" onClick={() => void listJob('uncheckAll')}>
+              選択解除
+            </button>
+            <button type="button" disabled={current < 0} onClick={() => void listJob('moveUp', current)}>
+              ↑
+            </button>
+            <button type="button" disabled={current < 0} onClick={() => void listJob('moveDown', current)}>
+              ↓
+            </button>
+            <button type="button" disabled={current < 0} onClick={() => void listJob('remove', current)}>
+              削除
+            </button>
           </div>
           <div class="shop-name">
-            <label>商品名 <input value={nameText} onInput={(e) => setNameText((e.target as HTMLInputElement).value)} /></label>
-            <button type="button" onClick={() => void addOrRename(false)}>追加</button>
-            <button type="button" disabled={current < 0} onClick={() => void addOrRename(true)}>名前変更</button>
+            <label>
+              商品名 <input value={nameText} onInput={(e) => setNameText((e.target as HTMLInputElement).value)} />
+            </label>
+            <button type="button" onClick={() => void addOrRename(false)}>
+              追加
+            </button>
+            <button type="button" disabled={current < 0} onClick={() => void addOrRename(true)}>
+              名前変更
+            </button>
           </div>
           <textarea
             class="shop-paste"
@@ -263,17 +295,27 @@ function ShopView(_props: ViewProps): JSX.Element {
             onInput={(e) => setPaste((e.target as HTMLTextAreaElement).value)}
           />
           <div class="shop-buttons">
-            <button type="button" onClick={() => void takePaste()}>貼り付けを読む</button>
-            <button type="button" onClick={() => void openPageFile()}>ページを開く</button>
-            <button type="button" onClick={() => void importIni()}>INIを読み込む</button>
-            <button type="button" onClick={() => void exportIni()}>INIを保存</button>
+            <button type="button" onClick={() => void takePaste()}>
+              貼り付けを読む
+            </button>
+            <button type="button" onClick={() => void openPageFile()}>
+              ページを開く
+            </button>
+            <button type="button" onClick={() => void importIni()}>
+              INIを読み込む
+            </button>
+            <button type="button" onClick={() => void exportIni()}>
+              INIを保存
+            </button>
           </div>
-          <p class="shop-note">web取得はブラウザからはできません（別のサイトのため）。商品ページを保存したファイルを開くか、ページの文字を貼り付けてください。</p>
+          <p class="shop-note">
+            web取得はブラウザからはできません（別のサイトのため）。商品ページを保存したファイルを開くか、ページの文字を貼り付けてください。
+          </p>
         </div>
       </div>
       <div class="shop-settings">
         {strip.edits.map((s, i) =>
-          (i >= 6 && !offsets) ? null : (
+          i >= 6 && !offsets ? null : (
             <label key={s.name} class="shop-setting">
               <span>{s.label || (i === 4 ? strip.guestGroup : i === 6 ? strip.offsetGroup : '')}</span>
               <input
@@ -293,27 +335,43 @@ function ShopView(_props: ViewProps): JSX.Element {
         )}
         {strip.checks.map((c, i) => (
           <label key={c.caption} class="shop-check">
-            <input type="checkbox" checked={settings.checks[i]} onChange={(e) => void settingJob('setCheck', { index: i, on: (e.target as HTMLInputElement).checked })} />
+            <input
+              type="checkbox"
+              checked={settings.checks[i]}
+              onChange={(e) => void settingJob('setCheck', { index: i, on: (e.target as HTMLInputElement).checked })}
+            />
             {c.caption}
           </label>
         ))}
         <div class="shop-buttons">
-          <button type="button" class="shop-search" disabled={searching} onClick={() => void search()}>検索</button>
-          <button type="button" disabled={!searching} onClick={stop}>中止</button>
+          <button type="button" class="shop-search" disabled={searching} onClick={() => void search()}>
+            検索
+          </button>
+          <button type="button" disabled={!searching} onClick={stop}>
+            中止
+          </button>
         </div>
       </div>
-      <p class="shop-problem" role="alert">{problem}</p>
+      <p class="shop-problem" role="alert">
+        {problem}
+      </p>
       <div class="shop-report" data-testid="shop-report" aria-label="結果">
         {lines.map((line, i) => (
           <div key={i} class="shop-line">
-            {line.length === 0 ? '\u00a0' : line.map((run, j) => (
-              <span key={j} class={`${run.bold ? 'shop-bold' : ''} ${run.blue ? 'shop-blue' : ''} ${run.red ? 'shop-red' : ''}`}>{run.text}</span>
-            ))}
+            {line.length === 0
+              ? '\u00a0'
+              : line.map((run, j) => (
+                  <span key={j} class={`${run.bold ? 'shop-bold' : ''} ${run.blue ? 'shop-blue' : ''} ${run.red ? 'shop-red' : ''}`}>
+                    {run.text}
+                  </span>
+                ))}
           </div>
         ))}
       </div>
       <textarea hidden readOnly data-testid="shop-report-text" value={reportText(lines)} />
-      <p class="shop-status" role="status">{status}</p>
+      <p class="shop-status" role="status">
+        {status}
+      </p>
     </section>
   );
 }

@@ -144,8 +144,12 @@ const jobs = {
     shop = { core, session };
     const info = core.plannerSettings();
     if (input.settings) {
-      input.settings.texts.slice(0, info.edits.length).forEach((t, i) => session.setSettingText(i, t));
-      input.settings.checks.slice(0, info.checks.length).forEach((c, i) => session.setCheck(i, c));
+      input.settings.texts.slice(0, info.edits.length).forEach((t, i) => {
+        session.setSettingText(i, t);
+      });
+      input.settings.checks.slice(0, info.checks.length).forEach((c, i) => {
+        session.setCheck(i, c);
+      });
     }
     // Map names come from the map database when the search view has built it.
     let mapData = false;
@@ -167,12 +171,8 @@ const jobs = {
       settings: settingsOf(session, info),
     };
   },
-  importIni: job(({ bytes, name }: { bytes: Uint8Array; name: string }, s) =>
-    change(s, () => ({ status: s.importIni(bytes, name) })),
-  ),
-  readPageFile: job(({ bytes, name }: { bytes: Uint8Array; name: string }, s) =>
-    change(s, () => ({ status: s.readPageFile(bytes, name) })),
-  ),
+  importIni: job(({ bytes, name }: { bytes: Uint8Array; name: string }, s) => change(s, () => ({ status: s.importIni(bytes, name) }))),
+  readPageFile: job(({ bytes, name }: { bytes: Uint8Array; name: string }, s) => change(s, () => ({ status: s.readPageFile(bytes, name) }))),
   paste: job((text: string, s) => change(s, () => ({ status: s.paste(text) }))),
   add: job((text: string, s) => change(s, () => edit(s.add(text)))),
   rename: job(({ index, text }: { index: number; text: string }, s) => change(s, () => edit(s.rename(index, text)))),
@@ -207,9 +207,7 @@ const jobs = {
   openMapFile: job((bytes: Uint8Array, s) => s.openMapFile(bytes)),
   mapFileBytes: job((text: string, s) => s.mapFileBytes(text)),
   unusedLines: job((text: string, s) => s.unusedLines(text)),
-  switchLines: job(({ text, on }: { text: string; on: boolean }, _, core) =>
-    on ? core.enableLines(text) : core.disableAllLines(text),
-  ),
+  switchLines: job(({ text, on }: { text: string; on: boolean }, _, core) => (on ? core.enableLines(text) : core.disableAllLines(text))),
   // The report's lines go to the page as progress, as they are found.
   search: async ({ mapList }: { mapList: string }, context: JobContext<ReportRunJs[]>) => {
     if (!shop) throw new Error('the shop worker has not started');

@@ -33,7 +33,12 @@ export function buildSearch(route: Route): string {
   const query = new URLSearchParams();
   query.set('view', route.view);
   const order = PARAM_ORDER[route.view] ?? [];
-  const names = [...order.filter((n) => n in route.params), ...Object.keys(route.params).filter((n) => !order.includes(n)).sort()];
+  const names = [
+    ...order.filter((n) => n in route.params),
+    ...Object.keys(route.params)
+      .filter((n) => !order.includes(n))
+      .sort(),
+  ];
   for (const name of names) {
     const value = route.params[name];
     if (value !== undefined && value !== '') query.set(name, value);

@@ -1,14 +1,5 @@
 import { useLayoutEffect as useEffect, useMemo, useRef, useState } from 'preact/hooks';
-import {
-  encode,
-  LOAD_NOT_A_REPORT,
-  LOAD_PARSED,
-  LOAD_RANK_MESSAGE,
-  MISS_SHIFT,
-  type Bridge,
-  type CueSettings,
-  type Readout,
-} from '../core/bridge';
+import { encode, LOAD_NOT_A_REPORT, LOAD_PARSED, LOAD_RANK_MESSAGE, MISS_SHIFT, type Bridge, type CueSettings, type Readout } from '../core/bridge';
 import { registerView, type ViewProps } from '../app/views';
 import { browserStorage as storage, emptyLists, loadLists, mergeLists, removeMap, saveLists, type StoredLists } from '../state/storage';
 import { cellClasses, missingFloorMessage } from '../state/format';
@@ -215,23 +206,46 @@ function TimerView({ bridge, params, setParams }: ViewProps) {
           }}
         >
           <KeyFields rank={keyForm.rank} seed={keyForm.seed} onChange={setKeyForm} />
-          <button type="submit" class="primary">生成</button>
+          <button type="submit" class="primary">
+            生成
+          </button>
         </form>
         <div class="registered">
-          <select aria-label="登録済みの地図" value={registered}
-            onChange={(e) => { const index = Number(e.currentTarget.value); setRegistered(index); chooseRegistered(index); }}>
+          <select
+            aria-label="登録済みの地図"
+            value={registered}
+            onChange={(e) => {
+              const index = Number(e.currentTarget.value);
+              setRegistered(index);
+              chooseRegistered(index);
+            }}
+          >
             <option value={-1}>登録済みの地図</option>
             {lists.maps.map((entry, i) => (
-              <option key={i} value={i}>{bridge.textOf(entry).text}</option>
+              <option key={i} value={i}>
+                {bridge.textOf(entry).text}
+              </option>
             ))}
           </select>
-          <button type="button" onClick={paste}>貼付</button>
+          <button type="button" onClick={paste}>
+            貼付
+          </button>
           <details class="manage">
             <summary>管理</summary>
             <div class="manage-body">
-              <button type="button" onClick={registerCurrent} disabled={!loaded}>この地図を登録</button>
-              <button type="button" disabled={registered < 0}
-                onClick={() => { updateLists(removeMap(lists, registered)); setRegistered(-1); }}>選んだ地図を削除</button>
+              <button type="button" onClick={registerCurrent} disabled={!loaded}>
+                この地図を登録
+              </button>
+              <button
+                type="button"
+                disabled={registered < 0}
+                onClick={() => {
+                  updateLists(removeMap(lists, registered));
+                  setRegistered(-1);
+                }}
+              >
+                選んだ地図を削除
+              </button>
               <label class="file">
                 pelmora.ini を読み込む
                 <input type="file" accept=".ini,text/plain" onChange={(e) => void importIni(e.currentTarget.files?.[0])} />
@@ -247,32 +261,62 @@ function TimerView({ bridge, params, setParams }: ViewProps) {
           <span class="map-name">{loaded ? timer.name() : '地図の名前'}</span>
           <span class="depth">{loaded ? timer.depthText() : '階層'}</span>
         </div>
-        {status === LOAD_RANK_MESSAGE && <p class="message" role="alert">{timer.answer().replace(/\r\n?/g, '\n').trim()}</p>}
-        {status === LOAD_NOT_A_REPORT && <p class="message" role="alert">受け取ったテキストは地図のレポートではありません。</p>}
-        {session.missingFloor !== undefined && <p class="message" role="alert">{missingFloorMessage(session.missingFloor, depth)}</p>}
+        {status === LOAD_RANK_MESSAGE && (
+          <p class="message" role="alert">
+            {timer.answer().replace(/\r\n?/g, '\n').trim()}
+          </p>
+        )}
+        {status === LOAD_NOT_A_REPORT && (
+          <p class="message" role="alert">
+            受け取ったテキストは地図のレポートではありません。
+          </p>
+        )}
+        {session.missingFloor !== undefined && (
+          <p class="message" role="alert">
+            {missingFloorMessage(session.missingFloor, depth)}
+          </p>
+        )}
         {session.notes.map((text) => (
-          <p key={text} class="message" role="alert">{text}</p>
+          <p key={text} class="message" role="alert">
+            {text}
+          </p>
         ))}
         <div class="floor-nav">
           {[
             ['最初の階(←)', '最初', 1, floor <= 1],
             ['上の階(↑)', '上の階', floor - 1, floor <= 1],
           ].map(([label, short, to, off]) => (
-            <button key={label as string} type="button" onClick={() => goFloor(to as number)} disabled={off as boolean} aria-label={label as string} title={label as string}>
+            <button
+              key={label as string}
+              type="button"
+              onClick={() => goFloor(to as number)}
+              disabled={off as boolean}
+              aria-label={label as string}
+              title={label as string}
+            >
               <span class="long">{label}</span>
               <span class="short">{short}</span>
             </button>
           ))}
           <select aria-label="階" value={floor} disabled={depth < 1} onChange={(e) => goFloor(Number(e.currentTarget.value))}>
             {Array.from({ length: depth }, (_, i) => (
-              <option key={i + 1} value={i + 1}>B{i + 1}</option>
+              <option key={i + 1} value={i + 1}>
+                B{i + 1}
+              </option>
             ))}
           </select>
           {[
             ['下の階(↓)', '下の階', floor + 1, floor >= depth],
             ['最後の階(→)', '最後', depth, floor >= depth],
           ].map(([label, short, to, off]) => (
-            <button key={label as string} type="button" onClick={() => goFloor(to as number)} disabled={off as boolean} aria-label={label as string} title={label as string}>
+            <button
+              key={label as string}
+              type="button"
+              onClick={() => goFloor(to as number)}
+              disabled={off as boolean}
+              aria-label={label as string}
+              title={label as string}
+            >
               <span class="long">{label}</span>
               <span class="short">{short}</span>
             </button>
@@ -285,22 +329,52 @@ function TimerView({ bridge, params, setParams }: ViewProps) {
       <div class="clock-controls">
         {/* The clock starts the moment the finger or the mouse button comes down (the press's own
             time stamp), not when it is lifted; a press from the keyboard comes as a click. */}
-        <button type="button" class={running ? 'start-stop stop' : 'start-stop'} title="F5: 開始 / 停止" aria-pressed={running}
-          onPointerDown={(e) => { if (e.button === 0 && e.isPrimary) toggle(e); }}
-          onClick={(e) => { if (e.detail === 0) toggle(e); }}>
+        <button
+          type="button"
+          class={running ? 'start-stop stop' : 'start-stop'}
+          title="F5: 開始 / 停止"
+          aria-pressed={running}
+          onPointerDown={(e) => {
+            if (e.button === 0 && e.isPrimary) toggle(e);
+          }}
+          onClick={(e) => {
+            if (e.detail === 0) toggle(e);
+          }}
+        >
           {running ? '停止' : '開始'}
         </button>
         <label class="seconds">
           <span class="sr">秒</span>
-          <input type="number" name="from" value={running ? readout.second : timer.shown()} readOnly={running} min={-5} max={10000} step={1}
-            onChange={(e) => { const v = Number.parseInt(e.currentTarget.value, 10); if (Number.isFinite(v)) setShown(v); }} />
+          <input
+            type="number"
+            name="from"
+            value={running ? readout.second : timer.shown()}
+            readOnly={running}
+            min={-5}
+            max={10000}
+            step={1}
+            onChange={(e) => {
+              const v = Number.parseInt(e.currentTarget.value, 10);
+              if (Number.isFinite(v)) setShown(v);
+            }}
+          />
         </label>
-        <button type="button" disabled={running} onClick={() => setShown(-5)}>中断</button>
-        <button type="button" disabled={running} onClick={() => setShown(6)}>即開け</button>
-        <button type="button" onClick={() => nudge(-1)} title="時計を1秒戻す (F6)">-1秒</button>
-        <button type="button" onClick={() => nudge(+1)} title="時計を1秒進める (F7)">+1秒</button>
+        <button type="button" disabled={running} onClick={() => setShown(-5)}>
+          中断
+        </button>
+        <button type="button" disabled={running} onClick={() => setShown(6)}>
+          即開け
+        </button>
+        <button type="button" onClick={() => nudge(-1)} title="時計を1秒戻す (F6)">
+          -1秒
+        </button>
+        <button type="button" onClick={() => nudge(+1)} title="時計を1秒進める (F7)">
+          +1秒
+        </button>
         <span class="shift">{readout.shift}</span>
-        <button type="button" disabled={!target} onClick={clearTarget} title="目標を解除 (F8)">目標を解除</button>
+        <button type="button" disabled={!target} onClick={clearTarget} title="目標を解除 (F8)">
+          目標を解除
+        </button>
       </div>
 
       <div class="grid-area">
@@ -310,7 +384,9 @@ function TimerView({ bridge, params, setParams }: ViewProps) {
             <tr>
               <th scope="col" class="sec"></th>
               {grid.letters.map((letter, c) => (
-                <th scope="col" key={c}>{letter}</th>
+                <th scope="col" key={c}>
+                  {letter}
+                </th>
               ))}
             </tr>
           </thead>
@@ -319,8 +395,16 @@ function TimerView({ bridge, params, setParams }: ViewProps) {
               <tr key={r} class={[r === grid.running ? 'running' : '', row.cells.every((c) => c.text === '') ? 'empty' : ''].join(' ').trim() || undefined}>
                 <td class="sec">{row.seconds}</td>
                 {row.cells.map((cell, c) => (
-                  <td key={c} class={cellClasses(row.highlight[c], r === grid.target && c + 1 === grid.targetColumn)}
-                    onClick={() => { if (timer.chooseCell(r, c + 1, performance.now())) { setOffer(null); changed(); } }}>
+                  <td
+                    key={c}
+                    class={cellClasses(row.highlight[c], r === grid.target && c + 1 === grid.targetColumn)}
+                    onClick={() => {
+                      if (timer.chooseCell(r, c + 1, performance.now())) {
+                        setOffer(null);
+                        changed();
+                      }
+                    }}
+                  >
                     {cell.text}
                   </td>
                 ))}
@@ -341,14 +425,24 @@ function TimerView({ bridge, params, setParams }: ViewProps) {
           <select aria-label="この階の宝箱から出るアイテム" value={finderItem} onChange={(e) => chooseFinderItem(Number(e.currentTarget.value))}>
             <option value={-1}>この階の宝箱から出るアイテム</option>
             {floorItems.map((item, i) => (
-              <option key={i} value={i}>{item.text}</option>
+              <option key={i} value={i}>
+                {item.text}
+              </option>
             ))}
           </select>
           <ul class="finder">
             {finder.empty && <li class="none">{finder.empty}</li>}
             {finder.lines.map((line, i) => (
               <li key={`${line.seconds}-${line.column}`}>
-                <button type="button" onClick={() => { if (timer.chooseFinderLine(i, performance.now())) { setOffer(null); changed(); } }}>
+                <button
+                  type="button"
+                  onClick={() => {
+                    if (timer.chooseFinderLine(i, performance.now())) {
+                      setOffer(null);
+                      changed();
+                    }
+                  }}
+                >
                   {line.text}
                 </button>
               </li>
@@ -357,20 +451,43 @@ function TimerView({ bridge, params, setParams }: ViewProps) {
         </details>
         <details class="panel-section">
           <summary>ずれ補正</summary>
-          <select aria-label="目標の宝箱から実際に出たアイテム" disabled={!target} value={missItem} onChange={(e) => setMissItem(Number(e.currentTarget.value))}>
+          <select
+            aria-label="目標の宝箱から実際に出たアイテム"
+            disabled={!target}
+            value={missItem}
+            onChange={(e) => setMissItem(Number(e.currentTarget.value))}
+          >
             {missItems.map((item, i) => (
-              <option key={i} value={i}>{item.text}</option>
+              <option key={i} value={i}>
+                {item.text}
+              </option>
             ))}
           </select>
           <div class="row">
-            <button type="button" disabled={!target} onClick={() => {
-              const item = missItems[missItem];
-              if (!item) return;
-              const proposal = timer.explainMiss(item);
-              setOffer({ text: proposal.text, shift: proposal.outcome === MISS_SHIFT });
-            }}>ずれを調べる</button>
+            <button
+              type="button"
+              disabled={!target}
+              onClick={() => {
+                const item = missItems[missItem];
+                if (!item) return;
+                const proposal = timer.explainMiss(item);
+                setOffer({ text: proposal.text, shift: proposal.outcome === MISS_SHIFT });
+              }}
+            >
+              ずれを調べる
+            </button>
             <span class="offer">{offer?.text}</span>
-            <button type="button" disabled={!offer?.shift} onClick={() => { timer.applyOffer(performance.now()); setOffer(null); changed(); }}>補正する</button>
+            <button
+              type="button"
+              disabled={!offer?.shift}
+              onClick={() => {
+                timer.applyOffer(performance.now());
+                setOffer(null);
+                changed();
+              }}
+            >
+              補正する
+            </button>
           </div>
         </details>
         <details class="panel-section">
@@ -382,25 +499,53 @@ function TimerView({ bridge, params, setParams }: ViewProps) {
           </label>
           <label>
             目標の前の短い音の数
-            <input type="number" name="shortCount" min={limits.shortCount.min} max={limits.shortCount.max} step={limits.shortCount.step} value={cues.shortCount}
-              onChange={(e) => updateCues({ ...cues, shortCount: numberOr(e.currentTarget.value, cues.shortCount) })} />
+            <input
+              type="number"
+              name="shortCount"
+              min={limits.shortCount.min}
+              max={limits.shortCount.max}
+              step={limits.shortCount.step}
+              value={cues.shortCount}
+              onChange={(e) => updateCues({ ...cues, shortCount: numberOr(e.currentTarget.value, cues.shortCount) })}
+            />
             回
           </label>
           <label>
             音の間隔
-            <input type="number" name="spacingMs" min={limits.spacingMs.min} max={limits.spacingMs.max} step={limits.spacingMs.step} value={cues.spacingMs}
-              onChange={(e) => updateCues({ ...cues, spacingMs: numberOr(e.currentTarget.value, cues.spacingMs) })} />
+            <input
+              type="number"
+              name="spacingMs"
+              min={limits.spacingMs.min}
+              max={limits.spacingMs.max}
+              step={limits.spacingMs.step}
+              value={cues.spacingMs}
+              onChange={(e) => updateCues({ ...cues, spacingMs: numberOr(e.currentTarget.value, cues.spacingMs) })}
+            />
             ms
           </label>
           <label>
             音量
-            <input type="range" name="volume" min={limits.volume.min} max={limits.volume.max} step={limits.volume.step} value={cues.volume}
-              onChange={(e) => updateCues({ ...cues, volume: numberOr(e.currentTarget.value, cues.volume) })} />
+            <input
+              type="range"
+              name="volume"
+              min={limits.volume.min}
+              max={limits.volume.max}
+              step={limits.volume.step}
+              value={cues.volume}
+              onChange={(e) => updateCues({ ...cues, volume: numberOr(e.currentTarget.value, cues.volume) })}
+            />
           </label>
           <label title="合図のずれ（マイナスで早く、プラスで遅く）">
             合図のずれ
-            <input type="number" name="offsetMs" min={limits.offsetMs.min} max={limits.offsetMs.max} step={limits.offsetMs.step} value={cues.offsetMs}
-              onChange={(e) => updateCues({ ...cues, offsetMs: numberOr(e.currentTarget.value, cues.offsetMs) })} />
+            <input
+              type="number"
+              name="offsetMs"
+              min={limits.offsetMs.min}
+              max={limits.offsetMs.max}
+              step={limits.offsetMs.step}
+              value={cues.offsetMs}
+              onChange={(e) => updateCues({ ...cues, offsetMs: numberOr(e.currentTarget.value, cues.offsetMs) })}
+            />
             ms
           </label>
         </details>
@@ -427,8 +572,12 @@ function ReadoutBox({ session }: { session: TimerSession }) {
   const readout = session.timer.readout(performance.now());
   return (
     <div class={readout.flashing ? 'readout flash' : 'readout'} data-testid="readout" aria-live="polite">
-      <div class="readout-second" data-testid="readout-second">{readout.second}</div>
-      <div class="readout-left" data-testid="countdown">{readout.countdown}</div>
+      <div class="readout-second" data-testid="readout-second">
+        {readout.second}
+      </div>
+      <div class="readout-left" data-testid="countdown">
+        {readout.countdown}
+      </div>
       <div class="readout-target">{readout.target}</div>
     </div>
   );

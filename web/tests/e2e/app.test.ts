@@ -91,7 +91,11 @@ describe('the map report', () => {
     expect(message.status).toBe(1);
     expect(await reportText(page)).toBe(message.text);
     expect(message.text).toContain('Rankには02～F8の値を指定してください');
-    for (const [rank, seed] of [['1B7', '3CA2'], ['xyz', '12345'], ['F8', '0']]) {
+    for (const [rank, seed] of [
+      ['1B7', '3CA2'],
+      ['xyz', '12345'],
+      ['F8', '0'],
+    ]) {
       await page.goto(site.url + `?view=report&rank=${rank}&seed=${seed}`);
       await expect.poll(() => reportText(page)).toBe(tool('report', rank, seed).text);
     }
@@ -100,7 +104,11 @@ describe('the map report', () => {
 
 describe('the chest timer', () => {
   it('shows the grid the tool prints for the key, floor and seconds of a link', async () => {
-    for (const [rank, seed, floor, from] of [['B7', '3CA2', 8, -5], ['8D', 'C2FE', 15, 100], ['B7', '3c-a2', 3, 6]] as const) {
+    for (const [rank, seed, floor, from] of [
+      ['B7', '3CA2', 8, -5],
+      ['8D', 'C2FE', 15, 100],
+      ['B7', '3c-a2', 3, 6],
+    ] as const) {
       const page = await openPage(`?view=timer&rank=${rank}&seed=${seed}&floor=${floor}&from=${from}`);
       expect(await pageGrid(page)).toEqual(toolGrid(rank, seed, floor, from));
     }
@@ -370,11 +378,14 @@ describe('the chest timer at the console', () => {
     expect(await text(page, '.readout-target')).toContain('目標: 8階 7秒 1列'); // 12 s after a start at -5
     await page.getByRole('button', { name: '開始' }).click();
     await page.waitForFunction(() => performance.now() > (window as unknown as { __audioReadyAt: number }).__audioReadyAt + 50);
-    const [left, now, audioReadyAt] = await page.evaluate(() => [
-      document.querySelector('[data-testid=countdown]')?.textContent ?? '',
-      performance.now(),
-      (window as unknown as { __audioReadyAt: number }).__audioReadyAt,
-    ] as const);
+    const [left, now, audioReadyAt] = await page.evaluate(
+      () =>
+        [
+          document.querySelector('[data-testid=countdown]')?.textContent ?? '',
+          performance.now(),
+          (window as unknown as { __audioReadyAt: number }).__audioReadyAt,
+        ] as const,
+    );
     const secondsLeft = Number(/あと ([\d.]+) 秒/.exec(left)?.[1]);
     // The countdown rounds up to tenths and is drawn at the clock's 10 ms polls: the start it
     // tells lies at most about 110 ms after the real one.
@@ -487,7 +498,7 @@ describe('the chest timer at the console', () => {
     }
   });
 
-  it('offers the cue settings with the ranges and defaults pelmora\'s panel has', async () => {
+  it("offers the cue settings with the ranges and defaults pelmora's panel has", async () => {
     const page = await openPage('?view=timer&rank=B7&seed=3CA2&floor=8&from=-5', DESKTOP);
     await page.locator('details.panel-section summary', { hasText: '合図' }).click();
     const boxes = await page.$$eval('details.panel-section input[name]', (inputs) =>
@@ -510,14 +521,14 @@ describe('the chest timer at the console', () => {
 });
 
 describe('what the core binds, against the tool and the window', () => {
-  it('cuts a long time table at the map window\'s cap and says so in the window\'s words', async () => {
+  it("cuts a long time table at the map window's cap and says so in the window's words", async () => {
     const page = await openPage('?view=report&rank=B7&seed=3CA2&count=5000', DESKTOP);
     // The report holds the window's cap of rows, as the tool writes them for that count.
     expect(await reportText(page)).toBe(tool('report', 'B7', '3CA2', '--count', '1000').text);
     expect(await page.textContent('.report-actions .note')).toBe('長さ 5000 は大きすぎるため、時刻表は 1000 行で打ち切りました。');
   });
 
-  it('shows the search boxes with the tool\'s option names, the entries its help lists and the window\'s first seed range', async () => {
+  it("shows the search boxes with the tool's option names, the entries its help lists and the window's first seed range", async () => {
     const page = await openPage('?view=search', DESKTOP);
     await page.waitForSelector('.msearch-criteria input[name=boss]');
     const help = tool('help', 'search').text;
@@ -527,10 +538,7 @@ describe('what the core binds, against the tool and the window', () => {
     );
     expect(names.filter((n) => n !== 'seeds').sort()).toEqual(options.sort());
     expect(names).toHaveLength(23);
-    const entries = (name: string) =>
-      page.$eval(`input[name=${name}]`, (input) =>
-        [...((input as HTMLInputElement).list?.options ?? [])].map((o) => o.value),
-      );
+    const entries = (name: string) => page.$eval(`input[name=${name}]`, (input) => [...((input as HTMLInputElement).list?.options ?? [])].map((o) => o.value));
     // The lists as the help spells them: every entry, or the first and last of a range.
     expect((await entries('rank')).join(' ')).toBe(help.match(/--rank R\s+rank class: ([0-9A-F ]+)\n/)![1].trim());
     expect((await entries('terrain')).join(' ')).toBe(help.match(/--terrain T\s+(\S.*)\n/)![1].trim());

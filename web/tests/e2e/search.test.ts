@@ -22,14 +22,16 @@ const LINK = '?view=search&boss=9,C&level=90-&seeds=0000-7FFF&sort=1,10';
 const TOOL = ['search', '--boss', '9,C', '--level', '90-', '--seeds', '0000-7FFF', '--sort', '1', '--sort', '10'];
 
 async function tableRows(on: Page = page): Promise<string[][]> {
-  return on.$$eval('[data-testid=search-results] tbody tr', (rows) =>
-    rows.map((r) => Array.from(r.querySelectorAll('td'), (td) => td.textContent ?? '')),
-  );
+  return on.$$eval('[data-testid=search-results] tbody tr', (rows) => rows.map((r) => Array.from(r.querySelectorAll('td'), (td) => td.textContent ?? '')));
 }
 
 /** What `corvane search` writes for the options: its header and rows, each split at the commas. */
 function toolTable(options: string[]): string[][] {
-  return corvane([...options, '--db', db]).toString('utf8').split('\n').filter((l) => l !== '').map((l) => l.split(','));
+  return corvane([...options, '--db', db])
+    .toString('utf8')
+    .split('\n')
+    .filter((l) => l !== '')
+    .map((l) => l.split(','));
 }
 
 async function waitForResults(): Promise<void> {
@@ -109,9 +111,9 @@ describe('map search', () => {
     const before = await tableRows();
     await page.fill('input[name=level]', '5-x');
     await page.getByRole('button', { name: '検索', exact: true }).click();
-    await expect.poll(() => page.textContent('.msearch-message')).toBe(
-      'LV：「5-x」は範囲として読めません（a-b、a-、-b）。読めない条件があるので検索しませんでした。',
-    );
+    await expect
+      .poll(() => page.textContent('.msearch-message'))
+      .toBe('LV：「5-x」は範囲として読めません（a-b、a-、-b）。読めない条件があるので検索しませんでした。');
     expect(await page.getAttribute('input[name=level]', 'aria-invalid')).toBe('true');
     expect(await tableRows()).toEqual(before);
     await page.fill('input[name=level]', '90-');
@@ -137,7 +139,7 @@ describe('map search', () => {
     await expect.poll(async () => (await tableRows())[0]).toEqual(link2[1]);
   });
 
-  it('searches the window\'s first seed range for a link without seeds', async () => {
+  it("searches the window's first seed range for a link without seeds", async () => {
     await page.goto(site.url + '?view=search&boss=9,C&level=90-');
     await waitForResults();
     const expected = toolTable(['search', '--boss', '9,C', '--level', '90-', '--seeds', '0000-7FFF']);
@@ -148,45 +150,53 @@ describe('map search', () => {
     await page.waitForURL(/seeds=0000-7FFF/);
   });
 
-  it('rebuilds a damaged stored copy, and a cancelled build leaves nothing stored', async () => {
-    await page.evaluate(
-      () =>
-        new Promise<void>((done, fail) => {
-          const open = indexedDB.open('corvane-mapdb', 1);
-          open.onsuccess = () => {
-            const tx = open.result.transaction('files', 'readwrite');
-            const files = tx.objectStore('files');
-            const get = files.get('mapdata.bin');
-            get.onsuccess = () => {
-              const record = get.result as { bytes: ArrayBuffer };
-              new Uint8Array(record.bytes)[1000] ^= 0x55;
-              files.put(record, 'mapdata.bin');
+  it(
+    'rebuilds a damaged stored copy, and a cancelled build leaves nothing stored',
+    async () => {
+      await page.evaluate(
+        () =>
+          new Promise<void>((done, fail) => {
+            const open = indexedDB.open('corvane-mapdb', 1);
+            open.onsuccess = () => {
+              const tx = open.result.transaction('files', 'readwrite');
+              const files = tx.objectStore('files');
+              const get = files.get('mapdata.bin');
+              get.onsuccess = () => {
+                const record = get.result as { bytes: ArrayBuffer };
+                new Uint8Array(record.bytes)[1000] ^= 0x55;
+                files.put(record, 'mapdata.bin');
+              };
+              tx.oncomplete = () => done();
+              tx.onerror = () => fail(tx.error);
             };
-            tx.oncomplete = () => done();
-            tx.onerror = () => fail(tx.error);
-          };
-        }),
-    );
-    await page.goto(site.url + LINK);
-    await page.waitForSelector('section.msearch[data-db=building]');
-    await page.getByRole('button', { name: '中止' }).click();
-    await page.waitForSelector('section.msearch[data-db=cancelled]');
-    // In the window's words, with the seconds the build took.
-    expect(await page.textContent('.msearch-db')).toMatch(/^データベースの作成を中止しました（\d+\.\d 秒）。何も保存していません。 /);
-    // The damaged copy is still not read: the next visit builds again, to the end.
-    await page.goto(site.url + LINK);
-    await page.waitForSelector('section.msearch[data-db=building]');
-    await page.waitForSelector('section.msearch[data-db=built]', { timeout: BUILD_MS });
-    await waitForResults();
-    const rows = await tableRows();
-    expect(rows).toEqual(toolTable(TOOL).slice(1, 1 + rows.length));
-  }, BUILD_MS + 60_000);
+          }),
+      );
+      await page.goto(site.url + LINK);
+      await page.waitForSelector('section.msearch[data-db=building]');
+      await page.getByRole('button', { name: '中止' }).click();
+      await page.waitForSelector('section.msearch[data-db=cancelled]');
+      // In the window's words, with the seconds the build took.
+      expect(await page.textContent('.msearch-db')).toMatch(/^データベースの作成を中止しました（\d+\.\d 秒）。何も保存していません。 /);
+      // The damaged copy is still not read: the next visit builds again, to the end.
+      await page.goto(site.url + LINK);
+      await page.waitForSelector('section.msearch[data-db=building]');
+      await page.waitForSelector('section.msearch[data-db=built]', { timeout: BUILD_MS });
+      await waitForResults();
+      const rows = await tableRows();
+      expect(rows).toEqual(toolTable(TOOL).slice(1, 1 + rows.length));
+    },
+    BUILD_MS + 60_000,
+  );
 
   it('gives the shop planner its map names once the database is built', async () => {
     const { mapFile, iniFile } = await writeShopFiles(work);
     await page.goto(site.url + '?view=shop');
     await page.waitForSelector('section.shop');
-    for (const [button, file] of [['INIを読み込む', iniFile], ['読み込み', mapFile]]) await chooseFile(page, button, file);
+    for (const [button, file] of [
+      ['INIを読み込む', iniFile],
+      ['読み込み', mapFile],
+    ])
+      await chooseFile(page, button, file);
     await expect.poll(() => page.locator('.shop-products li').count()).toBeGreaterThan(6);
     for (const [name, value] of SHOP_SETTINGS) await page.fill(`input[name=${name}]`, value);
     await page.getByLabel('商品番号での順番を表示').check();
@@ -197,25 +207,29 @@ describe('map search', () => {
     await expect.poll(() => page.inputValue('[data-testid=shop-report-text]')).toBe(expected);
   });
 
-  it('works for the visit on a plain http address, where the browser keeps no copy, and says so', async () => {
-    // The site as a player hosts it on the local network: plain http under a name that is not
-    // 127.0.0.1 or localhost, so the page is no secure context (no digest, no service worker).
-    const browser = await launchChromium(['--host-resolver-rules=MAP corvane.test 127.0.0.1']);
-    try {
-      const lan = await browser.newPage({ viewport: { width: 1280, height: 800 } });
-      const errors: string[] = [];
-      lan.on('pageerror', (e) => errors.push(String(e)));
-      await lan.goto(site.url.replace('127.0.0.1', 'corvane.test') + LINK);
-      expect(await lan.evaluate(() => isSecureContext)).toBe(false);
-      await lan.waitForSelector('section.msearch[data-db=built], section.msearch[data-db=failed]', { timeout: BUILD_MS });
-      expect(await lan.getAttribute('section.msearch', 'data-db')).toBe('built');
-      await expect.poll(() => lan.textContent('.msearch-db')).toContain('https か 127.0.0.1 で開いたページでだけ保存できます');
-      await lan.waitForSelector('[data-testid=search-results] tbody tr');
-      const rows = await tableRows(lan);
-      expect(rows).toEqual(toolTable(TOOL).slice(1, 1 + rows.length));
-      expect(errors).toEqual([]);
-    } finally {
-      await browser.close();
-    }
-  }, BUILD_MS + 60_000);
+  it(
+    'works for the visit on a plain http address, where the browser keeps no copy, and says so',
+    async () => {
+      // The site as a player hosts it on the local network: plain http under a name that is not
+      // 127.0.0.1 or localhost, so the page is no secure context (no digest, no service worker).
+      const browser = await launchChromium(['--host-resolver-rules=MAP corvane.test 127.0.0.1']);
+      try {
+        const lan = await browser.newPage({ viewport: { width: 1280, height: 800 } });
+        const errors: string[] = [];
+        lan.on('pageerror', (e) => errors.push(String(e)));
+        await lan.goto(site.url.replace('127.0.0.1', 'corvane.test') + LINK);
+        expect(await lan.evaluate(() => isSecureContext)).toBe(false);
+        await lan.waitForSelector('section.msearch[data-db=built], section.msearch[data-db=failed]', { timeout: BUILD_MS });
+        expect(await lan.getAttribute('section.msearch', 'data-db')).toBe('built');
+        await expect.poll(() => lan.textContent('.msearch-db')).toContain('https か 127.0.0.1 で開いたページでだけ保存できます');
+        await lan.waitForSelector('[data-testid=search-results] tbody tr');
+        const rows = await tableRows(lan);
+        expect(rows).toEqual(toolTable(TOOL).slice(1, 1 + rows.length));
+        expect(errors).toEqual([]);
+      } finally {
+        await browser.close();
+      }
+    },
+    BUILD_MS + 60_000,
+  );
 });

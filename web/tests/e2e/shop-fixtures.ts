@@ -20,5 +20,10 @@ export async function writeShopFiles(dir: string): Promise<{ mapFile: string; in
   return { mapFile, iniFile };
 }
 
-export const SHOP_SETTINGS: [string, string][] = [['NEdit', '3'], ['MEdit', '2'], ['CEdit', '2'], ['ZEdit', '5']];
+export const SHOP_SETTINGS: [string, string][] = [
+  ['NEdit', '3'],
+  ['MEdit', '2'],
+  ['CEdit', '2'],
+  ['ZEdit', '5'],
+];
 export const SHOP_TOOL_OPTIONS = ['--actions', '3', '--kinds', '2', '--connections', '2', '--cutoff', '5', '--order'];

@@ -3,9 +3,30 @@ import { linkHasSearch, queryFromParams, queryToParams, searchParams, type LinkF
 
 // The link's facts as the core gives them; the sort reader stands in for the core's (its
 // reading is the core's and is tested natively): numbers only.
-const NAMES = ['rank', 'enemy-rank', 'terrain', 'depth', 'boss', 'word1', 'word2', 'word3', 'level', 'no-enemies',
-  'only-one', 'reduced', 's-chests', 'a-chests', 'b-chests', 'c-chests', 'd-chests', 'e-chests', 'f-chests',
-  'g-chests', 'h-chests', 'i-chests'];
+const NAMES = [
+  'rank',
+  'enemy-rank',
+  'terrain',
+  'depth',
+  'boss',
+  'word1',
+  'word2',
+  'word3',
+  'level',
+  'no-enemies',
+  'only-one',
+  'reduced',
+  's-chests',
+  'a-chests',
+  'b-chests',
+  'c-chests',
+  'd-chests',
+  'e-chests',
+  'f-chests',
+  'g-chests',
+  'h-chests',
+  'i-chests',
+];
 const FACTS: LinkFacts = {
   params: NAMES,
   defaultSeeds: '0000-7FFF',
@@ -19,7 +40,7 @@ const FACTS: LinkFacts = {
 describe('search links', () => {
   it('reads every criterion from the parameter of its name', () => {
     const params = new URLSearchParams();
-    NAMES.forEach((name, i) => params.set(name, `v${i}`));
+    for (const [i, name] of NAMES.entries()) params.set(name, `v${i}`);
     params.set('seeds', '8000-');
     const { query } = queryFromParams(params, FACTS);
     expect(query.texts).toEqual(NAMES.map((_, i) => `v${i}`));
@@ -60,7 +81,7 @@ describe('search links', () => {
   });
 });
 
-describe('the frame\'s parameters', () => {
+describe("the frame's parameters", () => {
   it('takes a rank carried with a seed from another view as the map key, not the criterion', () => {
     expect([...searchParams({ rank: 'B7', seed: '3CA2' }).keys()]).toEqual([]);
     expect(searchParams({ rank: 'B5', seeds: '0000-FFFF', seed: '3CA2' }).get('rank')).toBe('B5');

@@ -33,7 +33,10 @@ describe('row selection', () => {
     s.click(9, { shift: true });
     expect(s.list()).toEqual([{ first: 5, count: 5 }]);
     s.click(7, { toggle: true });
-    expect(s.list()).toEqual([{ first: 5, count: 2 }, { first: 8, count: 2 }]);
+    expect(s.list()).toEqual([
+      { first: 5, count: 2 },
+      { first: 8, count: 2 },
+    ]);
     s.click(7, { toggle: true });
     expect(s.list()).toEqual([{ first: 5, count: 5 }]);
     s.click(20, { toggle: true });

@@ -30,7 +30,14 @@ describe('the stored database', () => {
   it('is never handed out when missing, damaged, short or of another format', async () => {
     const cases: [string, (r: StoredDatabase) => StoredDatabase | undefined, string][] = [
       ['nothing stored', () => undefined, 'missing'],
-      ['one flipped bit', (r) => { new Uint8Array(r.bytes)[123456] ^= 1; return r; }, 'checksum'],
+      [
+        'one flipped bit',
+        (r) => {
+          new Uint8Array(r.bytes)[123456] ^= 1;
+          return r;
+        },
+        'checksum',
+      ],
       ['a record short', (r) => ({ ...r, bytes: r.bytes.slice(0, MAPDB_FILE_SIZE - 17) }), 'size'],
       ['another size noted', (r) => ({ ...r, size: 1 }), 'size'],
       ['an older layout', (r) => ({ ...r, format: MAPDB_FORMAT - 1 }), 'format'],
