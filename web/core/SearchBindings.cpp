@@ -37,7 +37,10 @@ val directionsOf(const mapdb::SearchSession& session)
 }
 
 // The records of the seeds [first, end) of every class, for the worker that joins them.
-val buildSlice(std::uint32_t first, std::uint32_t end) { return webcore::bytesOf(mapdb::buildDatabaseSlice(first, end)); }
+val buildSlice(std::uint32_t first, std::uint32_t end)
+{
+    return webcore::bytesOf(mapdb::buildDatabaseSlice(first, end));
+}
 
 // The database in use, a build in progress beside it, and the search session over the first.
 class JsSearchSession
