@@ -4,7 +4,7 @@
 // of the core keep their bytes (Text.bytes), so they go back in exactly as the core gave them.
 import { Buffer } from 'buffer';
 import iconv from 'iconv-lite';
-import type { CorvaneCore, DrawnFloor, RawChestTimer, RawGrid, ReportResult } from 'corvane-core';
+import type { CorvaneCore, DrawnFloor, RawChestTimer, RawCueLimits, RawCueSettings, RawGrid, RawRange, ReportResult } from 'corvane-core';
 import { loadCore } from './module';
 
 /** A CP932 text from the core: its bytes and the string they decode to. */
@@ -173,34 +173,11 @@ export interface FinderLine {
   text: string;
 }
 
-export interface CueSettings {
-  enabled: boolean;
-  shortCount: number;
-  spacingMs: number;
-  volume: number;
-  /** Every cue this many milliseconds later (negative: earlier). */
-  offsetMs: number;
-}
-
-export interface Range {
-  min: number;
-  max: number;
-  step: number;
-}
-
+/** The cue settings, with every cue shifted by offsetMs (negative: earlier). */
+export type CueSettings = RawCueSettings;
+export type Range = RawRange;
 /** The cue settings' ranges and defaults, the two tones and the flash lengths, from the core. */
-export interface CueLimits {
-  shortCount: Range;
-  spacingMs: Range;
-  volume: Range;
-  offsetMs: Range;
-  defaults: CueSettings;
-  shortTone: { hertz: number; ms: number };
-  longTone: { hertz: number; ms: number };
-  edgeMs: number;
-  flashShortMs: number;
-  flashLongMs: number;
-}
+export type CueLimits = RawCueLimits;
 
 /** A cue still to come: a long one (at the target) or a short one, inMs from the time asked. */
 export interface UpcomingCue {

@@ -497,57 +497,21 @@ function TimerView({ bridge, params, setParams }: ViewProps) {
             <input type="checkbox" checked={cues.enabled} onChange={(e) => updateCues({ ...cues, enabled: e.currentTarget.checked })} />
             鳴らす
           </label>
-          <label>
-            目標の前の短い音の数
-            <input
-              type="number"
-              name="shortCount"
-              min={limits.shortCount.min}
-              max={limits.shortCount.max}
-              step={limits.shortCount.step}
-              value={cues.shortCount}
-              onChange={(e) => updateCues({ ...cues, shortCount: numberOr(e.currentTarget.value, cues.shortCount) })}
-            />
-            回
-          </label>
-          <label>
-            音の間隔
-            <input
-              type="number"
-              name="spacingMs"
-              min={limits.spacingMs.min}
-              max={limits.spacingMs.max}
-              step={limits.spacingMs.step}
-              value={cues.spacingMs}
-              onChange={(e) => updateCues({ ...cues, spacingMs: numberOr(e.currentTarget.value, cues.spacingMs) })}
-            />
-            ms
-          </label>
-          <label>
-            音量
-            <input
-              type="range"
-              name="volume"
-              min={limits.volume.min}
-              max={limits.volume.max}
-              step={limits.volume.step}
-              value={cues.volume}
-              onChange={(e) => updateCues({ ...cues, volume: numberOr(e.currentTarget.value, cues.volume) })}
-            />
-          </label>
-          <label title="合図のずれ（マイナスで早く、プラスで遅く）">
-            合図のずれ
-            <input
-              type="number"
-              name="offsetMs"
-              min={limits.offsetMs.min}
-              max={limits.offsetMs.max}
-              step={limits.offsetMs.step}
-              value={cues.offsetMs}
-              onChange={(e) => updateCues({ ...cues, offsetMs: numberOr(e.currentTarget.value, cues.offsetMs) })}
-            />
-            ms
-          </label>
+          {CUE_BOXES.map(({ key, label, unit, title, type }) => (
+            <label key={key} title={title}>
+              {label}
+              <input
+                type={type ?? 'number'}
+                name={key}
+                min={limits[key].min}
+                max={limits[key].max}
+                step={limits[key].step}
+                value={cues[key]}
+                onChange={(e) => updateCues({ ...cues, [key]: numberOr(e.currentTarget.value, cues[key]) })}
+              />
+              {unit}
+            </label>
+          ))}
         </details>
       </div>
     </section>
@@ -557,6 +521,14 @@ function TimerView({ bridge, params, setParams }: ViewProps) {
     session.setCues(next);
   }
 }
+
+/** The cue settings' boxes: their setting, caption, unit and kind. */
+const CUE_BOXES: { key: 'shortCount' | 'spacingMs' | 'volume' | 'offsetMs'; label: string; unit?: string; title?: string; type?: 'range' }[] = [
+  { key: 'shortCount', label: '目標の前の短い音の数', unit: '回' },
+  { key: 'spacingMs', label: '音の間隔', unit: 'ms' },
+  { key: 'volume', label: '音量', type: 'range' },
+  { key: 'offsetMs', label: '合図のずれ', unit: 'ms', title: '合図のずれ（マイナスで早く、プラスで遅く）' },
+];
 
 /** The number typed into a box, or the value before when it holds none. */
 function numberOr(text: string, before: number): number {
