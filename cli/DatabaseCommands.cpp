@@ -7,6 +7,7 @@
 #include "mapdb/DatabaseBuilder.h"
 #include "mapdb/MapDatabase.h"
 #include "mapdb/MapSearch.h"
+#include "mapdb/SearchSession.h"
 #include "mapdb/Utf8Csv.h"
 #include "mapgen/MapKeyText.h"
 #include "platform/AtomicFile.h"
@@ -174,37 +175,6 @@ int runBuildDb(const Command& command, Args args)
 
 namespace {
 
-    struct CriterionOption
-    {
-        std::string_view name;
-        SearchCriterion criterion;
-    };
-
-    constexpr CriterionOption CRITERION_OPTIONS[] = {
-        { "--rank", CRITERION_RANK_CLASS },
-        { "--enemy-rank", CRITERION_ENEMY_RANK },
-        { "--terrain", CRITERION_TERRAIN },
-        { "--depth", CRITERION_DEPTH },
-        { "--boss", CRITERION_BOSS },
-        { "--word1", CRITERION_WORD1 },
-        { "--word2", CRITERION_WORD2 },
-        { "--word3", CRITERION_WORD3 },
-        { "--level", CRITERION_LEVEL },
-        { "--no-enemies", CRITERION_NO_ENEMIES },
-        { "--only-one", CRITERION_ONLY_ONE },
-        { "--reduced", CRITERION_REDUCED },
-        { "--s-chests", CRITERION_CHEST_S },
-        { "--a-chests", CRITERION_CHEST_A },
-        { "--b-chests", CRITERION_CHEST_B },
-        { "--c-chests", CRITERION_CHEST_C },
-        { "--d-chests", CRITERION_CHEST_D },
-        { "--e-chests", CRITERION_CHEST_E },
-        { "--f-chests", CRITERION_CHEST_F },
-        { "--g-chests", CRITERION_CHEST_G },
-        { "--h-chests", CRITERION_CHEST_H },
-        { "--i-chests", CRITERION_CHEST_I },
-    };
-
     std::string entryList(SearchCriterion criterion)
     {
         std::string entries;
@@ -213,57 +183,25 @@ namespace {
         return entries;
     }
 
-    // A --sort value: a column number, or a heading that only one column has.
-    std::optional<int> sortColumn(std::string_view text, std::string& problem)
-    {
-        if (const auto number = wholeNumber(text)) {
-            if (*number >= 0 && *number < RESULT_COLUMN_COUNT)
-                return static_cast<int>(*number);
-            problem = std::string(text) + " is out of range 0.." + std::to_string(RESULT_COLUMN_COUNT - 1);
-            return std::nullopt;
-        }
-        std::vector<int> matches;
-        const auto columns = resultColumns();
-        for (int c = 0; c < RESULT_COLUMN_COUNT; ++c) {
-            if (columns[static_cast<std::size_t>(c)].heading == text)
-                matches.push_back(c);
-        }
-        if (matches.size() == 1)
-            return matches.front();
-        problem.clear();
-        problem += '"';
-        problem += text;
-        if (matches.empty()) {
-            problem += "\" is neither a column number 0.." + std::to_string(RESULT_COLUMN_COUNT - 1)
-                + " nor a column heading";
-        } else {
-            problem += "\" heads several columns (";
-            for (std::size_t i = 0; i < matches.size(); ++i) {
-                if (i > 0)
-                    problem += ", ";
-                problem += std::to_string(matches[i]);
-            }
-            problem += "); give the column number";
-        }
-        return std::nullopt;
-    }
-
 }
 
 int runSearch(const Command& command, Args args)
 {
     SearchCriteria criteria;
     // The tool searches every seed unless told otherwise (the window starts with half of them).
-    criteria.seedRangeText = std::string(SEED_RANGE_ENTRIES[0]);
+    criteria.seedRangeText = std::string(everySeedRangeText());
     std::string dbText;
     bool sjis = false;
     std::vector<std::string> sortTexts;
     std::array<std::optional<std::string>, CRITERION_COUNT> criterionTexts;
 
+    std::array<std::string, CRITERION_COUNT> optionNames;
     CommandLine line(command);
-    for (const CriterionOption& option : CRITERION_OPTIONS) {
-        line.text(option.name, "VALUE",
-            [&criterionTexts, &option](const std::string& value) { criterionTexts[option.criterion] = value; });
+    for (int c = 0; c < CRITERION_COUNT; ++c) {
+        const auto criterion = static_cast<SearchCriterion>(c);
+        optionNames[static_cast<std::size_t>(c)] = "--" + std::string(criterionOptionName(criterion));
+        line.text(optionNames[static_cast<std::size_t>(c)], "VALUE",
+            [&criterionTexts, criterion](const std::string& value) { criterionTexts[criterion] = value; });
     }
     line.text("--seeds", "RANGE", criteria.seedRangeText);
     line.texts("--sort", "COLUMN", sortTexts);
@@ -272,28 +210,29 @@ int runSearch(const Command& command, Args args)
     if (const auto status = line.parse(args))
         return *status;
 
-    for (const CriterionOption& option : CRITERION_OPTIONS) {
-        const std::optional<std::string>& typed = criterionTexts[option.criterion];
+    for (int c = 0; c < CRITERION_COUNT; ++c) {
+        const auto criterion = static_cast<SearchCriterion>(c);
+        const std::optional<std::string>& typed = criterionTexts[criterion];
         if (!typed)
             continue;
         // The same reading as text typed into the window's criterion box: an entry, a comma
         // list of entries, and for numbers also ranges.
-        const CriterionText text = parseCriterionText(option.criterion, argumentText(*typed, sjis));
+        const CriterionText text = parseCriterionText(criterion, argumentText(*typed, sjis));
         if (!text.ok()) {
-            std::string problem = std::string(option.name) + ": " + describeCriterionError(option.criterion, text);
-            if (!criterionInfo(option.criterion).numeric && text.error == CriterionTextError::UnknownEntry)
-                problem += "; the entries are: " + entryList(option.criterion);
+            std::string problem
+                = optionNames[static_cast<std::size_t>(c)] + ": " + describeCriterionError(criterion, text);
+            if (!criterionInfo(criterion).numeric && text.error == CriterionTextError::UnknownEntry)
+                problem += "; the entries are: " + entryList(criterion);
             return usageError(command, problem, sjis);
         }
-        criteria.accept(option.criterion, text.entries);
+        criteria.accept(criterion, text.entries);
     }
     std::vector<int> sortClicks;
     for (const std::string& typed : sortTexts) {
-        std::string problem;
-        const auto column = sortColumn(argumentText(typed, sjis), problem);
-        if (!column)
-            return usageError(command, "--sort: " + problem, sjis);
-        sortClicks.push_back(*column);
+        const SortColumnReading column = readSortColumn(argumentText(typed, sjis));
+        if (!column.column)
+            return usageError(command, "--sort: " + column.problem, sjis);
+        sortClicks.push_back(*column.column);
     }
     const std::filesystem::path dbPath = dbText.empty() ? defaultDatabasePath() : std::filesystem::path(dbText);
 

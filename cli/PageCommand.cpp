@@ -19,12 +19,31 @@ namespace {
         return read.systemError == EINVAL ? "not a regular file" : std::strerror(read.systemError);
     }
 
+    std::string declaredBy(shopplanner::PageEncoding::Source source)
+    {
+        using Source = shopplanner::PageEncoding::Source;
+        switch (source) {
+        case Source::ByteOrderMark:
+            return "byte order mark";
+        case Source::ContentType:
+            return "Content-Type";
+        case Source::Meta:
+            return "meta tag";
+        case Source::Bytes:
+            break;
+        }
+        return "its bytes";
+    }
+
     std::string problemText(const shopplanner::ProductPage& page)
     {
         using shopplanner::PageProblem;
         switch (page.problem) {
         case PageProblem::UnreadableEncoding:
             return "the page is in " + page.encoding + " (Shift_JIS and UTF-8 are read)";
+        case PageProblem::NotTheDeclaredEncoding:
+            return "the page says it is " + page.encoding + " (" + declaredBy(page.encodingSource)
+                + ") but is not valid " + page.encoding;
         case PageProblem::Empty:
             return "the page is empty";
         case PageProblem::Compressed:

@@ -14,8 +14,15 @@ if(EXISTS /usr/share/nodejs/acorn)
 endif()
 
 # The core reports failures by exception (files, arguments); emscripten turns catching off
-# unless asked.
-add_compile_options(-fexceptions)
-add_link_options(-fexceptions)
+# unless asked. WebAssembly's own exceptions (every current browser and node have them) cost
+# nothing on a call that does not throw; emscripten's JavaScript ones send every call that may
+# throw past a destructor through a JavaScript wrapper, one per generated map in the database
+# build.
+add_compile_options(-fwasm-exceptions)
+add_link_options(-fwasm-exceptions)
+
+# 128-bit SIMD (every current browser and node have it): the map generator's row scans and
+# fills, and what the compiler vectorises by itself.
+add_compile_options(-msimd128)
 
 set(CORVANE_SINGLE_THREAD ON)

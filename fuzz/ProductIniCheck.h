@@ -4,11 +4,12 @@
 
 #include <cstdlib>
 
-// What the planner keeps of a list: the products, their ticks, the title and the expiry.
+// What the planner keeps of a list: the products, their ticks, the title, the expiry and the
+// page address.
 inline bool sameKeptList(const shopplanner::ProductList& a, const shopplanner::ProductList& b)
 {
     return a.ProductNames == b.ProductNames && a.checked == b.checked && a.ListTitle == b.ListTitle
-        && a.ListExpire == b.ListExpire;
+        && a.ListExpire == b.ListExpire && a.pageUrl == b.pageUrl;
 }
 
 // The list the window holds is the list the next start reads back from vantrel.ini.

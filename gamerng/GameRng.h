@@ -93,6 +93,11 @@ public:
 
     static constexpr std::int32_t scaleDraw(std::int32_t n, std::uint32_t r)
     {
+        // A 15-bit draw times a span of fewer than 2^16 stays within 32 bits, where dividing by
+        // the constant is a multiply and a shift. The 64-bit form gives the same quotient but,
+        // in WebAssembly (which has no 64-bit high multiply), a real 64-bit division per draw.
+        if (r < 0x8000 && n > -0x10000 && n < 0x10000)
+            return (n * (static_cast<std::int32_t>(r) - 1)) / 32767;
         return static_cast<std::int32_t>((static_cast<std::int64_t>(n) * (static_cast<std::int64_t>(r) - 1)) / 32767);
     }
 

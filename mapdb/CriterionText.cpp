@@ -10,16 +10,6 @@ namespace mapdb {
 
 namespace {
 
-    std::string_view trim(std::string_view text)
-    {
-        const auto blank = [](char c) { return c == ' ' || c == '\t'; };
-        while (!text.empty() && blank(text.front()))
-            text.remove_prefix(1);
-        while (!text.empty() && blank(text.back()))
-            text.remove_suffix(1);
-        return text;
-    }
-
     // A whole decimal number of digits only; nullopt for anything else. Numbers beyond any
     // list saturate, which keeps "5-999999999999" meaning 5 or more.
     std::optional<int> decimal(std::string_view text)
@@ -61,8 +51,8 @@ namespace {
                 }
                 return CriterionTextError::UnknownEntry;
             }
-            const std::string_view lowText = trim(item.substr(0, dash));
-            const std::string_view highText = trim(item.substr(dash + 1));
+            const std::string_view lowText = textscan::trimBlanks(item.substr(0, dash));
+            const std::string_view highText = textscan::trimBlanks(item.substr(dash + 1));
             const std::optional<int> low = lowText.empty() ? std::optional<int>(0) : decimal(lowText);
             const std::optional<int> high = highText.empty() ? std::optional<int>(1'000'000) : decimal(highText);
             if (!low || !high || (lowText.empty() && highText.empty()) || *high < *low)
@@ -96,12 +86,12 @@ namespace {
 CriterionText parseCriterionText(SearchCriterion criterion, std::string_view utf8)
 {
     CriterionText result;
-    if (trim(utf8).empty())
+    if (textscan::trimBlanks(utf8).empty())
         return result;
     std::string_view rest = utf8;
     for (;;) {
         const std::size_t comma = rest.find(',');
-        const std::string_view item = trim(rest.substr(0, comma));
+        const std::string_view item = textscan::trimBlanks(rest.substr(0, comma));
         const CriterionTextError error = readItem(criterion, item, result.entries);
         if (error != CriterionTextError::None) {
             result.entries = {};

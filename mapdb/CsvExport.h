@@ -11,7 +11,8 @@ class MapDatabase;
 
 namespace mapdb {
 
-// The save dialog of the CSV export (UTF-8).
+// The menu command of the CSV export and its save dialog (UTF-8).
+inline constexpr const char* CSV_MENU_TEXT = "選択範囲をCSVで保存";
 inline constexpr const char* CSV_DIALOG_TITLE = "選択範囲をCsv形式で保存";
 inline constexpr const char* CSV_FILTER_CSV = "Csv Files(*.csv)"; // pattern "*.csv"
 inline constexpr const char* CSV_FILTER_ALL = "All files {*.*}"; // pattern "*.*"

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <string>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -104,6 +105,28 @@ std::string buildCounterText(std::uint32_t done)
 int buildPercent(std::uint32_t done)
 {
     return static_cast<int>(static_cast<std::uint64_t>(std::min(done, MAPDB_KEY_COUNT)) * 100 / MAPDB_KEY_COUNT);
+}
+
+namespace {
+
+    std::string oneDecimal(double seconds)
+    {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.1f", seconds);
+        return text;
+    }
+
+}
+
+std::string buildDoneNote(double seconds)
+{
+    return "データベースを作成しました：" + std::to_string(MAPDB_KEY_COUNT) + " マップ、" + oneDecimal(seconds)
+        + " 秒。";
+}
+
+std::string buildCancelledNote(double seconds)
+{
+    return "データベースの作成を中止しました（" + oneDecimal(seconds) + " 秒）。何も保存していません。";
 }
 
 }

@@ -80,4 +80,10 @@ std::string buildCounterText(std::uint32_t done);
 // Whole percent of keys done (integer division), 0..100.
 int buildPercent(std::uint32_t done);
 
+// What the window says after a build (UTF-8), with its seconds to one decimal:
+// 「データベースを作成しました：786432 マップ、4.2 秒。」 and
+// 「データベースの作成を中止しました（1.3 秒）。何も保存していません。」
+std::string buildDoneNote(double seconds);
+std::string buildCancelledNote(double seconds);
+
 }

@@ -134,6 +134,12 @@ void writeFloorBlock(std::string& out, const TreasureMap& map, int fi, GameRng& 
 
 }
 
+std::string timeTableCutNote(std::int32_t asked)
+{
+    return "長さ " + std::to_string(asked) + " は大きすぎるため、時刻表は " + std::to_string(TIME_TABLE_ROWS_MAX)
+        + " 行で打ち切りました。";
+}
+
 ReportTimeTable ReportTimeTable::fromTexts(std::string_view startText, std::string_view countText, bool checked)
 {
     return { textscan::scanDecimalPrefix(startText.substr(0, 255)).value_or(-1),

@@ -34,6 +34,10 @@ struct ReportTimeTable
     static ReportTimeTable fromTexts(std::string_view startText, std::string_view countText, bool checked);
 };
 
+// What a map window says when it cut the time table (UTF-8): 「長さ 5000 は大きすぎるため、時刻表は
+// 1000 行で打ち切りました。」 for a count box that asked for `asked` rows.
+std::string timeTableCutNote(std::int32_t asked);
+
 // The map report of the current map: Shift_JIS, CR LF lines. Reseeds rng for the time rows.
 std::string writeMapReport(const TreasureMap& map, GameRng& rng, const ReportTimeTable& times);
 

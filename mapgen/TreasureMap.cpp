@@ -4,10 +4,13 @@
 
 #include <algorithm>
 #include <bit>
+#include <charconv>
 #include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#elif defined(__wasm_simd128__)
+#include <wasm_simd128.h>
 #endif
 
 using namespace maptables;
@@ -42,6 +45,10 @@ std::uint32_t openMask(const CellValue (&row)[GRID_SIDE])
     const __m128i cells = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row));
     const __m128i wall = _mm_cmpeq_epi8(_mm_or_si128(cells, _mm_set1_epi8(2)), _mm_set1_epi8(3));
     return ~static_cast<std::uint32_t>(_mm_movemask_epi8(wall)) & 0xFFFF;
+#elif defined(__wasm_simd128__)
+    const v128_t cells = wasm_v128_load(row);
+    const v128_t wall = wasm_i8x16_eq(wasm_v128_or(cells, wasm_i8x16_splat(2)), wasm_i8x16_splat(3));
+    return ~wasm_i8x16_bitmask(wall) & 0xFFFF;
 #else
     std::uint32_t mask = 0;
     for (int x = 0; x < GRID_SIDE; ++x)
@@ -56,6 +63,10 @@ void fillWithWall(MapFloor& f)
     const __m128i wall = _mm_set1_epi8(CELL_WALL);
     for (auto& row : f.grid)
         _mm_storeu_si128(reinterpret_cast<__m128i*>(row), wall);
+#elif defined(__wasm_simd128__)
+    const v128_t wall = wasm_i8x16_splat(CELL_WALL);
+    for (auto& row : f.grid)
+        wasm_v128_store(row, wall);
 #else
     for (auto& row : f.grid)
         std::fill(std::begin(row), std::end(row), CELL_WALL);
@@ -505,8 +516,10 @@ private:
     MapFloor& m_floor;
 };
 
-// The floor's remaining monster kinds, from its open cells and the sizes of its row.
-void computeEnemyList(TreasureMap& map, MapFloor& f)
+// The floor's open cells and the edges between two open cells (inner columns 1..14 of rows
+// 1..14, with their neighbours above and to the left). They depend on the layout alone, so a
+// layout reused for another rank keeps them.
+void countOpenCells(MapFloor& f)
 {
     // Rows 0..15 as bit masks of open cells (a cell is open unless it is 1 or 3, that is
     // unless (v | 2) == 3); the counts then take a few popcounts per row.
@@ -523,6 +536,12 @@ void computeEnemyList(TreasureMap& map, MapFloor& f)
     }
     f.openCells = static_cast<std::uint8_t>(openCells);
     f.openEdges = static_cast<std::uint8_t>(openEdges);
+}
+
+// The floor's remaining monster kinds, from its open cells (countOpenCells) and the sizes of
+// its row.
+void computeEnemyList(TreasureMap& map, MapFloor& f)
+{
     f.floorRank = static_cast<std::uint8_t>(map.enemyRank + (f.number - 1) / 4);
     const EnemyRow& row = ENEMY_TABLE[TERRAIN_GROUP[map.mapType]][f.floorRank - 1];
     f.listCount = row.count;
@@ -608,9 +627,16 @@ void TreasureMap::generate(GameRng& rng, std::uint8_t rankValue, std::uint32_t s
     const int rawLevel = 3 * (floorCount + enemyRank + boss) - 17 + static_cast<int>(rng.nextMod(11));
     level = static_cast<std::uint8_t>(std::clamp(rawLevel, 1, 99));
 
-    const std::string text = mapName(word1, word2, word3, mapType, level);
-    const std::size_t length = std::min(text.size(), sizeof name - 1);
-    std::memcpy(name, text.data(), length);
+    // The name goes straight into its field (cut to the field), with no string in between.
+    char levelText[4];
+    const auto levelEnd = std::to_chars(std::begin(levelText), std::end(levelText), level).ptr;
+    std::size_t length = 0;
+    putMapName(word1Name(word1), word2Name(word2), word3Name(word3, mapType),
+        std::string_view(levelText, static_cast<std::size_t>(levelEnd - levelText)), [&](std::string_view part) {
+            const std::size_t n = std::min(part.size(), sizeof name - 1 - length);
+            std::memcpy(name + length, part.data(), n);
+            length += n;
+        });
     name[length] = '\0';
 
     singleMonster = 0;
@@ -622,6 +648,7 @@ void TreasureMap::generate(GameRng& rng, std::uint8_t rankValue, std::uint32_t s
         MapFloor& f = floors[static_cast<std::size_t>(j - 1)];
         if (j > layoutFloors) {
             FloorBuilder(rng, f).build(seedValue, j, floorSide(seedValue, j));
+            countOpenCells(f);
             layoutFloors = static_cast<std::uint8_t>(j);
         }
         computeEnemyList(*this, f);

@@ -17,6 +17,9 @@ constexpr bool isCp932LeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F
 // The text without the blanks and control characters (bytes 0x00..0x20) at either end.
 std::string_view trimControls(std::string_view text);
 
+// The text without the spaces and tabs at either end (typed input, where other bytes count).
+std::string_view trimBlanks(std::string_view text);
+
 // Calls fn(line, lineBreak) for every line of the text: lines end at CR LF, LF or CR, and
 // lineBreak is the break that ends the line (empty for a last line without one). A break at
 // the very end opens no further line, and the empty text has no line.

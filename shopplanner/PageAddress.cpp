@@ -3,7 +3,12 @@
 #include "shopplanner/PageEncoding.h"
 #include "shopplanner/ProductPage.h"
 
+#include "platform/TextScan.h"
+
 #include <cstdint>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
 
 namespace shopplanner {
 
@@ -20,11 +25,11 @@ namespace {
         if (host.front() == '[') {
             if (host.size() < 3 || host.back() != ']')
                 return false;
-            for (const char c : host.substr(1, host.size() - 2)) {
-                if (!(isAlnum(c) || c == ':' || c == '.'))
-                    return false;
-            }
-            return true;
+            // Letters, digits, ':' and '.' alone are no address yet ("[21]"): the system's
+            // own reader decides.
+            const std::string address(host.substr(1, host.size() - 2));
+            in6_addr parsed {};
+            return ::inet_pton(AF_INET6, address.c_str(), &parsed) == 1;
         }
         if (host.front() == '.' || host.back() == '.' || host.find("..") != std::string_view::npos)
             return false;
@@ -114,6 +119,35 @@ std::string pageUrlRefusedText(std::string_view why)
 {
     return "取得先の URL が正しくありません: " + std::string(why) + "。例: http://example.jp"
         + std::string(PRODUCT_PAGE_PATH);
+}
+
+std::string certificateFailedText(std::string_view url)
+{
+    return std::string(FETCH_FAILED_UTF8) + "（" + std::string(url)
+        + "）。サーバーの証明書を確認できませんでした（自己署名、期限切れ、別の名前の証明書など）";
+}
+
+std::optional<std::string> addressToFetch(std::string_view setUrl, std::string_view builtIn, std::string& status)
+{
+    if (setUrl.empty()) {
+        if (builtIn.empty())
+            status = PAGE_URL_UNSET_UTF8;
+        return builtIn.empty() ? std::nullopt : std::optional<std::string>(builtIn);
+    }
+    std::string why;
+    std::optional<std::string> url = checkPageUrl(setUrl, why);
+    if (!url)
+        status = pageUrlRefusedText(why);
+    return url;
+}
+
+std::string pageUrlToKeep(std::string_view typed)
+{
+    const std::string_view text = textscan::trimControls(typed);
+    std::string why;
+    if (std::optional<std::string> url = checkPageUrl(text, why))
+        return std::move(*url);
+    return std::string(text);
 }
 
 std::string pageUrlSetText(std::string_view url, std::string_view builtIn)

@@ -29,5 +29,19 @@ inline constexpr std::string_view PAGE_URL_UNSET_UTF8 = "取得先の URL が設
 std::string pageUrlRefusedText(std::string_view why);
 // An address accepted; url empty means back to the built-in address.
 std::string pageUrlSetText(std::string_view url, std::string_view builtIn);
+// After a failed fetch whose https server's certificate could not be verified.
+std::string certificateFailedText(std::string_view url);
+
+// The address web取得 fetches: the one the player set (setUrl, as the INI file or the 取得先
+// box gave it), checked; else, when none is set, the built-in one. nullopt, with the status
+// text (UTF-8) in status, when the set address is refused or there is no address at all: an
+// address the player set is never replaced by another one.
+[[nodiscard]] std::optional<std::string> addressToFetch(
+    std::string_view setUrl, std::string_view builtIn, std::string& status);
+
+// The setting to keep for a text typed into 取得先 (CP932 or ASCII): the checked address,
+// or, when it is no usable one, the text as typed (trimmed), so that nothing the player typed
+// is lost and nothing is fetched from it until it is mended; empty for an empty text.
+std::string pageUrlToKeep(std::string_view typed);
 
 }

@@ -1,5 +1,8 @@
 #include "shopplanner/PageEncoding.h"
 
+#include "platform/TextCodec.h"
+
+#include <algorithm>
 #include <array>
 
 namespace shopplanner {
@@ -248,19 +251,27 @@ std::optional<std::string> declaredEncoding(std::string_view page)
 
 PageEncoding decidePageEncoding(std::string_view page, std::string_view contentType)
 {
+    using Source = PageEncoding::Source;
     if (page.starts_with("\xEF\xBB\xBF"))
-        return { "UTF-8", 3 };
+        return { "UTF-8", 3, Source::ByteOrderMark };
     if (page.starts_with("\xFE\xFF"))
-        return { "UTF-16BE", 2 };
+        return { "UTF-16BE", 2, Source::ByteOrderMark };
     if (page.starts_with("\xFF\xFE"))
-        return { "UTF-16LE", 2 };
+        return { "UTF-16LE", 2, Source::ByteOrderMark };
     if (const auto charset = charsetOfContentType(contentType)) {
         if (std::optional<std::string> encoding = encodingOfLabel(*charset))
-            return { std::move(*encoding), 0 };
+            return { std::move(*encoding), 0, Source::ContentType };
     }
     if (std::optional<std::string> encoding = declaredEncoding(page))
-        return { std::move(*encoding), 0 };
-    return { "Shift_JIS", 0 };
+        return { std::move(*encoding), 0, Source::Meta };
+    // Nothing declares it. A Shift_JIS text with double-byte characters is almost never
+    // well-formed UTF-8, while a page a browser saved in UTF-8 always is: such bytes are read as
+    // UTF-8 (an ASCII page reads the same either way).
+    const bool multiByte
+        = std::any_of(page.begin(), page.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+    if (multiByte && codec::isValidUtf8(page))
+        return { "UTF-8", 0, Source::Bytes };
+    return { "Shift_JIS", 0, Source::Bytes };
 }
 
 }

@@ -8,14 +8,24 @@
 // The character encoding of a product page, decided as a browser decides it: a byte order
 // mark; else, for a fetched page, the charset of the Content-Type header; else a charset the
 // page declares in a <meta> tag within its first 1024 bytes (charset="..." or http-equiv
-// Content-Type with content="...; charset=..."); else Shift_JIS, the encoding of the shop's
-// own pages.
+// Content-Type with content="...; charset=..."); else, when nothing declares it, UTF-8 for
+// bytes that are well-formed UTF-8 with at least one multi-byte character, and Shift_JIS, the
+// encoding of the shop's own pages, for any other.
 namespace shopplanner {
 
 struct PageEncoding
 {
+    // What decided the encoding.
+    enum class Source
+    {
+        ByteOrderMark,
+        ContentType, // the fetch's Content-Type header
+        Meta, // a <meta> tag of the page
+        Bytes, // nothing declared it: the bytes are UTF-8 or they are not
+    };
     std::string name; // the encoding's name as browsers know it: "Shift_JIS", "UTF-8", "EUC-JP", ...
     std::size_t bomLength = 0; // bytes of the byte order mark at the page's start
+    Source source = Source::Bytes;
 };
 
 // The encoding a label names ("utf8", "x-sjis", "Windows-31J", ...), compared without regard

@@ -124,6 +124,31 @@ namespace {
 
 }
 
+FetchError fetchErrorOfCurlCode(int code)
+{
+    switch (static_cast<CURLcode>(code)) {
+    case CURLE_OK:
+        return FetchError::None;
+    case CURLE_FILESIZE_EXCEEDED:
+        return FetchError::TooLarge;
+    case CURLE_ABORTED_BY_CALLBACK:
+        return FetchError::Cancelled;
+    case CURLE_OPERATION_TIMEDOUT:
+        return FetchError::TimedOut;
+    // The peer's certificate or its chain: not trusted, expired, for another name, revoked,
+    // not the pinned key, or no trust store to check it against.
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_CRL_BADFILE:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+    case CURLE_SSL_INVALIDCERTSTATUS:
+        return FetchError::Certificate;
+    default:
+        return FetchError::Transfer;
+    }
+}
+
 std::string productPageUrl(std::string_view host, int port)
 {
     std::string url = "http://";
@@ -238,26 +263,19 @@ FetchResult fetchPage(
 
     if (ended != FetchError::None)
         return failure(ended, endedWhy, result.status);
-    if (transfer.tooLarge || code == CURLE_FILESIZE_EXCEEDED)
-        return failure(FetchError::TooLarge, "the page is larger than the limit", result.status);
-    if (code == CURLE_ABORTED_BY_CALLBACK)
-        return failure(FetchError::Cancelled, "cancelled", result.status);
-    if (code == CURLE_OPERATION_TIMEDOUT)
-        return failure(FetchError::TimedOut, errorText[0] ? errorText : curl_easy_strerror(code), result.status);
-    if (code != CURLE_OK)
-        return failure(FetchError::Transfer, errorText[0] ? errorText : curl_easy_strerror(code), result.status);
+    const FetchError error = transfer.tooLarge ? FetchError::TooLarge : fetchErrorOfCurlCode(code);
+    if (error == FetchError::TooLarge)
+        return failure(error, "the page is larger than the limit", result.status);
+    if (error == FetchError::Cancelled)
+        return failure(error, "cancelled", result.status);
+    if (error != FetchError::None)
+        return failure(error, errorText[0] ? errorText : curl_easy_strerror(code), result.status);
     if (result.status < 200 || result.status >= 300)
         return failure(FetchError::HttpStatus, "HTTP status " + std::to_string(result.status), result.status);
     result.body = std::move(transfer.body);
     result.contentType = std::move(transfer.contentType);
     result.contentEncoding = std::move(transfer.contentEncoding);
     return result;
-}
-
-bool FetchResult::encoded() const
-{
-    const std::string coding = asciiLowered(contentEncoding);
-    return !coding.empty() && coding != "identity";
 }
 
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shopplanner/ProductList.h"
+#include "shopplanner/FetchResult.h"
 
 #include <atomic>
 #include <chrono>
@@ -15,40 +15,6 @@
 // only a 2xx status is a success and redirects are not followed. Bounds on the body and on
 // time keep a hung or endless server from hanging the fetch or exhausting memory.
 namespace shopplanner {
-
-struct FetchLimits
-{
-    std::chrono::milliseconds connectTimeout { 10'000 };
-    // Time without a received byte once connected (the request included).
-    std::chrono::milliseconds stallTimeout { 15'000 };
-    std::chrono::milliseconds totalTimeout { 60'000 };
-    std::size_t maxBodyBytes = PAGE_MAX_BYTES;
-};
-
-enum class FetchError
-{
-    None,
-    Cancelled, // the stop token was triggered
-    TooLarge, // the body went beyond maxBodyBytes
-    TimedOut, // connect, stall or total limit
-    HttpStatus, // a status outside 2xx (redirects included)
-    Transfer, // name lookup, connection, a malformed response, ...
-};
-
-struct FetchResult
-{
-    FetchError error = FetchError::None;
-    long status = 0; // the response's status code, 0 when none was read
-    std::string body; // the page, byte for byte (only on success)
-    // The response's Content-Type and Content-Encoding headers, empty when absent.
-    std::string contentType;
-    std::string contentEncoding;
-    std::string message; // why it failed, for the log
-
-    [[nodiscard]] bool ok() const { return error == FetchError::None; }
-    // The body is in a content coding (gzip, deflate, ...) the request never asked for.
-    [[nodiscard]] bool encoded() const;
-};
 
 // "http://host/wifilist.cgi", with ":port" only when the port is not 80.
 std::string productPageUrl(std::string_view host, int port);

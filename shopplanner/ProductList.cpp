@@ -36,19 +36,24 @@ std::string cleanListText(std::string_view text)
     return out;
 }
 
-std::string fittedListText(std::string_view cp932)
+std::string_view characterPrefix(std::string_view cp932, std::size_t maxBytes)
 {
-    std::string clean = cleanListText(cp932);
-    if (clean.size() <= INI_VALUE_MAX_BYTES)
-        return clean;
+    if (cp932.size() <= maxBytes)
+        return cp932;
     std::size_t end = 0;
-    while (end < clean.size()) {
-        const std::size_t width = textscan::isCp932LeadByte(static_cast<unsigned char>(clean[end])) ? 2 : 1;
-        if (end + width > INI_VALUE_MAX_BYTES)
+    while (end < cp932.size()) {
+        const std::size_t width = textscan::isCp932LeadByte(static_cast<unsigned char>(cp932[end])) ? 2 : 1;
+        if (end + width > maxBytes)
             break;
         end += width;
     }
-    return cleanListText(std::string_view(clean).substr(0, end));
+    return cp932.substr(0, end);
+}
+
+std::string fittedListText(std::string_view cp932)
+{
+    const std::string clean = cleanListText(cp932);
+    return cleanListText(characterPrefix(clean, INI_VALUE_MAX_BYTES));
 }
 
 std::string withoutDanglingLeadByte(std::string_view cp932)
@@ -163,7 +168,8 @@ ProductList readProductIni(std::string_view text, std::int64_t now)
         } else if (const auto eq = line.find('='); eq != std::string::npos) {
             const std::string_view whole(line);
             const std::string_view key = textscan::trimControls(whole.substr(0, eq));
-            const std::string_view value = textscan::trimControls(whole.substr(eq + 1, INI_VALUE_MAX_BYTES));
+            const std::string_view value
+                = textscan::trimControls(characterPrefix(whole.substr(eq + 1), INI_VALUE_MAX_BYTES));
             if (section == Section::List) {
                 if (key == "ITEM") {
                     if (list.ProductNames.size() >= PRODUCT_LIST_MAX)
@@ -182,7 +188,7 @@ ProductList readProductIni(std::string_view text, std::int64_t now)
             } else if (section == Section::Target && key == "ITEM" && wantedNames.size() < PRODUCT_LIST_MAX) {
                 wantedNames.emplace_back(value);
             } else if (section == Section::Web && key == "URL") {
-                list.pageUrl = value;
+                list.pageUrl = textscan::trimControls(whole.substr(eq + 1));
             }
         }
     }

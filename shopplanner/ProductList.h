@@ -34,8 +34,9 @@ struct ProductList
     std::int32_t ListExpire = LIST_NO_EXPIRY;
     // The caption above the check list (Label5), CP932.
     std::string caption = defaultCaption();
-    // The address web取得 fetches, as the player set it (kept under "[web]" as "URL=");
-    // empty: the program's built-in address.
+    // The address web取得 fetches, as the player set it (kept under "[web]" as "URL=", read
+    // whole and checked where it is used: an address too long or malformed is refused, never
+    // cut nor replaced); empty: the program's built-in address.
     std::string pageUrl;
 
     static std::string defaultCaption(); // "商品リスト"
@@ -67,6 +68,10 @@ std::string cleanListText(std::string_view text);
 // The INI file keeps at most the first INI_VALUE_MAX_BYTES bytes of a value.
 inline constexpr std::size_t INI_VALUE_MAX_BYTES = 100;
 
+// The longest start of a CP932 text that fits maxBytes and ends at a character boundary
+// (never inside a double-byte character).
+std::string_view characterPrefix(std::string_view cp932, std::size_t maxBytes);
+
 // A name or title as the INI file gives it back: cleaned (cleanListText), then cut to at most
 // INI_VALUE_MAX_BYTES at a Shift_JIS character boundary (never inside a double-byte
 // character) and cleaned again, so that no blank is left at its end.
@@ -90,7 +95,8 @@ constexpr bool isExpiredAfterFetch(std::int32_t expire, std::int64_t now) { retu
 std::int32_t parseExpiry(std::string_view text);
 
 // Reads the INI text line by line ("[list]" TITLE/EXPIRE/ITEM, "[target]" ITEM, "[web]"
-// URL); now is
+// URL; a value keeps at most its first INI_VALUE_MAX_BYTES bytes, cut at a character
+// boundary, before its ends are trimmed, and URL is kept whole); now is
 // the current time in seconds since 1970-01-01 UTC, for the expiry caption. Products and
 // wanted names beyond the first PRODUCT_LIST_MAX of each are left out.
 ProductList readProductIni(std::string_view text, std::int64_t now);

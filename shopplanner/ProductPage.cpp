@@ -61,7 +61,28 @@ PageFileRead readPageFile(const std::filesystem::path& path, const platform::Sto
     return read;
 }
 
-std::string pageProblemText(PageProblem problem, std::string_view subject, std::string_view encoding)
+std::string_view encodingSourceText(PageEncoding::Source source)
+{
+    switch (source) {
+    case PageEncoding::Source::ByteOrderMark:
+        return "バイト順マーク（BOM）";
+    case PageEncoding::Source::ContentType:
+        return "サーバーの Content-Type";
+    case PageEncoding::Source::Meta:
+        return "ページの meta タグ";
+    case PageEncoding::Source::Bytes:
+        break;
+    }
+    return "ページ";
+}
+
+std::string pageProblemText(const ProductPage& page, std::string_view subject)
+{
+    return pageProblemText(page.problem, subject, page.encoding, page.encodingSource);
+}
+
+std::string pageProblemText(
+    PageProblem problem, std::string_view subject, std::string_view encoding, PageEncoding::Source source)
 {
     std::string text(subject);
     switch (problem) {
@@ -81,6 +102,13 @@ std::string pageProblemText(PageProblem problem, std::string_view subject, std::
         break;
     case PageProblem::UnreadableEncoding:
         text += "は文字コード " + std::string(encoding) + " で書かれていて読めません（読めるのは Shift_JIS と UTF-8）";
+        break;
+    case PageProblem::NotTheDeclaredEncoding:
+        const std::string_view by = encodingSourceText(source);
+        // A blank between a Latin word and the Japanese after it, as in the other texts.
+        text += "は" + std::string(by) + (static_cast<unsigned char>(by.back()) < 0x80 ? " で " : "で ")
+            + std::string(encoding) + " とされていますが、中身が " + std::string(encoding)
+            + " ではありません（Shift_JIS で保存されたページか、壊れたページです）";
         break;
     }
     return text + "。商品リストはそのままです";
@@ -123,17 +151,25 @@ ProductPage readProductPage(std::string_view bytes, std::string_view contentType
     if (encoding.name == "Shift_JIS") {
         ProductPage page = parseProductPage(bytes);
         page.encoding = encoding.name;
+        page.encodingSource = encoding.source;
         return page;
     }
     ProductPage page;
     page.encoding = encoding.name;
+    page.encodingSource = encoding.source;
     if (encoding.name != "UTF-8") {
         page.problem = PageProblem::UnreadableEncoding;
+        return page;
+    }
+    // A label that lies would turn every name into nothing: such a page is refused whole.
+    if (!codec::isValidUtf8(bytes.substr(encoding.bomLength))) {
+        page.problem = PageProblem::NotTheDeclaredEncoding;
         return page;
     }
     // The markers the reader looks for are ASCII, the same bytes in UTF-8.
     page = parseProductPage(bytes.substr(encoding.bomLength));
     page.encoding = encoding.name;
+    page.encodingSource = encoding.source;
     if (page.title) {
         if (std::optional<std::string> title = exactCp932(*page.title)) {
             page.title = std::move(*title);
@@ -208,7 +244,7 @@ ProductPage parseProductPage(std::string_view page)
 std::string applyProductPage(ProductList& list, const ProductPage& page, std::int64_t now, std::string_view subject)
 {
     if (page.problem != PageProblem::None)
-        return codec::toCp932(pageProblemText(page.problem, subject, page.encoding));
+        return codec::toCp932(pageProblemText(page, subject));
     std::string status = codec::toCp932(FETCH_RECEIVED_UTF8);
     list.ProductNames.clear();
     list.checked.clear();
@@ -217,7 +253,10 @@ std::string applyProductPage(ProductList& list, const ProductPage& page, std::in
     // that comes back at the next start.
     if (page.title) {
         list.ListTitle = fittedListText(*page.title);
-        status = withoutDanglingLeadByte(list.ListTitle) + codec::toCp932(FETCH_TITLE_RECEIVED_SUFFIX_UTF8);
+        // "<h3></h3>", or a title left out for a character Shift_JIS lacks, names nothing: the
+        // status stays "受信しました" rather than begin with the bare suffix.
+        if (!list.ListTitle.empty())
+            status = withoutDanglingLeadByte(list.ListTitle) + codec::toCp932(FETCH_TITLE_RECEIVED_SUFFIX_UTF8);
     }
     if (page.expire) {
         list.ListExpire = *page.expire;

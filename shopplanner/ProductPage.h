@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/StopFlag.h"
+#include "shopplanner/PageEncoding.h"
 #include "shopplanner/ProductList.h"
 
 // The web page that publishes the shop's current product list, and how a fetched page
@@ -60,6 +61,9 @@ enum class PageProblem
     NoProductList, // no table row with a product
     TooManyProducts, // more rows than PRODUCT_LIST_MAX
     UnreadableEncoding, // an encoding other than Shift_JIS and UTF-8 (encoding names it)
+    // The page says it is UTF-8 (a byte order mark, the Content-Type, a <meta> tag) while its
+    // bytes are not: a Shift_JIS page with a wrong label, or damaged bytes.
+    NotTheDeclaredEncoding,
 };
 
 struct ProductPage
@@ -70,6 +74,7 @@ struct ProductPage
     // Set when the page gives no product list; products then holds nothing to use.
     PageProblem problem = PageProblem::None;
     std::string encoding = "Shift_JIS"; // as decidePageEncoding decided it
+    PageEncoding::Source encodingSource = PageEncoding::Source::Bytes; // and what decided it
     // Names (and a title) with a character that Shift_JIS cannot hold, as the page wrote them
     // (UTF-8). Such a product keeps its place, so that the products after it keep their
     // numbers, but not its name: its entry is empty. Such a title is left out.
@@ -78,7 +83,13 @@ struct ProductPage
 
 // The status for a page that gives no product list (UTF-8). subject names the page, e.g.
 // "saved.html " or "受信したページ（HTTP 200）"; encoding is the page's.
-std::string pageProblemText(PageProblem problem, std::string_view subject, std::string_view encoding = {});
+std::string pageProblemText(PageProblem problem, std::string_view subject, std::string_view encoding = {},
+    PageEncoding::Source source = PageEncoding::Source::Bytes);
+// The same for a page read by readProductPage.
+std::string pageProblemText(const ProductPage& page, std::string_view subject);
+
+// What declared a page's encoding, for messages (UTF-8): "バイト順マーク（BOM）", ...
+std::string_view encodingSourceText(PageEncoding::Source source);
 
 // What the status adds when names were left out (UTF-8), empty when none were.
 std::string unconvertibleText(const ProductPage& page);
@@ -96,7 +107,8 @@ ProductPage readProductPage(std::string_view bytes, std::string_view contentType
 ProductPage parseProductPage(std::string_view page);
 
 // Replaces the product list with a fetched page (all entries unchecked) and returns the
-// status text (CP932): "受信しました", or the title followed by "を受信しました". A page that
+// status text (CP932): "受信しました", or the title followed by "を受信しました" when the page
+// gives a title that is not empty (never the suffix alone). A page that
 // gives no product list changes nothing; the status is then its problem's text for subject.
 std::string applyProductPage(
     ProductList& list, const ProductPage& page, std::int64_t now, std::string_view subject = "受信したページ");

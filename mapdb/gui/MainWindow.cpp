@@ -79,7 +79,7 @@ MainWindow::MainWindow(MapDatabase& database, std::filesystem::path databasePath
     setWindowTitle(codec::toQString(winlink::MAP_WINDOW_TITLE));
     QMenu* menu = menuBar()->addMenu(QStringLiteral("Menu"));
     m_rebuildAction = menu->addAction(QStringLiteral("データベースを再構築"));
-    m_csvAction = menu->addAction(QStringLiteral("選択範囲をCSVで保存"));
+    m_csvAction = menu->addAction(QString::fromUtf8(mapdb::CSV_MENU_TEXT));
     connect(m_rebuildAction, &QAction::triggered, this, &MainWindow::rebuildDatabase);
     connect(m_csvAction, &QAction::triggered, this, &MainWindow::exportCsv);
 
@@ -179,9 +179,7 @@ void MainWindow::generateAndReport(std::uint8_t rank, std::uint32_t seed)
     writeMapReport(m_report, *m_map, m_rng, times);
     m_dialog->reportBox()->setCp932Text(m_report);
     if (cut) {
-        m_timeTableCutNote = QStringLiteral("長さ %1 は大きすぎるため、時刻表は %2 行で打ち切りました。")
-                                 .arg(asked)
-                                 .arg(TIME_TABLE_ROWS_MAX);
+        m_timeTableCutNote = codec::fromUtf8(timeTableCutNote(asked));
         showNote(m_timeTableCutNote);
     } else if (!m_timeTableCutNote.isEmpty() && m_note == m_timeTableCutNote) {
         m_timeTableCutNote.clear();
@@ -238,10 +236,10 @@ void MainWindow::searchCommand()
 {
     if (m_busy)
         return;
-    const QueryDialog::Reading reading = m_dialog->readCriteria();
+    const mapdb::CriteriaReading reading = m_dialog->readCriteria();
     if (!reading.ok()) {
         // Text that is not understood never means any value: nothing is searched.
-        showNote(QStringLiteral("%1。読めない条件があるので検索しませんでした。").arg(reading.problem));
+        showNote(codec::fromUtf8(reading.note()));
         m_noteIsCriteriaProblem = true;
         return;
     }
@@ -271,12 +269,9 @@ void MainWindow::searchCommand()
 
 void MainWindow::finishSearch(SearchResult result)
 {
-    const auto hitCount = static_cast<std::uint32_t>(result.hits.size());
-    m_model->setKeys(std::move(result.hits));
-    const std::string summary = result.outcome.databaseLoaded
-        ? mapdb::searchSummary(hitCount, result.outcome.examined, m_jobClock.elapsed())
-        : mapdb::missingDatabaseText();
-    m_dialog->reportBox()->setCp932Text(summary);
+    const mapdb::SearchReply reply
+        = m_model->finishSearch(result.outcome, std::move(result.hits), m_jobClock.elapsed());
+    m_dialog->reportBox()->setCp932Text(reply.summary);
     setBusy(false);
     if (m_focusBeforeSearch != nullptr && m_focusBeforeSearch->isEnabled())
         m_focusBeforeSearch->setFocus(Qt::OtherFocusReason);
@@ -333,15 +328,12 @@ void MainWindow::finishRebuild(bool complete, const std::shared_ptr<MapDatabase>
                 lcCorvane101, "could not save the database to %s: %s", m_databasePath.c_str(), saved.reason().c_str());
         }
         m_model->refresh();
-        QString note = QStringLiteral("データベースを作成しました：%1 マップ、%2 秒。")
-                           .arg(mapdb::MAPDB_KEY_COUNT)
-                           .arg(seconds, 0, 'f', 1);
+        QString note = codec::fromUtf8(mapdb::buildDoneNote(seconds));
         if (!saved)
             note += saveFailureText(m_databasePath, saved);
         showNote(note);
     } else {
-        showNote(QStringLiteral("データベースの作成を中止しました（%1 秒）。何も保存していません。")
-                     .arg(seconds, 0, 'f', 1));
+        showNote(codec::fromUtf8(mapdb::buildCancelledNote(seconds)));
     }
     if (m_buildDialog != nullptr && m_buildDialog->isVisible() && !m_buildDialog->cancelled())
         m_buildDialog->accept();
@@ -403,13 +395,12 @@ void MainWindow::saveCsvTo(const QString& file)
 
 fileutil::SaveResult MainWindow::writeSelectedRows(const std::filesystem::path& path) const
 {
-    QModelIndexList rows = m_dialog->resultsView()->selectionModel()->selectedRows();
-    std::sort(rows.begin(), rows.end(), [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
-    std::vector<std::uint32_t> keys;
-    keys.reserve(static_cast<std::size_t>(rows.size()));
-    for (const QModelIndex& i : rows)
-        keys.push_back(m_model->keyAt(i.row()));
-    return mapdb::writeCsvFile(path, m_database, keys);
+    const QModelIndexList selected = m_dialog->resultsView()->selectionModel()->selectedRows();
+    std::vector<std::uint32_t> rows;
+    rows.reserve(static_cast<std::size_t>(selected.size()));
+    for (const QModelIndex& i : selected)
+        rows.push_back(static_cast<std::uint32_t>(i.row()));
+    return m_model->session().saveCsv(path, mapdb::rowRangesOf(std::move(rows)));
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event)

@@ -227,39 +227,20 @@ QLabel* QueryDialog::addLabel(const QString& text, QWidget* control)
     return label;
 }
 
-mapdb::CriterionText QueryDialog::readBox(mapdb::SearchCriterion criterion) const
+mapdb::CriterionBox QueryDialog::box(mapdb::SearchCriterion criterion) const
 {
-    const QComboBox* box = m_criteria[static_cast<std::size_t>(criterion)];
-    const QString text = box->currentText();
-    const int index = box->currentIndex();
-    if (index >= 0 && text == box->itemText(index)) {
-        mapdb::CriterionText chosen;
-        chosen.entries = mapdb::EntrySet::single(index); // the empty entry (0) gives any
-        return chosen;
-    }
-    return mapdb::parseCriterionText(criterion, text.toStdString());
+    const QComboBox* combo = m_criteria[static_cast<std::size_t>(criterion)];
+    const int index = combo->currentIndex();
+    const bool chosen = index >= 0 && combo->currentText() == combo->itemText(index);
+    return { combo->currentText().toStdString(), chosen ? index : -1 };
 }
 
-QueryDialog::Reading QueryDialog::readCriteria() const
+mapdb::CriteriaReading QueryDialog::readCriteria() const
 {
-    Reading reading;
-    for (int c = 0; c < mapdb::CRITERION_COUNT; ++c) {
-        const auto criterion = static_cast<mapdb::SearchCriterion>(c);
-        const mapdb::CriterionText text = readBox(criterion);
-        if (!text.ok()) {
-            if (reading.notUnderstood.empty())
-                reading.problem = problemText(criterion, text);
-            reading.notUnderstood.push_back(criterion);
-            continue;
-        }
-        // One entry is the selection the dialog has always given; several are a set.
-        if (text.entries.count() == 1)
-            reading.criteria.selection[static_cast<std::size_t>(c)] = text.entries.first();
-        else
-            reading.criteria.accept(criterion, text.entries);
-    }
-    reading.criteria.seedRangeText = codec::toCp932(m_seedRangeBox->currentText());
-    return reading;
+    std::array<mapdb::CriterionBox, mapdb::CRITERION_COUNT> boxes;
+    for (int c = 0; c < mapdb::CRITERION_COUNT; ++c)
+        boxes[static_cast<std::size_t>(c)] = box(static_cast<mapdb::SearchCriterion>(c));
+    return mapdb::readCriteria(boxes, codec::toCp932(m_seedRangeBox->currentText()));
 }
 
 bool QueryDialog::isMarkedNotUnderstood(mapdb::SearchCriterion criterion) const
@@ -269,21 +250,21 @@ bool QueryDialog::isMarkedNotUnderstood(mapdb::SearchCriterion criterion) const
 
 void QueryDialog::markBox(mapdb::SearchCriterion criterion)
 {
-    QComboBox* box = m_criteria[static_cast<std::size_t>(criterion)];
-    const mapdb::CriterionText text = readBox(criterion);
+    QComboBox* combo = m_criteria[static_cast<std::size_t>(criterion)];
+    const mapdb::CriterionText text = mapdb::readCriterionBox(criterion, box(criterion));
     const bool bad = !text.ok();
-    if (box->property("notUnderstood").toBool() == bad)
+    if (combo->property("notUnderstood").toBool() == bad)
         return;
-    box->setProperty("notUnderstood", bad);
-    QLineEdit* edit = box->lineEdit();
-    QPalette palette = box->palette();
+    combo->setProperty("notUnderstood", bad);
+    QLineEdit* edit = combo->lineEdit();
+    QPalette palette = combo->palette();
     if (bad) {
         // A pale red field with dark text reads on light and dark themes alike.
         palette.setColor(QPalette::Base, QColor(255, 205, 205));
         palette.setColor(QPalette::Text, QColor(128, 0, 0));
     }
     edit->setPalette(palette);
-    box->setToolTip(bad ? problemText(criterion, text) : QString());
+    combo->setToolTip(bad ? problemText(criterion, text) : QString());
 }
 
 QString QueryDialog::criterionName(mapdb::SearchCriterion criterion)

@@ -2,6 +2,7 @@
 
 #include "mapdb/CriterionText.h"
 #include "mapdb/MapSearch.h"
+#include "mapdb/SearchSession.h"
 
 #include <QWidget>
 
@@ -57,19 +58,11 @@ public:
     // Every control in window order (the dialog itself not included).
     const std::vector<QWidget*>& controlsInOrder() const { return m_order; }
 
-    // What the user picked or typed, as the search reads it: an entry chosen from a list is
-    // that one entry (or any, for the empty entry); typed text is read as ranges and comma
-    // lists. Boxes whose text is not understood are listed in notUnderstood (their
-    // criterion is left at any in criteria, so the caller must not search).
-    struct Reading
-    {
-        mapdb::SearchCriteria criteria;
-        std::vector<mapdb::SearchCriterion> notUnderstood;
-        QString problem; // what is wrong with the first box not understood
-
-        bool ok() const { return notUnderstood.empty(); }
-    };
-    Reading readCriteria() const;
+    // What the user picked or typed, as the search reads it (mapdb::readCriteria): an entry
+    // chosen from a list is that one entry (or any, for the empty entry); typed text is read as
+    // ranges and comma lists. Boxes whose text is not understood are its problems (the caller
+    // must not search).
+    mapdb::CriteriaReading readCriteria() const;
     mapdb::SearchCriteria criteria() const { return readCriteria().criteria; }
 
     // Whether the box's text is marked as not understood.
@@ -84,8 +77,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    // Reads one criterion box: the chosen entry, or its typed text.
-    mapdb::CriterionText readBox(mapdb::SearchCriterion criterion) const;
+    // One criterion box as the search reads it: its text, and the entry it was chosen as.
+    mapdb::CriterionBox box(mapdb::SearchCriterion criterion) const;
     // Marks the box when its text is not understood (and clears the mark otherwise).
     void markBox(mapdb::SearchCriterion criterion);
 

@@ -1,6 +1,5 @@
 #include "mapdb/gui/ResultsModel.h"
 
-#include "mapdb/MapDatabase.h"
 #include "platform/gui/QtText.h"
 
 #include <unordered_map>
@@ -8,13 +7,13 @@
 
 ResultsModel::ResultsModel(const MapDatabase& database, QObject* parent)
     : QAbstractTableModel(parent)
-    , m_database(database)
+    , m_session(database)
 {
 }
 
 int ResultsModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : static_cast<int>(m_keys.size());
+    return parent.isValid() ? 0 : static_cast<int>(m_session.rowCount());
 }
 
 int ResultsModel::columnCount(const QModelIndex& parent) const
@@ -24,7 +23,7 @@ int ResultsModel::columnCount(const QModelIndex& parent) const
 
 std::string ResultsModel::cellText(int row, int column) const
 {
-    return mapdb::cellText(m_database, keyAt(row), column);
+    return m_session.cellText(static_cast<std::uint32_t>(row), column);
 }
 
 QVariant ResultsModel::data(const QModelIndex& index, int role) const
@@ -57,13 +56,22 @@ void ResultsModel::clear() { setKeys({}); }
 void ResultsModel::setKeys(std::vector<std::uint32_t> keys)
 {
     beginResetModel();
-    m_keys = std::move(keys);
+    m_session.setKeys(std::move(keys));
     endResetModel();
+}
+
+mapdb::SearchReply ResultsModel::finishSearch(
+    const mapdb::SearchOutcome& outcome, std::vector<std::uint32_t> hits, long long elapsedMs)
+{
+    beginResetModel();
+    mapdb::SearchReply reply = m_session.finish(outcome, std::move(hits), elapsedMs);
+    endResetModel();
+    return reply;
 }
 
 void ResultsModel::refresh()
 {
-    if (!m_keys.empty())
+    if (m_session.rowCount() != 0)
         emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
 }
 
@@ -82,10 +90,11 @@ int ResultsModel::sortByColumn(int column)
         beforeKeys.push_back(keyAt(i.row()));
         newRow.emplace(beforeKeys.back(), -1);
     }
-    const int direction = mapdb::sortKeys(m_keys, m_database, column, m_sortState);
+    const int direction = m_session.sort(column);
     if (!newRow.empty()) {
-        for (std::size_t row = 0; row < m_keys.size(); ++row) {
-            const auto it = newRow.find(m_keys[row]);
+        const auto keys = m_session.keys();
+        for (std::size_t row = 0; row < keys.size(); ++row) {
+            const auto it = newRow.find(keys[row]);
             if (it != newRow.end())
                 it->second = static_cast<int>(row);
         }

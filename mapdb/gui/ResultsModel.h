@@ -1,6 +1,7 @@
 #pragma once
 
 #include "mapdb/MapSearch.h"
+#include "mapdb/SearchSession.h"
 
 #include <QAbstractTableModel>
 
@@ -9,8 +10,9 @@
 
 class MapDatabase;
 
-// The results list: the result keys of the last search, shown in the 26 columns of the
-// list. Only the keys are stored; every cell text is made when the view asks for it.
+// The results list: the search session's result keys, shown in the 26 columns of the list.
+// The session keeps the keys, their order and the sort directions; every cell text is made
+// when the view asks for it.
 class ResultsModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -23,13 +25,18 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
-    const std::vector<std::uint32_t>& keys() const { return m_keys; }
-    std::uint32_t keyAt(int row) const { return m_keys[static_cast<std::size_t>(row)]; }
+    std::vector<std::uint32_t> keys() const { return { m_session.keys().begin(), m_session.keys().end() }; }
+    std::uint32_t keyAt(int row) const { return m_session.keyAt(static_cast<std::uint32_t>(row)); }
+    const mapdb::SearchSession& session() const { return m_session; }
     // The CP932 text of a cell, as the CSV writes it.
     std::string cellText(int row, int column) const;
 
     void clear();
     void setKeys(std::vector<std::uint32_t> keys);
+    // A scan has ended: its hits become the rows (in scan order); the reply holds the report
+    // box's summary.
+    mapdb::SearchReply finishSearch(
+        const mapdb::SearchOutcome& outcome, std::vector<std::uint32_t> hits, long long elapsedMs);
     // The records behind the keys changed (a rebuild): redraw every cell.
     void refresh();
 
@@ -38,10 +45,8 @@ public:
     // indexes follow their rows. Returns the direction used (SortState::ASCENDING or
     // DESCENDING).
     int sortByColumn(int column);
-    int direction(int column) const { return m_sortState.direction[static_cast<std::size_t>(column)]; }
+    int direction(int column) const { return m_session.direction(column); }
 
 private:
-    const MapDatabase& m_database;
-    std::vector<std::uint32_t> m_keys;
-    mapdb::SortState m_sortState;
+    mapdb::SearchSession m_session;
 };

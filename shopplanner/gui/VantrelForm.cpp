@@ -1,5 +1,7 @@
 #include "shopplanner/gui/VantrelForm.h"
 
+#include "platform/AtomicFile.h"
+#include "platform/RegularFile.h"
 #include "platform/gui/QtText.h"
 #include "platform/gui/UpDownControl.h"
 #include "shopplanner/MapList.h"
@@ -98,8 +100,24 @@ private:
     int m_height;
 };
 
-UpDownEdit* makeEdit(const shopplanner::NumericSetting& setting, QWidget* parent)
+// The address of the product page built into the program, empty when none is.
+std::string builtInPageUrl(const QUrl& shop)
 {
+    const QString host = shop.host(QUrl::FullyEncoded);
+    return host.isEmpty() ? std::string() : shopplanner::productPageUrl(host.toStdString(), shop.port(80));
+}
+
+QCheckBox* makeCheck(shopplanner::Check check, const char* name, QWidget* parent)
+{
+    auto* box = new QCheckBox(fromUtf8(shopplanner::checkCaptionUtf8(check)), parent);
+    box->setObjectName(QString::fromLatin1(name));
+    box->setChecked(shopplanner::checkDefault(check));
+    return box;
+}
+
+UpDownEdit* makeEdit(shopplanner::Setting which, QWidget* parent)
+{
+    const shopplanner::NumericSetting& setting = shopplanner::numericSetting(which);
     auto* edit = new UpDownEdit(setting.minimum, setting.maximum, setting.step, fromUtf8(setting.defaultText), parent);
     edit->setObjectName(fromUtf8(setting.name));
     return edit;
@@ -130,6 +148,8 @@ void openFileDialog(QWidget* parent, QFileDialog::AcceptMode mode, const QString
 TForm1::TForm1(Options options, QWidget* parent)
     : QMainWindow(parent)
     , m_options(std::move(options))
+    , m_session([this] { return m_options.clock ? m_options.clock() : static_cast<std::int64_t>(std::time(nullptr)); },
+          builtInPageUrl(m_options.shopBaseUrl))
 {
     if (!m_options.clock)
         m_options.clock = [] { return static_cast<std::int64_t>(std::time(nullptr)); };
@@ -372,7 +392,8 @@ void TForm1::buildListBand(QWidget* band)
     sourceRow->addWidget(urlLabel);
     PageUrlEdit = new QLineEdit(band);
     PageUrlEdit->setObjectName(QStringLiteral("PageUrlEdit"));
-    PageUrlEdit->setMaxLength(static_cast<int>(shopplanner::PAGE_URL_MAX_BYTES));
+    // No length of its own: a longer address typed or pasted is refused whole with a word,
+    // never cut to a prefix that would then be fetched.
     PageUrlEdit->setToolTip(
         QStringLiteral("web取得で読む商品ページの URL（http:// または https://）。空欄なら既定の URL"));
     urlLabel->setBuddy(PageUrlEdit);
@@ -442,9 +463,9 @@ void TForm1::buildSettingsStrip(QWidget* strip)
     Button2->setObjectName(QStringLiteral("Button2"));
     place(Button2, 8, 12, 75, 25);
 
-    NEdit = makeEdit(SETTING_N, left);
-    MEdit = makeEdit(SETTING_M, left);
-    CEdit = makeEdit(SETTING_C, left);
+    NEdit = makeEdit(Setting::N, left);
+    MEdit = makeEdit(Setting::M, left);
+    CEdit = makeEdit(Setting::C, left);
     label(fromUtf8(SETTING_N.labelUtf8), left, 94, 3)->setBuddy(NEdit);
     place(NEdit, 94, 18, 56, 21);
     label(fromUtf8(SETTING_M.labelUtf8), left, 162, 3)->setBuddy(MEdit);
@@ -452,30 +473,27 @@ void TForm1::buildSettingsStrip(QWidget* strip)
     label(fromUtf8(SETTING_C.labelUtf8), left, 242, 3)->setBuddy(CEdit);
     place(CEdit, 242, 18, 56, 21);
 
-    IOCheck = new QCheckBox(fromUtf8(IO_CHECK_UTF8), left);
-    IOCheck->setObjectName(QStringLiteral("IOCheck"));
-    IOCheck->setChecked(true);
+    IOCheck = makeCheck(Check::IO, "IOCheck", left);
     place(IOCheck, 310, 4, 140, 18);
-    RCheck = new QCheckBox(fromUtf8(R_CHECK_UTF8), left);
-    RCheck->setObjectName(QStringLiteral("RCheck"));
+    RCheck = makeCheck(Check::R, "RCheck", left);
     place(RCheck, 310, 24, 140, 18);
 
     // The two groups share one rectangle; the offset group is made later and so lies on top.
-    GroupBox1 = new QGroupBox(QStringLiteral("客室人数"), left);
+    GroupBox1 = new QGroupBox(fromUtf8(GUEST_GROUP_UTF8), left);
     GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
     place(GroupBox1, 458, 0, 129, 44);
-    KSEdit = makeEdit(SETTING_KS, GroupBox1);
-    KEEdit = makeEdit(SETTING_KE, GroupBox1);
+    KSEdit = makeEdit(Setting::KS, GroupBox1);
+    KEEdit = makeEdit(Setting::KE, GroupBox1);
     place(KSEdit, 8, 17, 46, 21);
     label(fromUtf8(SETTING_KE.labelUtf8), GroupBox1, 58, 20)->setBuddy(KEEdit);
     place(KEEdit, 74, 17, 46, 21);
     GroupBox1->hide();
 
-    OffsetGroup = new QGroupBox(QStringLiteral("オフセット探索"), left);
+    OffsetGroup = new QGroupBox(fromUtf8(OFFSET_GROUP_UTF8), left);
     OffsetGroup->setObjectName(QStringLiteral("OffsetGroup"));
     place(OffsetGroup, 458, 0, 129, 44);
-    OSEdit = makeEdit(SETTING_OS, OffsetGroup);
-    OEEdit = makeEdit(SETTING_OE, OffsetGroup);
+    OSEdit = makeEdit(Setting::OS, OffsetGroup);
+    OEEdit = makeEdit(Setting::OE, OffsetGroup);
     place(OSEdit, 6, 17, 52, 21);
     label(fromUtf8(SETTING_OE.labelUtf8), OffsetGroup, 60, 20)->setBuddy(OEEdit);
     place(OEEdit, 72, 17, 52, 21);
@@ -487,17 +505,14 @@ void TForm1::buildSettingsStrip(QWidget* strip)
 
     // Lower row: "結果", the cut-off and the three report options.
     label(QStringLiteral("結果"), left, 8, 62);
-    ZEdit = makeEdit(SETTING_Z, left);
+    ZEdit = makeEdit(Setting::Z, left);
     label(fromUtf8(SETTING_Z.labelUtf8), left, 62, 62)->setBuddy(ZEdit);
     place(ZEdit, 114, 58, 56, 21);
-    orderCheck = new QCheckBox(fromUtf8(ORDER_CHECK_UTF8), left);
-    orderCheck->setObjectName(QStringLiteral("orderCheck"));
+    orderCheck = makeCheck(Check::Order, "orderCheck", left);
     place(orderCheck, 186, 60, 156, 18);
-    SameCheck = new QCheckBox(fromUtf8(SAME_CHECK_UTF8), left);
-    SameCheck->setObjectName(QStringLiteral("SameCheck"));
+    SameCheck = makeCheck(Check::Same, "SameCheck", left);
     place(SameCheck, 346, 60, 144, 18);
-    OffCheck = new QCheckBox(fromUtf8(OFF_CHECK_UTF8), left);
-    OffCheck->setObjectName(QStringLiteral("OffCheck"));
+    OffCheck = makeCheck(Check::Off, "OffCheck", left);
     place(OffCheck, 494, 60, 166, 18);
     int right = 0;
     for (const QWidget* child : left->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
@@ -532,22 +547,19 @@ void TForm1::buildSettingsStrip(QWidget* strip)
 
 void TForm1::FormCreate()
 {
-    m_products.ListExpire = shopplanner::LIST_NO_EXPIRY;
     const auto loaded = m_mapData.load(m_options.mapDataPath);
     if (loaded != shopplanner::MapData::LoadResult::Loaded)
         m_options.showMessage(
             fromUtf8(shopplanner::mapDataMessage(loaded, m_options.mapDataPath)), QStringLiteral("Vantrel"));
-    m_products = shopplanner::readProductIniFile(m_options.iniPath, m_options.clock());
+    // Only a regular file is read; anything else (a directory, a FIFO) counts as missing.
+    const std::string started
+        = m_session.start(fileutil::readRegularFile(m_options.iniPath, shopplanner::PAGE_MAX_BYTES),
+            m_options.iniPath.filename().string());
     fillProductList();
-    const QString host = m_options.shopBaseUrl.host(QUrl::FullyEncoded);
-    if (!host.isEmpty())
-        m_builtInPageUrl = shopplanner::productPageUrl(host.toStdString(), m_options.shopBaseUrl.port(80));
-    PageUrlEdit->setPlaceholderText(QString::fromStdString(m_builtInPageUrl));
-    // An address the INI file holds that is no usable one stands for none.
-    std::string why;
-    if (!m_products.pageUrl.empty() && !shopplanner::checkPageUrl(m_products.pageUrl, why))
-        m_products.pageUrl.clear();
-    PageUrlEdit->setText(QString::fromStdString(m_products.pageUrl));
+    PageUrlEdit->setPlaceholderText(QString::fromStdString(m_session.builtInPageUrl()));
+    // An address the INI file holds that is no usable one is shown to be mended and said.
+    PageUrlEdit->setText(codec::toQString(m_session.pageUrl()));
+    setStatus(fromUtf8(started));
     MapListChanged = false;
 }
 
@@ -586,8 +598,12 @@ bool TForm1::FormCloseQuery()
 void TForm1::FormClose()
 {
     syncChecks();
+    // An address typed into 取得先 and never fetched is the setting all the same, kept as typed
+    // when it is no usable one (the next start says so and fetches nothing).
+    if (PageUrlEdit->isModified())
+        m_session.keepTypedPageUrl(codec::toCp932(PageUrlEdit->text()));
     // The program ends anyway; the user is told which file kept its old contents and why.
-    const fileutil::SaveResult saved = shopplanner::writeProductIniFile(m_options.iniPath, m_products);
+    const fileutil::SaveResult saved = fileutil::saveFile(m_options.iniPath, m_session.iniBytes());
     if (!saved) {
         qCWarning(lcVantrel) << "the product list was not written to" << m_options.iniPath.c_str() << ":"
                              << saved.reason().c_str();
@@ -693,14 +709,15 @@ void TForm1::CIButtonClick()
 void TForm1::fillProductList(int selectRow)
 {
     CheckListBox1->clear();
-    for (std::size_t i = 0; i < m_products.ProductNames.size(); ++i) {
-        auto* item = new QListWidgetItem(codec::toQString(m_products.ProductNames[i]), CheckListBox1);
+    const shopplanner::ProductList& products = m_session.products();
+    for (std::size_t i = 0; i < products.ProductNames.size(); ++i) {
+        auto* item = new QListWidgetItem(codec::toQString(products.ProductNames[i]), CheckListBox1);
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
-        item->setCheckState(m_products.checked[i] ? Qt::Checked : Qt::Unchecked);
+        item->setCheckState(products.checked[i] ? Qt::Checked : Qt::Unchecked);
     }
     if (selectRow >= 0 && selectRow < CheckListBox1->count())
         CheckListBox1->setCurrentRow(selectRow);
-    Label5->setText(codec::toQString(m_products.caption));
+    Label5->setText(codec::toQString(products.caption));
     // A long title runs past the panel's edge; the whole caption shows as a tip.
     Label5->setToolTip(Label5->text());
     updateCommands();
@@ -708,16 +725,14 @@ void TForm1::fillProductList(int selectRow)
 
 void TForm1::syncChecks()
 {
-    const int count = CheckListBox1->count();
-    m_products.checked.assign(m_products.ProductNames.size(), false);
-    for (int i = 0; i < count && i < static_cast<int>(m_products.checked.size()); ++i)
-        m_products.checked[i] = CheckListBox1->item(i)->checkState() == Qt::Checked;
+    for (int i = 0; i < CheckListBox1->count(); ++i)
+        m_session.setChecked(static_cast<std::size_t>(i), CheckListBox1->item(i)->checkState() == Qt::Checked);
 }
 
 const shopplanner::ProductList& TForm1::productList()
 {
     syncChecks();
-    return m_products;
+    return m_session.products();
 }
 
 void TForm1::Button3Click()
@@ -732,38 +747,26 @@ int TForm1::selectedProduct() const
     return item && item->isSelected() ? CheckListBox1->row(item) : -1;
 }
 
-bool TForm1::editProducts(const std::function<bool(shopplanner::ProductList&, int)>& edit, int newRow)
+bool TForm1::editProducts(const std::function<shopplanner::ListEdit(shopplanner::PlannerSession&, int)>& edit)
 {
     // The product list is replaced as a whole by a fetch or a page file; it is not edited
     // while one is read.
     if (replacingList())
         return false;
     syncChecks();
-    if (!edit(m_products, selectedProduct()))
-        return false;
-    fillProductList(newRow);
-    return true;
-}
-
-bool TForm1::nameFits(const std::string& cp932)
-{
-    const std::size_t bytes = shopplanner::cleanListText(cp932).size();
-    if (bytes <= shopplanner::INI_VALUE_MAX_BYTES)
-        return true;
-    // vantrel.ini keeps no more of a name; a longer one would come back cut at the next start.
-    setStatus(QStringLiteral("商品名が長すぎます（%1 バイト）。%2 バイトまでにしてください")
-                  .arg(bytes)
-                  .arg(shopplanner::INI_VALUE_MAX_BYTES));
-    return false;
+    const shopplanner::ListEdit done = edit(m_session, selectedProduct());
+    if (done.done)
+        fillProductList(done.select);
+    // A refusal says why; an edit done clears what an earlier refusal said.
+    if (done.done || !done.status.empty())
+        setStatus(fromUtf8(done.status));
+    return done.done;
 }
 
 bool TForm1::addProduct()
 {
     const std::string name = codec::toCp932(ProductNameEdit->text());
-    if (!nameFits(name))
-        return false;
-    const bool added = editProducts(
-        [&](shopplanner::ProductList& list, int) { return list.add(name); }, static_cast<int>(m_products.size()));
+    const bool added = editProducts([&](shopplanner::PlannerSession& session, int) { return session.add(name); });
     if (added)
         ProductNameEdit->clear();
     return added;
@@ -772,36 +775,22 @@ bool TForm1::addProduct()
 bool TForm1::renameProduct()
 {
     const std::string name = codec::toCp932(ProductNameEdit->text());
-    if (!nameFits(name))
-        return false;
-    const int row = selectedProduct();
-    return editProducts([&](shopplanner::ProductList& list,
-                            int at) { return at >= 0 && list.rename(static_cast<std::size_t>(at), name); },
-        row);
+    return editProducts([&](shopplanner::PlannerSession& session, int row) { return session.rename(row, name); });
 }
 
 bool TForm1::deleteProduct()
 {
-    const int row = selectedProduct();
-    return editProducts(
-        [](shopplanner::ProductList& list, int at) { return at >= 0 && list.remove(static_cast<std::size_t>(at)); },
-        std::min(row, static_cast<int>(m_products.size()) - 2));
+    return editProducts([](shopplanner::PlannerSession& session, int row) { return session.remove(row); });
 }
 
 bool TForm1::moveProductUp()
 {
-    const int row = selectedProduct();
-    return editProducts(
-        [](shopplanner::ProductList& list, int at) { return at >= 0 && list.moveUp(static_cast<std::size_t>(at)); },
-        row - 1);
+    return editProducts([](shopplanner::PlannerSession& session, int row) { return session.moveUp(row); });
 }
 
 bool TForm1::moveProductDown()
 {
-    const int row = selectedProduct();
-    return editProducts(
-        [](shopplanner::ProductList& list, int at) { return at >= 0 && list.moveDown(static_cast<std::size_t>(at)); },
-        row + 1);
+    return editProducts([](shopplanner::PlannerSession& session, int row) { return session.moveDown(row); });
 }
 
 void TForm1::OpenPageButtonClick()
@@ -843,29 +832,16 @@ bool TForm1::openPageFile(const QString& fileName)
 
 void TForm1::pageFileDone(const PageFileOutcome& outcome)
 {
-    using Error = shopplanner::PageFileRead::Error;
     setJob(Job::None);
+    syncChecks();
     const shopplanner::PageFileRead& read = outcome.read;
-    if (read.error == Error::Cancelled) {
-        setStatus(fromUtf8(shopplanner::PAGE_FILE_CANCELLED_UTF8));
-    } else if (read.error != Error::None) {
-        const QString why = read.error == Error::TooLarge
-            ? fromUtf8(shopplanner::pageMaxBytesText()) + QStringLiteral(" を超えています")
-            : read.systemError == EINVAL ? QStringLiteral("通常のファイルではありません")
-                                         : codec::fromSystemText(std::strerror(read.systemError));
-        setStatus(QStringLiteral("%1 を読み込めません（%2）").arg(m_pageFileName, why));
-    } else if (outcome.page.problem != shopplanner::PageProblem::None) {
-        setStatus(fromUtf8(shopplanner::pageProblemText(
-            outcome.page.problem, (m_pageFileName + QLatin1Char(' ')).toStdString(), outcome.page.encoding)));
-    } else {
-        (void)shopplanner::applyProductPage(m_products, outcome.page, m_options.clock());
+    const std::string systemReason = read.error == shopplanner::PageFileRead::Error::CannotRead
+        ? codec::fromSystemText(std::strerror(read.systemError)).toStdString()
+        : std::string();
+    const std::string status = m_session.applyPageFile(read, outcome.page, m_pageFileName.toStdString(), systemReason);
+    if (read.error == shopplanner::PageFileRead::Error::None && outcome.page.problem == shopplanner::PageProblem::None)
         fillProductList();
-        const QString source = m_products.ListTitle.empty()
-            ? m_pageFileName
-            : codec::toQString(shopplanner::withoutDanglingLeadByte(m_products.ListTitle));
-        setStatus(source + fromUtf8(shopplanner::PAGE_FILE_READ_SUFFIX_UTF8)
-            + fromUtf8(shopplanner::unconvertibleText(outcome.page)));
-    }
+    setStatus(fromUtf8(status));
     emit jobFinished();
 }
 
@@ -933,11 +909,15 @@ void TForm1::GetButtonClick()
     // An address typed but not yet taken counts: the fetch goes where the edit says, or not at all.
     if (PageUrlEdit->isModified() && !applyPageUrl())
         return;
-    const std::string url = pageUrl().toStdString();
-    if (url.empty()) {
-        setStatus(fromUtf8(shopplanner::PAGE_URL_UNSET_UTF8));
+    // Only the address the player set, or without one the built-in one: a set address that is
+    // refused is never replaced by another.
+    std::string refused;
+    const std::optional<std::string> address = m_session.fetchAddress(refused);
+    if (!address) {
+        setStatus(fromUtf8(refused));
         return;
     }
+    const std::string& url = *address;
     m_fetchUrl = QString::fromStdString(url);
     m_fetchStart = m_options.monotonicClock();
     setStatus(m_fetchUrl + fromUtf8(shopplanner::FETCH_CONNECTING_SUFFIX_UTF8));
@@ -946,12 +926,8 @@ void TForm1::GetButtonClick()
         [url, limits](std::stop_token stop, JobRunner::Progress& progress) {
             FetchOutcome outcome;
             outcome.fetch = shopplanner::fetchPage(url, limits, stop, &progress);
-            if (outcome.fetch.ok()) {
-                outcome.page = shopplanner::readProductPage(outcome.fetch.body, outcome.fetch.contentType);
-                // Bytes in a content coding never asked for are no page to read.
-                if (outcome.fetch.encoded() && !outcome.fetch.body.empty())
-                    outcome.page.problem = shopplanner::PageProblem::Compressed;
-            }
+            if (outcome.fetch.ok())
+                outcome.page = shopplanner::PlannerSession::readFetchedPage(outcome.fetch);
             return outcome;
         },
         [this](const FetchOutcome& outcome) { fetchDone(outcome); });
@@ -973,21 +949,14 @@ void TForm1::fetchDone(const FetchOutcome& outcome)
 {
     setJob(Job::None);
     const shopplanner::FetchResult& fetch = outcome.fetch;
-    if (fetch.error == shopplanner::FetchError::Cancelled) {
-        setStatus(fromUtf8(shopplanner::FETCH_CANCELLED_UTF8));
-    } else if (!fetch.ok()) {
-        // The user sees the specified failure text; why it failed goes to the log.
+    // The player sees what failed; libcurl's own words go to the log.
+    if (!fetch.ok() && fetch.error != shopplanner::FetchError::Cancelled)
         qCInfo(lcVantrel) << "fetch of" << m_fetchUrl << "failed:" << fetch.message.c_str();
-        setStatus(fromUtf8(shopplanner::fetchFailedText(m_fetchUrl.toStdString())));
-    } else {
-        setStatus(fromUtf8(shopplanner::FETCH_RECEIVED_UTF8));
-        // An answer without a product list changes nothing; the status says what came.
-        const std::string subject = "受信したページ（HTTP " + std::to_string(fetch.status) + "）";
-        const std::string status = shopplanner::applyProductPage(m_products, outcome.page, m_options.clock(), subject);
-        if (outcome.page.problem == shopplanner::PageProblem::None)
-            fillProductList();
-        setStatus(codec::toQString(status) + fromUtf8(shopplanner::unconvertibleText(outcome.page)));
-    }
+    syncChecks();
+    const std::string status = m_session.applyFetch(fetch, outcome.page, m_fetchUrl.toStdString());
+    if (fetch.ok() && outcome.page.problem == shopplanner::PageProblem::None)
+        fillProductList();
+    setStatus(fromUtf8(status));
     emit jobFinished();
 }
 
@@ -995,24 +964,20 @@ void TForm1::StopButtonClick() { m_jobs.requestStop(); }
 
 bool TForm1::applyPageUrl()
 {
-    const std::string text = PageUrlEdit->text().trimmed().toStdString();
-    std::string why;
-    std::optional<std::string> url
-        = text.empty() ? std::optional<std::string>(std::string()) : shopplanner::checkPageUrl(text, why);
-    if (!url) {
-        setStatus(fromUtf8(shopplanner::pageUrlRefusedText(why)));
-        return false;
+    std::string status;
+    const bool taken = m_session.setPageUrl(codec::toCp932(PageUrlEdit->text()), status);
+    if (taken) {
+        PageUrlEdit->setText(codec::toQString(m_session.pageUrl()));
+        PageUrlEdit->setModified(false);
     }
-    m_products.pageUrl = std::move(*url);
-    PageUrlEdit->setText(QString::fromStdString(m_products.pageUrl));
-    PageUrlEdit->setModified(false);
-    setStatus(fromUtf8(shopplanner::pageUrlSetText(m_products.pageUrl, m_builtInPageUrl)));
-    return true;
+    setStatus(fromUtf8(status));
+    return taken;
 }
 
 QString TForm1::pageUrl() const
 {
-    return QString::fromStdString(m_products.pageUrl.empty() ? m_builtInPageUrl : m_products.pageUrl);
+    const std::string& url = m_session.pageUrl().empty() ? m_session.builtInPageUrl() : m_session.pageUrl();
+    return codec::toQString(url);
 }
 
 void TForm1::setJob(Job job)
@@ -1045,7 +1010,8 @@ void TForm1::updateCommands()
 
 void TForm1::NEditChange()
 {
-    const bool offsetSearch = shopplanner::settingValue(shopplanner::SETTING_N, NEdit->text().toStdString()) == 0;
+    m_session.setSettingText(shopplanner::Setting::N, NEdit->text().toStdString());
+    const bool offsetSearch = m_session.offsetSearch();
     OffsetGroup->setVisible(offsetSearch);
     MEdit->setEnabled(!offsetSearch);
     IOCheck->setEnabled(!offsetSearch);
@@ -1054,38 +1020,26 @@ void TForm1::NEditChange()
 
 void TForm1::RCheckClick() { GroupBox1->setVisible(RCheck->isChecked()); }
 
+void TForm1::syncSettings()
+{
+    using shopplanner::Check;
+    using shopplanner::Setting;
+    const std::pair<Setting, const UpDownEdit*> edits[]
+        = { { Setting::N, NEdit }, { Setting::M, MEdit }, { Setting::C, CEdit }, { Setting::Z, ZEdit },
+              { Setting::KS, KSEdit }, { Setting::KE, KEEdit }, { Setting::OS, OSEdit }, { Setting::OE, OEEdit } };
+    for (const auto& [setting, edit] : edits)
+        m_session.setSettingText(setting, edit->text().toStdString());
+    const std::pair<Check, const QCheckBox*> boxes[] = { { Check::IO, IOCheck }, { Check::R, RCheck },
+        { Check::Order, orderCheck }, { Check::Same, SameCheck }, { Check::Off, OffCheck } };
+    for (const auto& [check, box] : boxes)
+        m_session.setCheck(check, box->isChecked());
+}
+
 shop::SearchInput TForm1::searchInput()
 {
-    using namespace shopplanner;
-    shop::SearchInput input;
-    shop::SearchSettings& s = input.settings;
-    auto value = [](const NumericSetting& setting, const UpDownEdit* edit) {
-        return settingValue(setting, edit->text().toStdString());
-    };
-    s.maxActions = value(SETTING_N, NEdit);
-    s.maxKinds = value(SETTING_M, MEdit);
-    s.connections = value(SETTING_C, CEdit);
-    s.cutOff = value(SETTING_Z, ZEdit);
-    s.guestFirst = value(SETTING_KS, KSEdit);
-    s.guestLast = value(SETTING_KE, KEEdit);
-    s.offsetFirst = value(SETTING_OS, OSEdit);
-    s.offsetLast = value(SETTING_OE, OEEdit);
-    s.innActions = IOCheck->isChecked();
-    s.guestRoom = RCheck->isChecked();
-    s.productOrder = orderCheck->isChecked();
-    s.sameOffsets = SameCheck->isChecked();
-    s.listOffsets = OffCheck->isChecked();
-    s.offsetSearch = !OffsetGroup->isHidden();
-
-    MapEntries entries = buildMapEntries(mapListText(), m_mapData);
-    input.mapSeeds = std::move(entries.MapSeeds);
-    input.mapLabels = std::move(entries.MapLabels);
-    input.mapDataLoaded = m_mapData.isLoaded();
+    syncSettings();
     syncChecks();
-    input.productNames = m_products.ProductNames;
-    for (const int i : m_products.wantedIndexes())
-        input.wanted.push_back(static_cast<std::uint32_t>(i));
-    return input;
+    return m_session.searchInput(mapListText(), m_mapData);
 }
 
 void TForm1::Button6Click()

@@ -4,6 +4,7 @@
 #include "shopplanner/MapData.h"
 #include "shopplanner/MapFileLines.h"
 #include "shopplanner/PageFetcher.h"
+#include "shopplanner/PlannerSession.h"
 #include "shopplanner/ProductList.h"
 
 #include <QMainWindow>
@@ -204,13 +205,16 @@ private:
     void drainSearch();
     void searchDone(const std::optional<shop::SearchResult>& result, const std::string& error);
     int selectedProduct() const;
-    // Whether a typed name fits the INI file; else the status says why it is refused.
-    bool nameFits(const std::string& cp932);
-    [[nodiscard]] bool editProducts(const std::function<bool(shopplanner::ProductList&, int row)>& edit, int newRow);
+    // Runs an edit of the product list on the session, then shows the list and the edit's status.
+    [[nodiscard]] bool editProducts(
+        const std::function<shopplanner::ListEdit(shopplanner::PlannerSession&, int row)>& edit);
+    // The settings strip's texts and boxes, handed to the session before it reads them.
+    void syncSettings();
 
     Options m_options;
     shopplanner::MapData m_mapData;
-    shopplanner::ProductList m_products;
+    // The planner's state and rules; the window converts and draws.
+    shopplanner::PlannerSession m_session;
     shopplanner::MapFileLines m_mapFileLines;
     bool MapListChanged = false;
     QString m_lastOpenedFile;
@@ -232,7 +236,6 @@ private:
     Job m_job = Job::None;
     std::shared_ptr<SearchRunner> m_search;
     QString m_fetchUrl;
-    std::string m_builtInPageUrl;
     std::chrono::steady_clock::time_point m_fetchStart;
     QTimer m_fetchClock;
 };

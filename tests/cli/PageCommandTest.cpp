@@ -76,6 +76,37 @@ TEST_F(PageCommand, ReadsAUtf8PageThatSaysSo)
     EXPECT_NE(r.err.find("りんご🍎"), std::string::npos) << r.err;
 }
 
+// A page whose byte order mark or meta tag says UTF-8 over bytes that are not prints no
+// list of nameless products: it is refused with status 1 and says which label lied. A page
+// that declares nothing is read as UTF-8 when its bytes are.
+TEST_F(PageCommand, APageIsReadInTheEncodingItsBytesHold)
+{
+    const std::string shiftJis = "<h3>\x93\x7E</h3><tr><td>1</td><td>\x82\xE2\x82\xAD</td></tr>"; // 冬, やく
+    struct Case
+    {
+        const char* file;
+        std::string page;
+        const char* label;
+    };
+    const Case cases[] = {
+        { "bom.html", "\xEF\xBB\xBF" + shiftJis, "byte order mark" },
+        { "meta.html", "<meta charset=utf-8>" + shiftJis, "meta tag" },
+    };
+    for (const Case& c : cases) {
+        const ToolRun r = runTool(CORVANE_PROGRAM, { "page", write(c.file, c.page) });
+        EXPECT_EQ(r.status, 1) << c.file;
+        EXPECT_EQ(r.out, "") << c.file;
+        EXPECT_NE(r.err.find(std::string("the page says it is UTF-8 (") + c.label + ") but is not valid UTF-8"),
+            std::string::npos)
+            << r.err;
+    }
+    for (const std::string& page : { shiftJis, std::string("<h3>冬</h3><tr><td>1</td><td>やく</td></tr>") }) {
+        const ToolRun r = runTool(CORVANE_PROGRAM, { "page", write("undeclared.html", page) });
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, "[list]\nTITLE=冬\nITEM=やく\n");
+    }
+}
+
 TEST_F(PageCommand, AFileThatCannotBeReadIsStatusTwo)
 {
     const std::string fifo = (m_dir / "fifo").string();

@@ -104,3 +104,26 @@ TEST(DatabaseBuilder, ThreadCountDefaultsToTheCores)
     EXPECT_GE(DatabaseBuilder().threadCount(), 1);
     EXPECT_EQ(DatabaseBuilder(3).threadCount(), 3);
 }
+
+TEST(DatabaseBuilder, TheWindowsBuildTextsCountInHexadecimalAndSecondsToOneDecimal)
+{
+    struct Case
+    {
+        std::uint32_t done;
+        const char* counter;
+        int percent;
+    };
+    const Case cases[] = {
+        { 0, "00000/C0000", 0 },
+        { 7864, "01EB8/C0000", 0 },
+        { 7865, "01EB9/C0000", 1 },
+        { 393216, "60000/C0000", 50 },
+        { 786432, "C0000/C0000", 100 },
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(buildCounterText(c.done), c.counter);
+        EXPECT_EQ(buildPercent(c.done), c.percent) << c.done;
+    }
+    EXPECT_EQ(buildDoneNote(4.24), "データベースを作成しました：786432 マップ、4.2 秒。");
+    EXPECT_EQ(buildCancelledNote(0.06), "データベースの作成を中止しました（0.1 秒）。何も保存していません。");
+}

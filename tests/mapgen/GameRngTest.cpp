@@ -58,6 +58,22 @@ TEST(GameRng, ScalingSubtractsOneAndDividesBy32767)
     }
 }
 
+// The scaling is done in 32 bits where the product fits; every span and draw, the edges of
+// that range and beyond included, gives what the plain 64-bit formula gives.
+TEST(GameRng, ScalingMatchesThe64BitFormulaForEverySpanAndDraw)
+{
+    const auto plain = [](std::int32_t n, std::uint32_t r) {
+        return static_cast<std::int32_t>((std::int64_t { n } * (std::int64_t { r } - 1)) / 32767);
+    };
+    for (const std::int32_t n :
+        { 0, 1, 2, 3, 10, 100, 255, 256, 32767, 32768, 65535, 65536, -1, -100, -65535, -65536, INT32_MAX, INT32_MIN }) {
+        for (std::uint32_t r = 0; r <= 0x8000; ++r)
+            ASSERT_EQ(GameRng::scaleDraw(n, r), plain(n, r)) << n << " " << r;
+        for (const std::uint32_t r : { 0x8001u, 0xFFFFu, 0x10000u, 0x7FFFFFFFu, 0xFFFFFFFFu })
+            ASSERT_EQ(GameRng::scaleDraw(n, r), plain(n, r)) << n << " " << r;
+    }
+}
+
 TEST(GameRng, JumpEqualsStepping)
 {
     for (std::uint64_t n : { 0ull, 1ull, 2ull, 7ull, 100ull, 4097ull, 200061ull }) {

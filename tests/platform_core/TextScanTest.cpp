@@ -56,6 +56,13 @@ TEST(TextScan, TrimControlsDropsBytesUpToBlankAtBothEnds)
     EXPECT_EQ(trimControls(sj("　")), sj("　")); // a full-width space is no control character
 }
 
+TEST(TextScan, TrimBlanksDropsOnlySpacesAndTabsAtBothEnds)
+{
+    EXPECT_EQ(trimBlanks(" \t a b \t "), "a b");
+    EXPECT_EQ(trimBlanks("\r\nx\n"), "\r\nx\n"); // line breaks are no blanks here
+    EXPECT_EQ(trimBlanks("  "), "");
+}
+
 struct CommaCase
 {
     std::string text;

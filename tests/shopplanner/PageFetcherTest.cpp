@@ -1,6 +1,7 @@
 #include "shopplanner/PageFetcher.h"
 
 #include "HttpTestServer.h"
+#include "TlsTestServer.h"
 
 #include <gtest/gtest.h>
 
@@ -211,6 +212,43 @@ TEST(PageFetcher, HttpsIsSpoken)
     EXPECT_EQ(result.error, FetchError::TimedOut) << result.message;
     EXPECT_EQ(
         fetchPage("gopher://127.0.0.1:" + std::to_string(server.port()) + "/x", limits).error, FetchError::Transfer);
+}
+
+}
+
+namespace {
+
+// A server whose certificate cannot be verified (here a self-signed one) fails as such, so
+// that the window can say so rather than only that the connection failed.
+TEST(PageFetcher, AnUnverifiedCertificateIsSaidSo)
+{
+    struct Case
+    {
+        int code;
+        FetchError error;
+    };
+    const Case cases[] = {
+        { 0, FetchError::None }, // CURLE_OK
+        { 60, FetchError::Certificate }, // CURLE_PEER_FAILED_VERIFICATION
+        { 77, FetchError::Certificate }, // CURLE_SSL_CACERT_BADFILE
+        { 83, FetchError::Certificate }, // CURLE_SSL_ISSUER_ERROR
+        { 90, FetchError::Certificate }, // CURLE_SSL_PINNEDPUBKEYNOTMATCH
+        { 91, FetchError::Certificate }, // CURLE_SSL_INVALIDCERTSTATUS
+        { 35, FetchError::Transfer }, // CURLE_SSL_CONNECT_ERROR: the handshake itself, no certificate verdict
+        { 7, FetchError::Transfer }, // CURLE_COULDNT_CONNECT
+        { 28, FetchError::TimedOut }, // CURLE_OPERATION_TIMEDOUT
+        { 63, FetchError::TooLarge }, // CURLE_FILESIZE_EXCEEDED
+        { 42, FetchError::Cancelled }, // CURLE_ABORTED_BY_CALLBACK
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(shopplanner::fetchErrorOfCurlCode(c.code), c.error) << c.code;
+
+    TlsTestServer server;
+    if (!server.available())
+        GTEST_SKIP() << "openssl cannot be run";
+    const FetchResult result = fetchPage(server.url(), testLimits());
+    EXPECT_EQ(result.error, FetchError::Certificate) << result.message;
+    EXPECT_TRUE(result.body.empty());
 }
 
 }

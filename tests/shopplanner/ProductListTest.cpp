@@ -65,6 +65,88 @@ TEST(ProductIni, ValuesAreCutToTheirFirstHundredBytes)
     EXPECT_EQ(list.ProductNames[1], std::string(98, 'y')); // the cut comes before the trim
 }
 
+// A hand-edited name, title or wanted name of more than 100 bytes loses its last whole
+// characters, never half of one (as names from pages do); the cut still comes before the trim.
+TEST(ProductIni, LongValuesAreCutAtACharacterBoundary)
+{
+    const std::string a = sj("あ"); // two bytes
+    auto times = [](const std::string& text, int n) {
+        std::string out;
+        for (int i = 0; i < n; ++i)
+            out += text;
+        return out;
+    };
+    struct Case
+    {
+        std::string value;
+        std::string expected;
+    };
+    const Case cases[] = {
+        { "x" + times(a, 50), "x" + times(a, 49) }, // 101 bytes: the last character would be split
+        { times(a, 50), times(a, 50) }, // 100 bytes: whole
+        { "xx" + times(a, 49) + "y", "xx" + times(a, 49) }, // 101 bytes, the cut between characters
+        { times(sj("ｱ"), 101), times(sj("ｱ"), 100) }, // half-width katakana: one byte each
+        { " " + times(a, 50), times(a, 49) }, // a leading blank counts before the trim
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value.size());
+        const ProductList list = readProductIni(
+            "[list]\r\nTITLE=" + c.value + "\r\nITEM=" + c.value + "\r\n[target]\r\nITEM=" + c.value + "\r\n", NOW);
+        EXPECT_EQ(list.ListTitle, c.expected);
+        EXPECT_EQ(list.ProductNames, (std::vector<std::string> { c.expected }));
+        EXPECT_EQ(list.wantedIndexes(), (std::vector<int> { 0 }));
+        // Written back, the name reads as itself.
+        EXPECT_EQ(readProductIni(writeProductIni(list), NOW).ProductNames, list.ProductNames);
+    }
+}
+
+// The address is the player's: an INI address too long or malformed is kept whole, written
+// back as it was, and refused with a message where it would be fetched; neither it nor the
+// built-in address is fetched in its place.
+TEST(ProductIni, TheAddressIsKeptWholeAndRefusedWhenItDoesNotFit)
+{
+    const std::string tooLong = "http://shop.example.jp/" + std::string(78, 'a'); // 101 bytes
+    const std::string text = "[list]\r\n[target]\r\n[web]\r\nURL=" + tooLong + "\r\n";
+    const ProductList list = readProductIni(text, NOW);
+    EXPECT_EQ(list.pageUrl, tooLong);
+    EXPECT_EQ(writeProductIni(list), text);
+
+    struct Case
+    {
+        std::string set;
+        const char* builtIn;
+        const char* fetched; // nullptr: refused
+        const char* status; // the start of the status when refused
+    };
+    const Case cases[] = {
+        { "", "http://127.0.0.1/wifilist.cgi", "http://127.0.0.1/wifilist.cgi", "" },
+        { "HTTP://a.jp/list.cgi", "http://127.0.0.1/wifilist.cgi", "http://a.jp/list.cgi", "" },
+        { tooLong, "http://127.0.0.1/wifilist.cgi", nullptr,
+            "取得先の URL が正しくありません: 長すぎます（100 バイトまで）" },
+        { "shop.example.jp/wifilist.cgi", "http://127.0.0.1/wifilist.cgi", nullptr,
+            "取得先の URL が正しくありません: http:// または https:// で始めてください" },
+        { "", "", nullptr, "取得先の URL が設定されていません。" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.set);
+        std::string status;
+        const std::optional<std::string> url = addressToFetch(c.set, c.builtIn, status);
+        if (c.fetched) {
+            ASSERT_TRUE(url) << status;
+            EXPECT_EQ(*url, c.fetched);
+        } else {
+            EXPECT_FALSE(url);
+            EXPECT_TRUE(status.starts_with(c.status)) << status;
+        }
+    }
+
+    // What 取得先 keeps at close: the checked address, or the text as typed.
+    EXPECT_EQ(pageUrlToKeep(" HTTPS://a.jp/x.cgi "), "https://a.jp/x.cgi");
+    EXPECT_EQ(pageUrlToKeep("a.jp/x.cgi"), "a.jp/x.cgi");
+    EXPECT_EQ(pageUrlToKeep(tooLong), tooLong);
+    EXPECT_EQ(pageUrlToKeep("  "), "");
+}
+
 // A damaged INI file of many megabytes or a million lines cannot hold the start: the reader
 // takes its first 4 MiB and at most 10,000 products and as many wanted names.
 TEST(ProductIni, TheReaderStopsAtTheListBounds)
@@ -136,6 +218,9 @@ TEST(PageAddress, OnlyHttpOrHttpsWithAHostAndAPath)
         { "http://shop.example.jp:/wifilist.cgi", nullptr }, { "http://shop example.jp/wifilist.cgi", nullptr },
         { "http://shop.example.jp/wifi list.cgi", nullptr }, { "http://shop.example.jp/wifilist.cgi#top", nullptr },
         { "http://\xe5\xba\x97.jp/wifilist.cgi", nullptr },
+        // Brackets hold an IPv6 address, not any run of hexadecimal digits and colons.
+        { "http://[21]:8080/wifilist.cgi", nullptr }, { "http://[::1]/wifilist.cgi", "http://[::1]/wifilist.cgi" },
+        { "http://[1:2:3:4:5:6:7:8:9]/wifilist.cgi", nullptr },
         { "http://shop.example.jp/" + std::string(78, 'a'), nullptr }, // 101 bytes
         { "http://shop.example.jp/" + std::string(77, 'a'), "" }, // 100 bytes: kept whole
     };

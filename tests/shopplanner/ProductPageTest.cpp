@@ -362,12 +362,99 @@ TEST(PageEncoding, AUtf8PageGivesTheListInShiftJis)
     EXPECT_EQ(shop.encoding, "Shift_JIS");
     EXPECT_EQ(shop.products, (std::vector<std::string> { sj("やくそう～"), sj("せいすい") }));
 
-    // Without a declaration a UTF-8 page is read as Shift_JIS, as browsers read it: the names
-    // are the UTF-8 bytes taken for Shift_JIS, garbled, and nothing tells them apart.
+    // Without a declaration the bytes decide, as browsers decide for Japanese pages: these
+    // are well-formed UTF-8 and are read as such.
     const ProductPage undeclared = readProductPage(body);
-    EXPECT_EQ(undeclared.encoding, "Shift_JIS");
-    EXPECT_EQ(undeclared.products, (std::vector<std::string> { "やくそう〜", "せいすい" }));
-    EXPECT_NE(codec::fromCp932(undeclared.products[1]), "せいすい");
+    EXPECT_EQ(undeclared.encoding, "UTF-8");
+    EXPECT_EQ(undeclared.products, names);
+}
+
+// A page that declares nothing: bytes that are well-formed UTF-8 with a multi-byte character
+// are UTF-8; anything else (the shop's Shift_JIS, plain ASCII, broken UTF-8) is Shift_JIS.
+TEST(PageEncoding, AnUndeclaredPageIsReadAsItsBytesAllow)
+{
+    struct Case
+    {
+        const char* name;
+        std::string page;
+        const char* encoding;
+        std::vector<std::string> products;
+    };
+    const std::string row = "<tr><td>1</td><td>";
+    const Case cases[] = {
+        { "utf-8 names", row + "天使のはね</td></tr>", "UTF-8", { sj("天使のはね") } },
+        { "utf-8 in the title only", "<h3>冬</h3>" + row + "abc</td></tr>", "UTF-8", { "abc" } },
+        { "shift_jis names", row + sj("天使のはね") + "</td></tr>", "Shift_JIS", { sj("天使のはね") } },
+        { "half-width katakana", row + sj("ｱｲｳ") + "</td></tr>", "Shift_JIS", { sj("ｱｲｳ") } },
+        { "ascii only", row + "abc</td></tr>", "Shift_JIS", { "abc" } },
+        // One bad byte makes the whole page Shift_JIS, as in a browser.
+        { "utf-8 with a stray byte", row + "天使</td></tr>" + row + "x\xFF</td></tr>", "Shift_JIS",
+            { "\xE5\xA4\xA9\xE4\xBD\xBF", "x\xFF" } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ProductPage parsed = readProductPage(c.page);
+        EXPECT_EQ(parsed.problem, PageProblem::None);
+        EXPECT_EQ(parsed.encoding, c.encoding);
+        EXPECT_EQ(parsed.products, c.products);
+        EXPECT_EQ(decidePageEncoding(c.page).source, PageEncoding::Source::Bytes);
+    }
+}
+
+// A byte order mark, a Content-Type or a meta tag that says UTF-8 over bytes that are not
+// (a Shift_JIS page with a wrong label, a damaged page) gives no list: the list stays and the
+// status says which label lied.
+TEST(PageEncoding, ABodyThatIsNotWhatItsLabelSaysIsRefused)
+{
+    struct Case
+    {
+        const char* name;
+        std::string page;
+        std::string contentType;
+        const char* status;
+    };
+    const std::string shiftJis = "<h3>" + sj("冬のリスト") + "</h3><tr><td>1</td><td>" + sj("やくそう") + "</td></tr>";
+    const Case cases[] = {
+        { "bom over shift_jis", "\xEF\xBB\xBF" + shiftJis, "",
+            "p.html はバイト順マーク（BOM）で UTF-8 とされていますが、中身が UTF-8 ではありません（Shift_JIS "
+            "で保存されたページか、壊れたページです）。商品リストはそのままです" },
+        { "content-type over shift_jis", shiftJis, "text/html; charset=UTF-8",
+            "p.html はサーバーの Content-Type で UTF-8 とされていますが、中身が UTF-8 ではありません（Shift_JIS "
+            "で保存されたページか、壊れたページです）。商品リストはそのままです" },
+        { "meta over a truncated character", "<meta charset=utf-8><tr><td>1</td><td>\xE5\xA4</td></tr>", "",
+            "p.html はページの meta タグで UTF-8 とされていますが、中身が UTF-8 ではありません（Shift_JIS "
+            "で保存されたページか、壊れたページです）。商品リストはそのままです" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ProductPage parsed = readProductPage(c.page, c.contentType);
+        EXPECT_EQ(parsed.problem, PageProblem::NotTheDeclaredEncoding);
+        EXPECT_TRUE(parsed.products.empty());
+        ProductList list;
+        list.ProductNames = { "old" };
+        list.checked = { true };
+        list.ListTitle = "T";
+        EXPECT_EQ(applyProductPage(list, parsed, NOW, "p.html "), sj(c.status));
+        EXPECT_EQ(list.ProductNames, (std::vector<std::string> { "old" }));
+        EXPECT_EQ(list.checked, (std::vector<bool> { true }));
+        EXPECT_EQ(list.ListTitle, "T");
+    }
+}
+
+// A title that names nothing ("<h3></h3>", or one left out for a character Shift_JIS lacks)
+// leaves the status "受信しました", never the bare "を受信しました".
+TEST(ProductPage, ATitleThatNamesNothingLeavesTheStatusReceived)
+{
+    const std::string rows = "<tr><td>1</td><td>a</td></tr>";
+    for (const std::string& page :
+        { "<h3></h3>" + rows, "<h3> \t</h3>" + rows, "<meta charset=utf-8><h3>🌸</h3>" + rows }) {
+        SCOPED_TRACE(page);
+        ProductList list;
+        EXPECT_EQ(applyProductPage(list, readProductPage(page), NOW), sj("受信しました"));
+        EXPECT_EQ(list.ProductNames, (std::vector<std::string> { "a" }));
+    }
+    ProductList list;
+    EXPECT_EQ(applyProductPage(list, readProductPage("<h3>T</h3>" + rows), NOW), sj("Tを受信しました"));
 }
 
 // A name with a character Shift_JIS cannot hold is reported and left out; its product keeps

@@ -1,6 +1,7 @@
 #include "shopplanner/gui/VantrelForm.h"
 
 #include "HttpTestServer.h"
+#include "TlsTestServer.h"
 #include "platform/TextCodec.h"
 #include "platform/gui/UpDownControl.h"
 #include "shopplanner/MapList.h"
@@ -596,6 +597,129 @@ TEST_F(VantrelFormTest, ThePageAddressIsASettingOfItsOwn)
     EXPECT_FALSE(bare->isBusy());
     EXPECT_TRUE(bare->statusText().startsWith(QStringLiteral("取得先の URL が設定されていません。「取得先」欄に")))
         << bare->statusText().toStdString();
+}
+
+// The address is the player's and only the player's: one in the INI file that is too long or
+// malformed is shown, said at start and refused at web取得 (neither it nor the built-in one is
+// fetched) and written back as it was; a long pasted address is refused whole, not cut; an
+// address typed and never fetched is kept at close.
+TEST_F(VantrelFormTest, AnAddressThePlayerGaveIsNeverReplacedNorLost)
+{
+    const std::string page = "<tr><td>1</td><td>new</td></tr>";
+    HttpTestServer server(HttpTestServer::Mode::Respond,
+        "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(page.size()) + "\r\n\r\n" + page);
+    const std::string tooLong = server.baseUrl() + "/" + std::string(100 - server.baseUrl().size(), 'a'); // 101 bytes
+    struct Case
+    {
+        std::string url;
+        const char* status;
+    };
+    const Case cases[] = {
+        { tooLong, "vantrel.ini の取得先の URL が正しくありません: 長すぎます（100 バイトまで）" },
+        { "ftp://127.0.0.1/wifilist.cgi", "vantrel.ini の取得先の URL が正しくありません: http:// または https://" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url);
+        const std::string ini = "[list]\r\nITEM=old\r\n[target]\r\n[web]\r\nURL=" + c.url + "\r\n";
+        testsupport::writeFile(iniPath(), ini);
+        auto form = makeForm(QString::fromStdString(server.baseUrl()));
+        EXPECT_TRUE(form->statusText().startsWith(QString::fromUtf8(c.status))) << form->statusText().toStdString();
+        EXPECT_EQ(form->PageUrlEdit->text().toStdString(), c.url);
+        form->GetButtonClick();
+        EXPECT_FALSE(form->isBusy());
+        EXPECT_TRUE(form->statusText().startsWith(QStringLiteral("取得先の URL が正しくありません: ")))
+            << form->statusText().toStdString();
+        EXPECT_EQ(form->productList().ProductNames, (std::vector<std::string> { "old" }));
+        ASSERT_TRUE(closeForm(*form));
+        EXPECT_EQ(testsupport::readFile(iniPath()), ini);
+    }
+    EXPECT_TRUE(server.requests().empty());
+
+    // A pasted address of 1,000 characters stays whole in the box and is refused.
+    testsupport::writeFile(iniPath(), "[list]\r\nITEM=old\r\n[target]\r\n");
+    auto form = makeForm(QString::fromStdString(server.baseUrl()));
+    const QString pasted
+        = QString::fromStdString(server.pageUrl()) + QStringLiteral("?") + QString(1000, QLatin1Char('q'));
+    form->PageUrlEdit->setFocus();
+    form->PageUrlEdit->insert(pasted);
+    EXPECT_EQ(form->PageUrlEdit->text(), pasted);
+    form->GetButtonClick();
+    EXPECT_FALSE(form->isBusy());
+    EXPECT_TRUE(form->statusText().startsWith(QStringLiteral("取得先の URL が正しくありません: 長すぎます")))
+        << form->statusText().toStdString();
+    EXPECT_TRUE(server.requests().empty());
+
+    // An address typed and never fetched is the setting at the next start.
+    const QString typed = QString::fromStdString(server.baseUrl()) + QStringLiteral("/shop/list.cgi");
+    form->PageUrlEdit->selectAll();
+    form->PageUrlEdit->insert(typed);
+    ASSERT_TRUE(closeForm(*form));
+    EXPECT_EQ(testsupport::readFile(iniPath()),
+        "[list]\r\nITEM=old\r\n[target]\r\n[web]\r\nURL=" + typed.toStdString() + "\r\n");
+    auto again = makeForm(QString::fromStdString(server.baseUrl()));
+    EXPECT_EQ(again->pageUrl(), typed);
+    fetch(*again);
+    ASSERT_EQ(server.requests().size(), 1u);
+    EXPECT_TRUE(server.requests()[0].starts_with("GET /shop/list.cgi HTTP/1.1\r\n")) << server.requests()[0];
+}
+
+// An https server whose certificate cannot be verified is said to be so in the window.
+TEST_F(VantrelFormTest, AnUnverifiedCertificateIsSaidInTheWindow)
+{
+    TlsTestServer server;
+    if (!server.available())
+        GTEST_SKIP() << "openssl cannot be run";
+    testsupport::writeFile(iniPath(), "[list]\r\nITEM=old\r\n[target]\r\n[web]\r\nURL=" + server.url() + "\r\n");
+    auto form = makeForm();
+    fetch(*form);
+    EXPECT_EQ(form->statusText(),
+        QStringLiteral("接続に失敗しました（") + QString::fromStdString(server.url())
+            + QStringLiteral("）。サーバーの証明書を確認できませんでした（自己署名、期限切れ、別の名前の証明書など）"));
+    EXPECT_EQ(form->productList().ProductNames, (std::vector<std::string> { "old" }));
+}
+
+// A page whose byte order mark or Content-Type says UTF-8 over Shift_JIS bytes changes
+// nothing, and the status says why (never a bare "を受信しました").
+TEST_F(VantrelFormTest, APageWhoseLabelLiesChangesNothing)
+{
+    const std::string shiftJis = "<h3>" + sj("春") + "</h3><tr><td>1</td><td>" + sj("やくそう") + "</td></tr>";
+    const std::string ini = sj("[list]\r\nTITLE=冬\r\nEXPIRE=1600000000\r\nITEM=old\r\n[target]\r\nITEM=old\r\n");
+    const QString notUtf8 = QStringLiteral("UTF-8 とされていますが、中身が UTF-8 ではありません（Shift_JIS "
+                                           "で保存されたページか、壊れたページです）。商品リストはそのままです");
+    testsupport::writeFile(iniPath(), ini);
+    testsupport::writeFile(m_dir / "saved.html", "\xEF\xBB\xBF" + shiftJis);
+    auto form = makeForm();
+    openPage(*form, m_dir / "saved.html");
+    EXPECT_EQ(form->statusText(), QStringLiteral("saved.html はバイト順マーク（BOM）で ") + notUtf8);
+    expectWinterListKept(*form);
+
+    HttpTestServer server(HttpTestServer::Mode::Respond,
+        "HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=UTF-8\r\nContent-Length: "
+            + std::to_string(shiftJis.size()) + "\r\n\r\n" + shiftJis);
+    auto fetching = makeForm(QString::fromStdString(server.baseUrl()));
+    fetch(*fetching);
+    EXPECT_EQ(
+        fetching->statusText(), QStringLiteral("受信したページ（HTTP 200）はサーバーの Content-Type で ") + notUtf8);
+    expectWinterListKept(*fetching);
+}
+
+// A refused name leaves its reason on the status line until a later edit succeeds.
+TEST_F(VantrelFormTest, ALaterEditClearsARefusedName)
+{
+    auto form = makeForm();
+    form->ProductNameEdit->setText(QString(101, QLatin1Char('x')));
+    EXPECT_FALSE(form->addProduct());
+    EXPECT_EQ(form->statusText(), QStringLiteral("商品名が長すぎます（101 バイト）。100 バイトまでにしてください"));
+    form->ProductNameEdit->setText(QStringLiteral("やくそう"));
+    EXPECT_TRUE(form->addProduct());
+    EXPECT_EQ(form->statusText(), QString());
+    form->ProductNameEdit->setText(QString(101, QLatin1Char('x')));
+    form->CheckListBox1->setCurrentRow(0);
+    EXPECT_FALSE(form->renameProduct());
+    form->ProductNameEdit->setText(QStringLiteral("せいすい"));
+    EXPECT_TRUE(form->renameProduct());
+    EXPECT_EQ(form->statusText(), QString());
+    EXPECT_EQ(form->productList().ProductNames, (std::vector<std::string> { sj("せいすい") }));
 }
 
 // A page saved by a browser in UTF-8 is read as UTF-8 when it says so (a page file with a

@@ -3,15 +3,17 @@
 //     core module is loaded;
 //   - one tick of the running chest timer as the timer view does it (the session's tick, the
 //     readout's texts decoded, and the grid with its marks read back);
-//   - the download of a first visit, gzip-compressed: what the page loads, and everything the
-//     service worker keeps.
+//   - the download of a first visit, gzip-compressed, counted at the server: a timer link until
+//     its grid is up, then until the service worker holds the whole app (the offline copy), with
+//     every file the visit fetched more than once; and the size of the whole offline copy.
 // Needs build-wasm/web (the core module) and web/dist (the site): scripts/build-web.sh.
 //   node bench/bench.mjs
-import { readdirSync, readFileSync, statSync } from 'node:fs';
+import { mkdtempSync, readdirSync, readFileSync, rmSync, statSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { gzipSync } from 'node:zlib';
 import { build } from 'esbuild';
-import { launchChromium } from '../tests/support/browser.mjs';
+import { launchChromium, launchWithProfile } from '../tests/support/browser.mjs';
 import { serveDirectory } from '../tests/support/server.mjs';
 
 const web = new URL('..', import.meta.url).pathname;
@@ -49,9 +51,41 @@ const kb = (n) => `${(n / 1024).toFixed(1)} KiB`;
 // Download sizes.
 const all = files(dist).filter((f) => !f.endsWith('.map'));
 const gz = (f) => gzipSync(readFileSync(f), { level: 9 }).length;
-const page = all.filter((f) => /index\.html$|assets\/index-.*\.(js|css)$|\.wasm$/.test(f));
-const pageBytes = page.reduce((n, f) => n + gz(f), 0);
 const allBytes = all.reduce((n, f) => n + gz(f), 0);
+
+// A first visit of a timer link in a fresh profile: the files the page loads (sw.js aside), and,
+// as the server sees it, every file whose body it sent (a 304 sends none) until the service
+// worker controls the page, having kept the whole app.
+async function firstVisit() {
+  const served = [];
+  const server = await serveDirectory(dist, 0, {
+    onServe: (path, status) => {
+      if (status === 200) served.push(path);
+    },
+  });
+  const profile = mkdtempSync(join(tmpdir(), 'corvane-bench-profile-'));
+  const context = await launchWithProfile(profile, { viewport: { width: 360, height: 740 }, locale: 'ja-JP' });
+  try {
+    const tab = context.pages()[0] ?? (await context.newPage());
+    // What the page itself asks for (the service worker's own fetches are not the page's).
+    const page = [];
+    tab.on('requestfinished', (request) => {
+      const path = decodeURIComponent(new URL(request.url()).pathname).slice(1);
+      page.push(path === '' ? 'index.html' : path);
+    });
+    await tab.goto(`${server.url}?view=timer&rank=B7&seed=3CA2&floor=8&from=-5`);
+    await tab.waitForSelector('[data-testid=grid] tbody tr');
+    await tab.waitForFunction(() => navigator.serviceWorker.controller !== null, undefined, { timeout: 60000 });
+    return { page: [...new Set(page)].filter((p) => p !== 'sw.js'), visit: [...served] };
+  } finally {
+    await context.close();
+    rmSync(profile, { recursive: true, force: true });
+    await server.close();
+  }
+}
+const visit = await firstVisit();
+const bytesOf = (paths) => paths.reduce((n, p) => n + gz(join(dist, p)), 0);
+const twice = visit.visit.filter((p, i) => visit.visit.indexOf(p) !== i);
 
 // Timings in the browser, on the bare module.
 const server = await serveDirectory(coreDir);
@@ -70,7 +104,13 @@ try {
     const sjis = new TextDecoder('shift_jis');
     const median = (xs) => xs.sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 
-    const keys = [['B7', '3CA2'], ['8D', 'C2FE'], ['F8', 'FFFF'], ['02', '0000'], ['51', '1234']];
+    const keys = [
+      ['B7', '3CA2'],
+      ['8D', 'C2FE'],
+      ['F8', 'FFFF'],
+      ['02', '0000'],
+      ['51', '1234'],
+    ];
     const oneReport = (i) => {
       const [rank, seed] = keys[i % keys.length];
       const r = core.mapReport(enc(rank), enc(seed), enc('2'), enc('1'), true);
@@ -139,7 +179,12 @@ try {
 
 const ms = (v) => `${v.toFixed(3)} ms`;
 console.log(`map report (generate + report + decode), 400 calls: median ${ms(figures.reportMedian)}, max ${ms(figures.reportMax)}`);
-console.log(`timer tick (tick, readout when it changed, grid when it changed), 60 × 100 ticks: mean per tick median ${ms(figures.tickMedian)}, worst batch ${ms(figures.tickMax)}`);
+console.log(
+  `timer tick (tick, readout when it changed, grid when it changed), 60 × 100 ticks: mean per tick median ${ms(figures.tickMedian)}, worst batch ${ms(figures.tickMax)}`,
+);
 console.log(`heaviest tick (tick + readout + grid with marks, all decoded), 300 ticks: median ${ms(figures.gridMedian)}`);
-console.log(`first visit, gzip: page ${kb(pageBytes)} (${page.map((f) => f.slice(dist.length + 1)).join(', ')})`);
-console.log(`everything the service worker keeps, gzip: ${kb(allBytes)} in ${all.length} files`);
+console.log(`timer link, first visit, what the page loads, gzip: ${kb(bytesOf(visit.page))} in ${visit.page.length} files (${visit.page.join(', ')})`);
+console.log(
+  `timer link, first visit until the service worker holds the app, gzip: ${kb(bytesOf(visit.visit))} in ${visit.visit.length} files; fetched twice: ${twice.length === 0 ? 'none' : twice.join(', ')}`,
+);
+console.log(`the whole offline copy (everything the service worker keeps), gzip: ${kb(allBytes)} in ${all.length} files`);

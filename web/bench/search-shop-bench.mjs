@@ -78,7 +78,7 @@ for (let i = 0; i < 3; i++) {
 }
 const blank = Array(22).fill('');
 out.searchMs = [];
-for (let i = 0; i < 5; i++) { t = performance.now(); out.hits = s.search(blank, '0000-FFFF').hits; out.searchMs.push(performance.now() - t); }
+for (let i = 0; i < 5; i++) { t = performance.now(); out.hits = s.search(blank, '0000-FFFF', []).hits; out.searchMs.push(performance.now() - t); }
 out.sortMs = [];
 for (const column of [10, 2, 1, 25]) { t = performance.now(); s.sort(column); out.sortMs.push(performance.now() - t); }
 const shop = new M.ShopSession();

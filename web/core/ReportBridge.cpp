@@ -73,15 +73,19 @@ val mapReport(const std::string& rankText, const std::string& seedText, const st
     result.set("rankValid", key.rankValid);
     if (!key.rankValid) {
         result.set("cut", false);
+        result.set("cutNote", std::string());
         result.set("text", bytesOf(codec::toCp932(mapkey::RANK_MESSAGE)));
         return result;
     }
     ReportTimeTable times = ReportTimeTable::fromTexts(startText, countText, checked);
+    const std::int32_t asked = times.count;
     const bool cut = times.capRows();
     ReportState& s = state();
     s.map.generate(s.rng, key.rank, key.seed);
     writeMapReport(s.report, s.map, s.rng, times);
     result.set("cut", cut);
+    // The window's own words, with the window's cap (UTF-8).
+    result.set("cutNote", cut ? timeTableCutNote(asked) : std::string());
     result.set("text", bytesOf(s.report));
     return result;
 }

@@ -1,13 +1,19 @@
-// The search session as JavaScript sees it (embind). Texts that the core keeps in CP932 leave as
-// bytes (Uint8Array) for the app's bridge to decode; typed criteria come in as UTF-8 strings.
+// The map search as JavaScript sees it (embind): bindings over the core's search session and the
+// database kept in steps, nothing more. Texts that the core keeps in CP932 leave as bytes
+// (Uint8Array) for the app's bridge to decode; typed criteria come in as UTF-8 strings, and the
+// window's own words (labels, captions, messages) leave as UTF-8 strings.
 
-#include "web/core/SearchSession.h"
+#include "mapdb/CsvExport.h"
+#include "mapdb/DatabaseBuilder.h"
+#include "mapdb/MapDatabase.h"
+#include "mapdb/SearchSession.h"
 
 #include "web/core/BridgeBytes.h"
 
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,67 +28,120 @@ std::vector<std::uint32_t> wordsIn(const val& array)
     return out;
 }
 
+val directionsOf(const mapdb::SearchSession& session)
+{
+    val out = val::array();
+    for (int column = 0; column < mapdb::RESULT_COLUMN_COUNT; ++column)
+        out.call<void>("push", session.direction(column));
+    return out;
+}
+
+// The records of the seeds [first, end) of every class, for the worker that joins them.
+val buildSlice(std::uint32_t first, std::uint32_t end) { return webcore::bytesOf(mapdb::buildDatabaseSlice(first, end)); }
+
+// The database in use, a build in progress beside it, and the search session over the first.
 class JsSearchSession
 {
 public:
-    void beginBuild() { m_session.beginBuild(); }
-    std::uint32_t buildSeeds(std::uint32_t first, std::uint32_t end) { return m_session.buildSeeds(first, end); }
-    void finishBuild() { m_session.finishBuild(); }
-    void abandonBuild() { m_session.abandonBuild(); }
-    bool adoptImage(std::string bytes) { return m_session.adoptImage(std::move(bytes)); }
-    bool samplesMatch(const val& seeds) { return m_session.samplesMatch(wordsIn(seeds)); }
+    void beginBuild() { m_building = std::make_unique<MapDatabase>(); }
+    std::uint32_t buildSeeds(std::uint32_t first, std::uint32_t end)
+    {
+        return m_building ? mapdb::buildDatabaseSeeds(*m_building, first, end) : 0;
+    }
+    void finishBuild()
+    {
+        if (!m_building)
+            return;
+        m_building->setLoaded(true);
+        m_db = std::move(*m_building);
+        m_building.reset();
+        m_session.clear();
+    }
+    void abandonBuild() { m_building.reset(); }
+    // A slice made by buildDatabaseSlice (another worker's) into the database being built.
+    bool placeSlice(std::uint32_t first, std::uint32_t end, const std::string& slice)
+    {
+        return m_building && mapdb::placeDatabaseSlice(*m_building, first, end, slice);
+    }
+    bool adoptImage(const std::string& bytes)
+    {
+        const bool adopted = mapdb::adoptDatabaseImage(m_db, bytes);
+        if (adopted)
+            m_session.clear();
+        return adopted;
+    }
+    bool samplesMatch() const { return mapdb::databaseMatchesSamples(m_db); }
     val image() const
     {
-        const auto bytes = m_session.image();
+        const auto bytes = m_db.bytes();
         return webcore::bytesOf(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
     }
 
-    // {problems: [{criterion, error, item}], loaded, hits, examined}
-    val search(const val& texts, const std::string& seedRange)
+    // {problems: [{criterion, error, item, message}], note, loaded, hits, examined, ms, summary,
+    // directions}: the link's sort clicks are applied after a search that ran.
+    val search(const val& texts, const std::string& seedRange, const val& sortClicks)
     {
         const auto typed = emscripten::vecFromJSArray<std::string>(texts);
-        const websearch::SearchReply reply = m_session.search(typed, seedRange);
+        const mapdb::SearchReply reply = m_session.search(mapdb::readCriteria(typed, seedRange));
+        if (reply.problems.empty())
+            m_session.sortBy(emscripten::vecFromJSArray<int>(sortClicks));
         val out = val::object();
         val problems = val::array();
-        for (const websearch::CriterionProblem& p : reply.problems) {
+        for (const mapdb::CriterionProblem& p : reply.problems) {
             val problem = val::object();
-            problem.set("criterion", p.criterion);
+            problem.set("criterion", static_cast<int>(p.criterion));
             problem.set("error", static_cast<int>(p.error));
             problem.set("item", p.item);
+            problem.set("message", p.message);
             problems.call<void>("push", problem);
         }
         out.set("problems", problems);
+        out.set("note", reply.note);
         out.set("loaded", reply.databaseLoaded);
         out.set("hits", reply.hits);
         out.set("examined", reply.examined);
+        out.set("ms", static_cast<double>(reply.elapsedMs));
+        out.set("summary", webcore::bytesOf(reply.summary));
+        out.set("directions", directionsOf(m_session));
         return out;
     }
     int sort(int column) { return m_session.sort(column); }
-    val rows(std::uint32_t first, std::uint32_t count) const { return webcore::bytesOf(m_session.rows(first, count)); }
-    val csv(const val& ranges, bool all, bool shiftJis) const
+    val rows(std::uint32_t first, std::uint32_t count) const
     {
-        return webcore::bytesOf(m_session.csv(wordsIn(ranges), all, shiftJis));
+        return webcore::bytesOf(m_session.rowsText(first, count));
+    }
+    // The rows given as (first, count) pairs in list order, or every row when ranges is empty.
+    val csv(const val& ranges, bool shiftJis) const
+    {
+        const std::vector<std::uint32_t> words = wordsIn(ranges);
+        std::vector<mapdb::RowRange> rows;
+        for (std::size_t i = 0; i + 1 < words.size(); i += 2)
+            rows.push_back({ words[i], words[i + 1] });
+        return webcore::bytesOf(
+            m_session.csv(rows, shiftJis ? mapdb::CsvEncoding::ShiftJisCrLf : mapdb::CsvEncoding::Utf8Lf));
     }
 
 private:
-    websearch::SearchSession m_session;
+    MapDatabase m_db;
+    std::unique_ptr<MapDatabase> m_building;
+    mapdb::SearchSession m_session { m_db };
 };
 
-// The criteria as the query window lists them: {label, editable, numeric, entries} (UTF-8).
+// The criteria as the query window lists them: {label, caption, param, editable, numeric,
+// entries} (UTF-8): param is the name of the criterion in a link and on the command line.
 val criteria()
 {
     val out = val::array();
     for (int c = 0; c < mapdb::CRITERION_COUNT; ++c) {
         const auto criterion = static_cast<mapdb::SearchCriterion>(c);
         const mapdb::CriterionInfo& info = mapdb::criterionInfo(criterion);
-        val entries = val::array();
-        for (const std::string& entry : mapdb::criterionEntries(criterion))
-            entries.call<void>("push", entry);
         val one = val::object();
         one.set("label", std::string(info.label));
+        one.set("caption", mapdb::criterionCaption(criterion));
+        one.set("param", std::string(mapdb::criterionOptionName(criterion)));
         one.set("editable", info.editable);
         one.set("numeric", info.numeric);
-        one.set("entries", entries);
+        one.set("entries", webcore::textListOf(mapdb::criterionEntries(criterion)));
         out.call<void>("push", one);
     }
     return out;
@@ -101,34 +160,79 @@ val resultColumns()
     return out;
 }
 
-// The seed range box's entries and the one selected at start.
+// A link's sort items as column numbers, as the tool's --sort reads them; the note names the
+// items that name no single column (empty when every item was read). Blank items are skipped.
+val readSortItems(const val& items)
+{
+    val sort = val::array();
+    std::vector<std::string> unread;
+    for (const std::string& item : emscripten::vecFromJSArray<std::string>(items)) {
+        if (item.find_first_not_of(" \t") == std::string::npos)
+            continue;
+        const mapdb::SortColumnReading reading = mapdb::readSortColumn(item);
+        if (reading.column)
+            sort.call<void>("push", *reading.column);
+        else
+            unread.push_back(item);
+    }
+    val out = val::object();
+    out.set("sort", sort);
+    out.set("note", mapdb::unreadSortNote(unread));
+    return out;
+}
+
 val seedRanges() { return webcore::textListOf(mapdb::SEED_RANGE_ENTRIES); }
 
-// The report box's texts after a search (CP932): the summary, or the missing-database line.
-val searchSummary(std::uint32_t hits, std::uint32_t examined, double elapsedMs)
+// The window's build texts (UTF-8): the progress dialog's title and cancel button, its counter
+// and whole percent, and the notes after a build.
+val buildTexts()
 {
-    return webcore::bytesOf(mapdb::searchSummary(hits, examined, static_cast<long long>(elapsedMs)));
+    val out = val::object();
+    out.set("title", std::string(mapdb::BUILD_DIALOG_TITLE));
+    out.set("cancel", std::string(mapdb::BUILD_CANCEL_TEXT));
+    return out;
 }
-val missingDatabaseText() { return webcore::bytesOf(mapdb::missingDatabaseText()); }
+// The window's CSV export: its menu command and the file name its save dialog offers (UTF-8).
+val csvTexts()
+{
+    val out = val::object();
+    out.set("command", std::string(mapdb::CSV_MENU_TEXT));
+    out.set("fileName", std::string(mapdb::CSV_INITIAL_NAME));
+    return out;
+}
+std::string buildCounterText(std::uint32_t done) { return mapdb::buildCounterText(done); }
+std::string buildDoneNote(double seconds) { return mapdb::buildDoneNote(seconds); }
+std::string buildCancelledNote(double seconds) { return mapdb::buildCancelledNote(seconds); }
+std::string defaultSeedRange() { return std::string(mapdb::defaultSeedRangeText()); }
+std::string seedRangeLabel() { return std::string(mapdb::SEED_RANGE_LABEL); }
 
 }
 
 EMSCRIPTEN_BINDINGS(web_search)
 {
     emscripten::function("searchCriteria", &criteria);
+    emscripten::function("buildDatabaseSlice", &buildSlice);
     emscripten::function("resultColumns", &resultColumns);
+    emscripten::function("readSortItems", &readSortItems);
     emscripten::function("seedRanges", &seedRanges);
-    emscripten::constant("SEED_RANGE_DEFAULT_ENTRY", mapdb::SEED_RANGE_DEFAULT_ENTRY);
+    emscripten::function("defaultSeedRange", &defaultSeedRange);
+    emscripten::function("seedRangeLabel", &seedRangeLabel);
+    emscripten::function("buildTexts", &buildTexts);
+    emscripten::function("csvTexts", &csvTexts);
+    emscripten::function("buildCounterText", &buildCounterText);
+    emscripten::function("buildPercent", &mapdb::buildPercent);
+    emscripten::function("buildDoneNote", &buildDoneNote);
+    emscripten::function("buildCancelledNote", &buildCancelledNote);
     emscripten::constant("MAPDB_FILE_SIZE", static_cast<double>(mapdb::MAPDB_FILE_SIZE));
     emscripten::constant("MAPDB_SEED_COUNT", mapdb::MAPDB_SEED_COUNT);
-    emscripten::function("searchSummary", &searchSummary);
-    emscripten::function("missingDatabaseText", &missingDatabaseText);
+    emscripten::constant("MAPDB_KEY_COUNT", mapdb::MAPDB_KEY_COUNT);
     emscripten::class_<JsSearchSession>("SearchSession")
         .constructor<>()
         .function("beginBuild", &JsSearchSession::beginBuild)
         .function("buildSeeds", &JsSearchSession::buildSeeds)
         .function("finishBuild", &JsSearchSession::finishBuild)
         .function("abandonBuild", &JsSearchSession::abandonBuild)
+        .function("placeSlice", &JsSearchSession::placeSlice)
         .function("adoptImage", &JsSearchSession::adoptImage)
         .function("samplesMatch", &JsSearchSession::samplesMatch)
         .function("image", &JsSearchSession::image)

@@ -5,12 +5,42 @@ const VERSION = self.__BUILD_VERSION__;
 const PRECACHE = self.__PRECACHE__;
 const CACHE = `corvane-web-${VERSION}`;
 
+// The files under assets/ carry a hash of their contents in their names, so a copy the page
+// has just fetched is the right one: it is taken from the browser's cache rather than fetched a
+// second time. The other few files (index.html, the manifest, the icons) keep their names from
+// build to build: they are asked again with the browser's copy as a condition, so that an
+// unchanged one does not come again and a changed one is never stale.
+function precacheRequest(path) {
+  return new Request(path, { cache: path.startsWith('./assets/') ? 'force-cache' : 'no-cache' });
+}
+
+// The page that registered this worker was loaded under its own address (a link, with its
+// query), and the browser keeps that answer under that address: it is the app's one
+// index.html. Asked again from there with the browser's copy as a condition, it does not come
+// a second time. False when no such page is open or its answer is not the page.
+async function precacheOpenPage(cache) {
+  const scope = new URL(self.registration.scope);
+  const pages = await self.clients.matchAll({ type: 'window', includeUncontrolled: true });
+  for (const page of pages) {
+    const url = new URL(page.url);
+    if (url.origin !== scope.origin || (url.pathname !== scope.pathname && url.pathname !== `${scope.pathname}index.html`)) continue;
+    url.hash = '';
+    const response = await fetch(new Request(url.href, { cache: 'no-cache' })).catch(() => null);
+    if (!response?.ok || !(response.headers.get('content-type') ?? '').startsWith('text/html')) continue;
+    await cache.put('./index.html', response);
+    return true;
+  }
+  return false;
+}
+
 self.addEventListener('install', (event) => {
   event.waitUntil(
-    caches
-      .open(CACHE)
-      .then((cache) => cache.addAll(PRECACHE.map((path) => new Request(path, { cache: 'reload' }))))
-      .then(() => self.skipWaiting()),
+    (async () => {
+      const cache = await caches.open(CACHE);
+      const havePage = await precacheOpenPage(cache);
+      await cache.addAll(PRECACHE.filter((path) => !(havePage && path === './index.html')).map(precacheRequest));
+      await self.skipWaiting();
+    })(),
   );
 });
 

@@ -2,6 +2,7 @@
 
 #include "mapdb/CsvExport.h"
 #include "mapdb/MapSearch.h"
+#include "mapdb/SearchSession.h"
 #include "mapdb/gui/BuildProgressDialog.h"
 #include "mapdb/gui/MainWindow.h"
 #include "mapdb/gui/MapWindowLink.h"
@@ -794,8 +795,8 @@ TEST_F(MainWindowTest, TypedTextReachesTheSameCriteriaAsTheCommandLineOption)
     };
     for (const auto& [criterion, text] : typed)
         dialog()->criterionBox(criterion)->setEditText(QString::fromUtf8(text));
-    const QueryDialog::Reading reading = dialog()->readCriteria();
-    ASSERT_TRUE(reading.ok()) << reading.problem.toStdString();
+    const mapdb::CriteriaReading reading = dialog()->readCriteria();
+    ASSERT_TRUE(reading.ok()) << reading.note();
     for (const auto& [criterion, text] : typed) {
         SCOPED_TRACE(text);
         EXPECT_FALSE(dialog()->isMarkedNotUnderstood(criterion));
@@ -954,4 +955,50 @@ TEST(BuildProgressDialog, CancelButtonCancels)
     QTest::mouseClick(dialog.cancelButton(), Qt::LeftButton);
     EXPECT_TRUE(dialog.cancelled());
     EXPECT_EQ(dialog.result(), QDialog::Rejected);
+}
+
+// What the web app is given through its binding (labels, entries, captions, the seed ranges and
+// the first one, the columns, the time table's cut note) is what this window shows.
+TEST_F(MainWindowTest, TheSearchsBoundConstantsAreWhatTheWindowShows)
+{
+    for (int c = 0; c < mapdb::CRITERION_COUNT; ++c) {
+        const auto criterion = static_cast<mapdb::SearchCriterion>(c);
+        SCOPED_TRACE(c);
+        QComboBox* box = dialog()->criterionBox(criterion);
+        QString label;
+        for (const QLabel* l : dialog()->findChildren<QLabel*>()) {
+            if (l->buddy() == box)
+                label = l->text();
+        }
+        EXPECT_EQ(label.toStdString(), mapdb::criterionInfo(criterion).label);
+        // The caption the web gives a box is the window's label wherever the window has one.
+        if (!label.isEmpty()) {
+            EXPECT_EQ(mapdb::criterionCaption(criterion), label.toStdString());
+        }
+        const auto entries = mapdb::criterionEntries(criterion);
+        ASSERT_EQ(static_cast<std::size_t>(box->count()), entries.size());
+        for (int e = 0; e < box->count(); ++e)
+            EXPECT_EQ(box->itemText(e).toStdString(), entries[static_cast<std::size_t>(e)]);
+    }
+    QComboBox* seeds = dialog()->seedRangeBox();
+    for (const QLabel* l : dialog()->findChildren<QLabel*>()) {
+        if (l->buddy() == seeds) {
+            EXPECT_EQ(l->text().toStdString(), mapdb::SEED_RANGE_LABEL);
+        }
+    }
+    ASSERT_EQ(static_cast<std::size_t>(seeds->count()), mapdb::SEED_RANGE_ENTRIES.size());
+    for (int e = 0; e < seeds->count(); ++e)
+        EXPECT_EQ(seeds->itemText(e).toStdString(), mapdb::SEED_RANGE_ENTRIES[static_cast<std::size_t>(e)]);
+    EXPECT_EQ(seeds->currentText().toStdString(), mapdb::defaultSeedRangeText());
+    const auto columns = mapdb::resultColumns();
+    for (int c = 0; c < mapdb::RESULT_COLUMN_COUNT; ++c) {
+        EXPECT_EQ(model()->headerData(c, Qt::Horizontal).toString().toStdString(),
+            columns[static_cast<std::size_t>(c)].heading);
+        EXPECT_EQ(dialog()->resultsView()->columnWidth(c), columns[static_cast<std::size_t>(c)].width);
+    }
+    // The time table's cap and its note.
+    dialog()->lengthBox()->setText(QStringLiteral("5000"));
+    QTest::mouseClick(dialog()->computeButton(), Qt::LeftButton);
+    EXPECT_EQ(window.statusText().toStdString(), timeTableCutNote(5000));
+    EXPECT_EQ(timeTableCutNote(5000), "長さ 5000 は大きすぎるため、時刻表は 1000 行で打ち切りました。");
 }

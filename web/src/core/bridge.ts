@@ -52,6 +52,8 @@ export interface MapReport {
   rankValid: boolean;
   /** The time table was cut to the map window's maximum. */
   cut: boolean;
+  /** The map window's note when it cut the table. */
+  cutNote: string;
   report: Text;
 }
 
@@ -367,7 +369,7 @@ export class Bridge {
     return { rank: encode(rank), seed: encode(seed), start: encode(times.start), count: encode(times.count), checked: times.checked };
   }
   reportOf(raw: ReportResult): MapReport {
-    return { rankValid: raw.rankValid, cut: raw.cut, report: text(raw.text) };
+    return { rankValid: raw.rankValid, cut: raw.cut, cutNote: raw.cutNote, report: text(raw.text) };
   }
 
   /** The floors of the key's map, as the chest timer reads them out of its report. */

@@ -4,6 +4,8 @@
 export interface ReportResult {
   rankValid: boolean;
   cut: boolean;
+  /** What the map window says when it cut the time table ('' when it did not). */
+  cutNote: string;
   text: Uint8Array;
 }
 

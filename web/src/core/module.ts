@@ -15,6 +15,11 @@ export function compiledCore(): Promise<WebAssembly.Module> {
   return compiled;
 }
 
+/** A worker takes the module the page compiled, so that workers it starts itself get it too. */
+export function adoptCompiledCore(module: WebAssembly.Module): void {
+  compiled ??= Promise.resolve(module);
+}
+
 /** Turns a string into its CP932 bytes (the bridge's encode): the core converts the texts it
  *  makes at run time through it. */
 export type Cp932Encoder = (text: string) => Uint8Array;

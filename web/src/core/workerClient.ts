@@ -1,12 +1,15 @@
 // The page's side of a core worker: the worker is given the compiled core module the page
-// already has, then runs the jobs it serves (workerHost.ts), with progress and cancel.
+// already has, then runs the jobs it serves (workerHost.ts), with progress and cancel. Every call
+// ends: with the job's result, or rejected with a WorkerFailure when the job throws, when the
+// worker cannot start (its script or the core does not load) or when it dies.
 import { compiledCore } from './module';
-import type { FromWorker, ToWorker } from './jobs';
+import type { FromWorker, JobInput, JobMap, JobName, JobResult, RunArgs, ToWorker } from './jobs';
+import type { CoreJobs } from './worker';
 
 interface Pending {
   resolve(value: unknown): void;
   reject(error: Error): void;
-  onProgress?: (value: unknown) => void;
+  onProgress?: (value: never) => void;
 }
 
 export interface JobRun<T> {
@@ -14,44 +17,90 @@ export interface JobRun<T> {
   cancel(): void;
 }
 
-/** A worker serving core jobs. The worker itself is made where its script is named,
- *  `new Worker(new URL(...))`, the form the bundler follows. */
-export class CoreWorker {
+/** Why a call to a worker failed: the worker's name, whether it never started, and the reason. */
+export class WorkerFailure extends Error {
+  constructor(
+    readonly worker: string,
+    readonly unstarted: boolean,
+    readonly reason: string,
+  ) {
+    super(unstarted ? `${worker} を起動できませんでした（${reason}）` : `${worker} で失敗しました（${reason}）`);
+    this.name = 'WorkerFailure';
+  }
+}
+
+// The reason an error event gives, or what failed when it gives none (a script that did not load).
+function reasonOf(event: Event): string {
+  return event instanceof ErrorEvent && event.message ? event.message : 'スクリプトを読み込めませんでした';
+}
+
+/** A worker serving the jobs of map M (the worker script exports `typeof` its map). The worker
+ *  itself is made where its script is named, `new Worker(new URL(...))`, the form the bundler
+ *  follows; `label` names it in messages. */
+export class CoreWorker<M extends JobMap> {
   private readonly started: Promise<Worker>;
   private readonly pending = new Map<number, Pending>();
   private nextId = 1;
+  private failure: WorkerFailure | undefined;
 
-  constructor(private readonly worker: Worker) {
-    this.started = compiledCore().then(
-      (module) =>
-        new Promise<Worker>((resolve) => {
-          worker.onmessage = (event: MessageEvent<FromWorker>) => {
-            const m = event.data;
-            if (m.kind === 'ready') {
-              resolve(worker);
-              return;
-            }
-            const job = this.pending.get(m.id);
-            if (!job) return;
-            if (m.kind === 'progress') {
-              job.onProgress?.(m.value);
-            } else {
-              this.pending.delete(m.id);
-              if (m.kind === 'done') job.resolve(m.result);
-              else job.reject(new Error(m.message));
-            }
-          };
+  constructor(
+    private readonly worker: Worker,
+    private readonly label: string,
+  ) {
+    this.started = new Promise<Worker>((resolve, reject) => {
+      const fail = (error: WorkerFailure) => {
+        this.failure ??= error;
+        reject(this.failure);
+        this.failAll(this.failure);
+      };
+      let ready = false;
+      worker.onerror = (event) => {
+        event.preventDefault();
+        fail(new WorkerFailure(label, !ready, reasonOf(event)));
+      };
+      worker.onmessageerror = () => fail(new WorkerFailure(label, !ready, 'メッセージを読めませんでした'));
+      worker.onmessage = (event: MessageEvent<FromWorker>) => {
+        const m = event.data;
+        if (m.kind === 'ready') {
+          ready = true;
+          resolve(worker);
+          return;
+        }
+        if (m.kind === 'unstarted') {
+          fail(new WorkerFailure(label, true, m.message));
+          return;
+        }
+        const job = this.pending.get(m.id);
+        if (!job) return;
+        if (m.kind === 'progress') {
+          job.onProgress?.(m.value as never);
+        } else {
+          this.pending.delete(m.id);
+          if (m.kind === 'done') job.resolve(m.result);
+          else job.reject(new WorkerFailure(label, false, m.message));
+        }
+      };
+      compiledCore().then(
+        (module) => {
           const init: ToWorker = { kind: 'init', module };
           worker.postMessage(init);
-        }),
-    );
+        },
+        (error: unknown) => fail(new WorkerFailure(label, true, String(error))),
+      );
+    });
+    // The calls carry the failure; the start itself leaves no rejection unhandled.
+    this.started.catch(() => undefined);
   }
 
   /** Runs a job in the worker. cancel() asks the job to stop; its promise then ends with
    *  whatever the job returns or throws. */
-  run<T>(job: string, input?: unknown, onProgress?: (value: unknown) => void): JobRun<T> {
+  run<K extends JobName<M>>(job: K, ...[input, onProgress]: RunArgs<M, K>): JobRun<JobResult<M, K>> {
     const id = this.nextId++;
-    const result = new Promise<T>((resolve, reject) => {
+    const result = new Promise<JobResult<M, K>>((resolve, reject) => {
+      if (this.failure) {
+        reject(this.failure);
+        return;
+      }
       this.pending.set(id, { resolve: resolve as (v: unknown) => void, reject, onProgress });
       this.started.then((w) => {
         const run: ToWorker = { kind: 'run', id, job, input };
@@ -61,10 +110,13 @@ export class CoreWorker {
     return {
       result,
       cancel: () => {
-        void this.started.then((w) => {
-          const cancel: ToWorker = { kind: 'cancel', id };
-          w.postMessage(cancel);
-        });
+        this.started.then(
+          (w) => {
+            const cancel: ToWorker = { kind: 'cancel', id };
+            w.postMessage(cancel);
+          },
+          () => undefined,
+        );
       },
     };
   }
@@ -72,15 +124,22 @@ export class CoreWorker {
   /** Ends the worker at once; the jobs still waiting fail. */
   terminate(): void {
     this.worker.terminate();
-    for (const job of this.pending.values()) job.reject(new Error('stopped'));
+    this.failAll(new WorkerFailure(this.label, false, '停止しました'));
+  }
+
+  private failAll(error: Error): void {
+    for (const job of this.pending.values()) job.reject(error);
     this.pending.clear();
   }
 }
 
-let coreWorker: CoreWorker | undefined;
+let coreWorker: CoreWorker<CoreJobs> | undefined;
 
 /** Runs a job of the page's core worker (worker.ts), one worker for the page's life. */
-export function runJob<T>(job: string, input: unknown, onProgress?: (value: unknown) => void): JobRun<T> {
-  coreWorker ??= new CoreWorker(new Worker(new URL('./worker.ts', import.meta.url), { type: 'module', name: 'core' }));
-  return coreWorker.run<T>(job, input, onProgress);
+export function runJob<K extends JobName<CoreJobs>>(job: K, input: JobInput<CoreJobs, K>): JobRun<JobResult<CoreJobs, K>> {
+  coreWorker ??= new CoreWorker<CoreJobs>(
+    new Worker(new URL('./worker.ts', import.meta.url), { type: 'module', name: 'core' }),
+    '計算ワーカー',
+  );
+  return coreWorker.run(job, ...([input] as RunArgs<CoreJobs, K>));
 }

@@ -1,6 +1,5 @@
 import { useEffect, useMemo, useState } from 'preact/hooks';
 import type { MapReport } from '../core/bridge';
-import type { ReportResult } from 'corvane-core';
 import { runJob } from '../core/workerClient';
 import { registerView, type ViewProps } from '../app/views';
 import { FloorMap } from './FloorMap';
@@ -23,7 +22,7 @@ function ReportView({ bridge, params, setParams, open }: ViewProps) {
   const [failure, setFailure] = useState('');
   useEffect(() => {
     let live = true;
-    const job = runJob<ReportResult>('mapReport', bridge.reportInput(rank, seed, { start, count, checked }));
+    const job = runJob('mapReport', bridge.reportInput(rank, seed, { start, count, checked }));
     job.result.then(
       (raw) => {
         if (!live) return;
@@ -84,7 +83,7 @@ function ReportView({ bridge, params, setParams, open }: ViewProps) {
         {(report?.rankValid ?? true) && (
           <button type="button" onClick={() => open('timer', { rank, seed })}>宝箱タイマーで開く</button>
         )}
-        {report?.cut && <span class="note">時間表は1000行までです</span>}
+        {report?.cut && <span class="note">{report.cutNote}</span>}
       </div>
       {failure && <p class="message" role="alert">{failure}</p>}
       <pre class="report" data-testid="report" role={report && !report.rankValid ? 'alert' : undefined} aria-busy={!report}>

@@ -5,34 +5,48 @@
 import { useEffect, useMemo, useRef, useState } from 'preact/hooks';
 import type { JSX } from 'preact';
 import {
-  CRITERION_PARAMS,
   emptyQuery,
-  problemText,
+  linkHasSearch,
   queryFromParams,
   queryToParams,
   searchParams,
   type CriterionInfo,
   type CriterionProblem,
+  type LinkFacts,
   type ResultColumn,
   type SearchQuery,
 } from './criteria';
 import { registerView, type ViewProps } from '../app/views';
+import { registerParamOrder } from '../state/url';
 import { decode, encode } from '../core/bridge';
 import { loadCore } from '../core/module';
 import { CoreWorker, type JobRun } from '../core/workerClient';
-import type { SearchCore } from './core';
-import type { BuildProgress, BuildReply, OpenReply, SearchDone, SortDone, StoreFailure } from './protocol';
+import type { BuildTexts, CsvTexts, SearchCore } from './core';
+import type { BuildReply, StoreFailure } from './protocol';
+import type { SearchJobs } from './searchWorker';
 import { RowSelection } from './selection';
 import { splitRows } from './rowText';
 import { scrollScale } from './virtualRows';
-import { csvFileName, downloadBytes } from './download';
+import { downloadBytes } from './download';
 import './search.css';
+
+/** The window's build dialog and notes, from the core. */
+export interface BuildWords {
+  texts: BuildTexts;
+  counter(done: number): string;
+  percent(done: number): number;
+  done(seconds: number): string;
+  cancelled(seconds: number): string;
+}
 
 export interface SearchMeta {
   criteria: CriterionInfo[];
   columns: ResultColumn[];
   seedRanges: string[];
-  defaultSeedEntry: number;
+  seedLabel: string;
+  link: LinkFacts;
+  build: BuildWords;
+  csv: CsvTexts;
 }
 
 const ROW_HEIGHT = 24;
@@ -41,8 +55,8 @@ const VIEW_ROWS = 40; // rows fetched around the visible ones
 type DbState =
   | { kind: 'opening' }
   | { kind: 'building'; done: number; total: number }
-  | { kind: 'cancelled' }
-  | { kind: 'ready'; source: 'stored' | 'built'; unkept?: StoreFailure }
+  | { kind: 'cancelled'; note: string }
+  | { kind: 'ready'; source: 'stored' | 'built'; note?: string; unkept?: StoreFailure }
   | { kind: 'failed'; message: string };
 
 interface Results {
@@ -53,9 +67,12 @@ interface Results {
 
 // One worker for the page's life: the database and the last results stay in its memory while
 // the player moves between views.
-let searchWorker: CoreWorker | undefined;
-function client(): CoreWorker {
-  searchWorker ??= new CoreWorker(new Worker(new URL('./searchWorker.ts', import.meta.url), { type: 'module', name: 'search' }));
+let searchWorker: CoreWorker<SearchJobs> | undefined;
+function client(): CoreWorker<SearchJobs> {
+  searchWorker ??= new CoreWorker<SearchJobs>(
+    new Worker(new URL('./searchWorker.ts', import.meta.url), { type: 'module', name: 'search' }),
+    '検索ワーカー',
+  );
   return searchWorker;
 }
 
@@ -63,18 +80,30 @@ let searchMeta: Promise<SearchMeta> | undefined;
 function meta(): Promise<SearchMeta> {
   searchMeta ??= loadCore(encode).then((raw) => {
     const core = raw as unknown as SearchCore;
+    const criteria = core.searchCriteria();
+    const params = criteria.map((c) => c.param);
+    registerParamOrder('search', [...params, 'seeds', 'sort']);
     return {
-      criteria: core.searchCriteria(),
+      criteria,
       columns: core.resultColumns(),
       seedRanges: core.seedRanges(),
-      defaultSeedEntry: core.SEED_RANGE_DEFAULT_ENTRY,
+      seedLabel: core.seedRangeLabel(),
+      link: { params, defaultSeeds: core.defaultSeedRange(), readSort: (items) => core.readSortItems(items) },
+      csv: core.csvTexts(),
+      build: {
+        texts: core.buildTexts(),
+        counter: (done) => core.buildCounterText(done),
+        percent: (done) => core.buildPercent(done),
+        done: (seconds) => core.buildDoneNote(seconds),
+        cancelled: (seconds) => core.buildCancelledNote(seconds),
+      },
     };
   });
   return searchMeta;
 }
 
 function MapSearchView(props: ViewProps): JSX.Element {
-  const [ready, setReady] = useState<{ meta: SearchMeta; client: CoreWorker } | null>(null);
+  const [ready, setReady] = useState<{ meta: SearchMeta; client: CoreWorker<SearchJobs> } | null>(null);
   const [failure, setFailure] = useState('');
   useEffect(() => {
     meta().then((m) => setReady({ meta: m, client: client() }), (e: unknown) => setFailure(String(e)));
@@ -84,17 +113,15 @@ function MapSearchView(props: ViewProps): JSX.Element {
   return <SearchPanel {...props} meta={ready.meta} client={ready.client} />;
 }
 
-function SearchPanel(props: ViewProps & { meta: SearchMeta; client: CoreWorker }): JSX.Element {
+function SearchPanel(props: ViewProps & { meta: SearchMeta; client: CoreWorker<SearchJobs> }): JSX.Element {
   const { meta, client } = props;
-  const defaultSeeds = meta.seedRanges[meta.defaultSeedEntry] ?? '0000-7FFF';
-  const initial = useMemo(() => queryFromParams(searchParams(props.params), defaultSeeds, meta.columns), []);
+  const names = meta.link.params;
+  const initial = useMemo(() => queryFromParams(searchParams(props.params), meta.link), []);
   const [query, setQuery] = useState<SearchQuery>(initial.query);
   const [problems, setProblems] = useState<CriterionProblem[]>([]);
   const [db, setDb] = useState<DbState>({ kind: 'opening' });
   const [results, setResults] = useState<Results | null>(null);
-  const [message, setMessage] = useState(
-    initial.unreadSort.length ? `並べ替えの列が読めません: ${initial.unreadSort.join(', ')}` : '',
-  );
+  const [message, setMessage] = useState(initial.sortNote);
   const [csvUtf8, setCsvUtf8] = useState(false);
   const selection = useRef(new RowSelection());
   const [selectionTick, setSelectionTick] = useState(0);
@@ -108,11 +135,11 @@ function SearchPanel(props: ViewProps & { meta: SearchMeta; client: CoreWorker }
   useEffect(() => {
     let live = true;
     (async () => {
-      const opened = await client.run<OpenReply>('open').result;
+      const opened = await client.run('open').result;
       if (!live) return;
       if (opened.state === 'ready') setDb({ kind: 'ready', source: 'stored' });
       else await build();
-    })().catch((e: unknown) => live && setDb({ kind: 'failed', message: String(e) }));
+    })().catch((e: unknown) => live && setDb({ kind: 'failed', message: failureText(e) }));
     return () => {
       live = false;
     };
@@ -120,40 +147,68 @@ function SearchPanel(props: ViewProps & { meta: SearchMeta; client: CoreWorker }
 
   async function build(): Promise<void> {
     setDb({ kind: 'building', done: 0, total: 1 });
-    const run = client.run<BuildReply>('build', undefined, (value) => {
-      const p = value as BuildProgress;
-      setDb({ kind: 'building', done: p.done, total: p.total });
-    });
+    const run = client.run('build', undefined, (p) => setDb({ kind: 'building', done: p.done, total: p.total }));
     building.current = run;
-    const reply = await run.result.finally(() => (building.current = null));
-    setDb(reply.state === 'ready' ? { kind: 'ready', source: 'built', unkept: reply.unkept } : { kind: 'cancelled' });
+    try {
+      const reply = await run.result;
+      const seconds = reply.ms / 1000;
+      if (reply.state !== 'ready') {
+        setDb({ kind: 'cancelled', note: meta.build.cancelled(seconds) });
+        return;
+      }
+      // The rows show at once; the copy for later visits is digested and stored after.
+      const note = meta.build.done(seconds);
+      setDb({ kind: 'ready', source: 'built', note });
+      client
+        .run('keep')
+        .result.then((kept) => {
+          if (!kept.kept) setDb({ kind: 'ready', source: 'built', note, unkept: kept.unkept });
+        })
+        .catch((e: unknown) => setMessage(failureText(e)));
+    } catch (e) {
+      setDb({ kind: 'failed', message: failureText(e) });
+    } finally {
+      building.current = null;
+    }
   }
 
-  // A link with criteria opens with its results, in the link's order.
+  // A link with criteria opens with its results, in the link's order; a link without a seed
+  // range searches the window's first range.
   useEffect(() => {
     const incoming = searchParams(props.params);
-    if (db.kind !== 'ready' || !incoming.has('seeds')) return;
-    const linked = queryFromParams(incoming, defaultSeeds, meta.columns).query;
-    if (queryToParams(linked).toString() === shownLink.current) return;
+    if (db.kind !== 'ready' || !linkHasSearch(incoming, meta.link)) return;
+    const linked = queryFromParams(incoming, meta.link).query;
+    if (queryToParams(linked, names).toString() === shownLink.current) return;
     setQuery(linked);
     void runSearch(linked, false);
   }, [db.kind, props.params]);
 
+  // Every call to the worker ends here when it fails: the message says what failed.
+  function failed(e: unknown): void {
+    setMessage(failureText(e));
+  }
+
   async function runSearch(q: SearchQuery, writeLink: boolean): Promise<void> {
-    const done = await client.run<SearchDone>('search', { texts: q.texts, seeds: q.seeds, sort: q.sort }).result;
+    let done;
+    try {
+      done = await client.run('search', { texts: q.texts, seeds: q.seeds, sort: q.sort }).result;
+    } catch (e) {
+      failed(e);
+      return;
+    }
     setProblems(done.problems);
     if (done.problems.length > 0) {
-      const first = done.problems[0];
-      setMessage(problemText(first, meta.criteria[first.criterion]));
+      setMessage(done.note);
       return;
     }
     setMessage('');
     selection.current.clear();
     const summary = decode(done.summary);
     setResults({ hits: done.hits, summary, directions: done.directions });
-    const link = queryToParams(q);
+    const link = queryToParams(q, names);
     shownLink.current = link.toString();
-    if (writeLink) props.setParams(Object.fromEntries(link), 'push');
+    // A link that named no seed range now shows the one searched.
+    if (writeLink || !searchParams(props.params).has('seeds')) props.setParams(Object.fromEntries(link), writeLink ? 'push' : 'replace');
   }
 
   function setText(i: number, text: string): void {
@@ -164,29 +219,39 @@ function SearchPanel(props: ViewProps & { meta: SearchMeta; client: CoreWorker }
 
   async function sortBy(column: number): Promise<void> {
     if (!results) return;
-    const done = await client.run<SortDone>('sort', { column }).result;
+    let done;
+    try {
+      done = await client.run('sort', { column }).result;
+    } catch (e) {
+      failed(e);
+      return;
+    }
     const next = { ...query, sort: [...query.sort, column] };
     setQuery(next);
     const directions = [...results.directions];
     directions[column] = done.direction;
     selection.current.clear();
     setResults({ ...results, directions });
-    const link = queryToParams(next);
+    const link = queryToParams(next, names);
     shownLink.current = link.toString();
     props.setParams(Object.fromEntries(link), 'replace');
   }
 
   async function saveCsv(all: boolean): Promise<void> {
     const ranges = all ? null : selection.current.flat();
-    const bytes = await client.run<Uint8Array>('csv', { ranges, shiftJis: !csvUtf8 }).result;
-    downloadBytes(bytes, csvFileName(), 'text/csv');
+    try {
+      const bytes = await client.run('csv', { ranges, shiftJis: !csvUtf8 }).result;
+      downloadBytes(bytes, meta.csv.fileName, 'text/csv');
+    } catch (e) {
+      failed(e);
+    }
   }
 
   const bad = new Set(problems.map((p) => p.criterion));
 
   return (
     <section class="msearch" aria-label="地図検索" data-db={db.kind === 'ready' ? db.source : db.kind}>
-      <DatabaseBar db={db} onBuild={build} onCancel={() => building.current?.cancel()} />
+      <DatabaseBar db={db} words={meta.build} onBuild={build} onCancel={() => building.current?.cancel()} />
       <form
         class="msearch-criteria"
         onSubmit={(e) => {
@@ -198,14 +263,14 @@ function SearchPanel(props: ViewProps & { meta: SearchMeta; client: CoreWorker }
         }}
       >
         {meta.criteria.map((info, i) => (
-          <label class={`msearch-criterion${bad.has(i) ? ' msearch-bad' : ''}`} key={CRITERION_PARAMS[i]}>
-            <span>{info.label || (i === 6 ? '名2' : i === 7 ? '名3' : '')}</span>
+          <label class={`msearch-criterion${bad.has(i) ? ' msearch-bad' : ''}`} key={info.param}>
+            <span>{info.caption}</span>
             <input
-              name={CRITERION_PARAMS[i]}
+              name={info.param}
               list={`msearch-list-${i}`}
               value={query.texts[i]}
               aria-invalid={bad.has(i)}
-              title={bad.has(i) ? problemText(problems.find((p) => p.criterion === i)!, info) : ''}
+              title={problems.find((p) => p.criterion === i)?.message ?? ''}
               onInput={(e) => setText(i, (e.target as HTMLInputElement).value)}
               autocomplete="off"
             />
@@ -217,7 +282,7 @@ function SearchPanel(props: ViewProps & { meta: SearchMeta; client: CoreWorker }
           </label>
         ))}
         <label class="msearch-criterion msearch-seeds">
-          <span>SEED</span>
+          <span>{meta.seedLabel}</span>
           <input
             name="seeds"
             list="msearch-seed-list"
@@ -235,7 +300,7 @@ function SearchPanel(props: ViewProps & { meta: SearchMeta; client: CoreWorker }
           <button type="submit" disabled={db.kind !== 'ready'}>
             検索
           </button>
-          <button type="button" onClick={() => setQuery(emptyQuery(query.seeds))}>
+          <button type="button" onClick={() => setQuery(emptyQuery(names.length, query.seeds))}>
             条件を消す
           </button>
         </div>
@@ -250,7 +315,7 @@ function SearchPanel(props: ViewProps & { meta: SearchMeta; client: CoreWorker }
           </pre>
           <div class="msearch-csv">
             <button type="button" onClick={() => void saveCsv(false)} disabled={selection.current.isEmpty()}>
-              選択範囲をCSVで保存
+              {meta.csv.command}
             </button>
             <button type="button" onClick={() => void saveCsv(true)} disabled={results.hits === 0}>
               全行をCSVで保存
@@ -264,6 +329,7 @@ function SearchPanel(props: ViewProps & { meta: SearchMeta; client: CoreWorker }
           <ResultTable
             key={`${results.hits}-${query.sort.length}-${query.texts.join('\u0001')}`}
             client={client}
+            onFailure={failed}
             columns={meta.columns}
             hits={results.hits}
             directions={results.directions}
@@ -280,43 +346,57 @@ function SearchPanel(props: ViewProps & { meta: SearchMeta; client: CoreWorker }
   );
 }
 
+// What failed, as the worker's failure says it.
+function failureText(e: unknown): string {
+  return e instanceof Error ? e.message : String(e);
+}
+
 // The database works for this visit, but the next one builds it again.
 function unkeptText(why: StoreFailure): string {
   const reason = why.insecure ? 'https か 127.0.0.1 で開いたページでだけ保存できます' : why.message;
   return `データベースをこのブラウザに保存できませんでした（${reason}）。次に開いたときにまた作成します。`;
 }
 
-function DatabaseBar(props: { db: DbState; onBuild: () => void; onCancel: () => void }): JSX.Element | null {
-  const { db } = props;
-  if (db.kind === 'ready') return db.unkept ? <p class="msearch-db">{unkeptText(db.unkept)}</p> : null;
+function DatabaseBar(props: {
+  db: DbState;
+  words: BuildWords;
+  onBuild: () => void;
+  onCancel: () => void;
+}): JSX.Element | null {
+  const { db, words } = props;
+  if (db.kind === 'ready') {
+    const said = [db.note, db.unkept && unkeptText(db.unkept)].filter(Boolean).join(' ');
+    return said ? <p class="msearch-db">{said}</p> : null;
+  }
   if (db.kind === 'opening') return <p class="msearch-db">データベースを開いています…</p>;
   if (db.kind === 'failed') return <p class="msearch-db msearch-error">{db.message}</p>;
   if (db.kind === 'cancelled')
     return (
       <p class="msearch-db">
-        データベースの作成を中止しました。{' '}
+        {db.note}{' '}
         <button type="button" onClick={props.onBuild}>
           データベースを作成
         </button>
       </p>
     );
-  const percent = Math.floor((db.done * 100) / Math.max(1, db.total));
+  // The window's progress dialog: its title, the counter of keys in hexadecimal, whole percent.
   return (
     <div class="msearch-db" role="status">
-      <span>データベース作成</span>
-      <progress max={db.total} value={db.done} aria-label="データベース作成" />
+      <span>{words.texts.title}</span>
+      <progress max={100} value={words.percent(db.done)} aria-label={words.texts.title} />
       <span>
-        {percent}% ({db.done}/{db.total})
+        {words.percent(db.done)}% ({words.counter(db.done)})
       </span>
       <button type="button" onClick={props.onCancel}>
-        中止
+        {words.texts.cancel}
       </button>
     </div>
   );
 }
 
 function ResultTable(props: {
-  client: CoreWorker;
+  client: CoreWorker<SearchJobs>;
+  onFailure: (e: unknown) => void;
   columns: ResultColumn[];
   hits: number;
   directions: number[];
@@ -352,9 +432,10 @@ function ResultTable(props: {
     if (first >= rows.first && first + visible <= rows.first + rows.cells.length) return;
     let live = true;
     const from = Math.max(0, first - VIEW_ROWS / 2);
-    void props.client.run<Uint8Array>('rows', { first: from, count: visible + VIEW_ROWS }).result.then((bytes) => {
-      if (live) setRows({ first: from, cells: splitRows(decode(bytes)) });
-    });
+    props.client.run('rows', { first: from, count: visible + VIEW_ROWS }).result.then(
+      (bytes) => live && setRows({ first: from, cells: splitRows(decode(bytes)) }),
+      (e: unknown) => live && props.onFailure(e),
+    );
     return () => {
       live = false;
     };
@@ -433,10 +514,5 @@ function cellContent(cells: string[], column: number, text: string): JSX.Element
   return text;
 }
 
-registerView({
-  id: 'search',
-  title: '地図検索',
-  order: 30,
-  component: MapSearchView,
-  params: [...CRITERION_PARAMS, 'seeds', 'sort'],
-});
+// The criteria's parameter names come from the core; their order is registered once it is loaded.
+registerView({ id: 'search', title: '地図検索', order: 30, component: MapSearchView });

@@ -1,10 +1,27 @@
-// The core module's search classes as this view uses them.
+// The core module's search bindings as this view uses them.
+import type { CriterionInfo, CriterionProblem, ResultColumn } from './criteria';
 
 export interface SearchReplyJs {
-  problems: { criterion: number; error: number; item: string }[];
+  problems: CriterionProblem[];
+  note: string; // the status note when a box cannot be read
   loaded: boolean;
   hits: number;
   examined: number;
+  ms: number; // the scan alone
+  summary: Uint8Array; // the report box's text (CP932)
+  directions: number[]; // per column: 1 last sorted up, 2 down
+}
+
+/** The window's build dialog: its title and cancel button. */
+export interface BuildTexts {
+  title: string;
+  cancel: string;
+}
+
+/** The window's CSV export: its menu command and the file name its save dialog offers. */
+export interface CsvTexts {
+  command: string;
+  fileName: string;
 }
 
 export interface SearchSessionJs {
@@ -12,23 +29,32 @@ export interface SearchSessionJs {
   buildSeeds(first: number, end: number): number;
   finishBuild(): void;
   abandonBuild(): void;
+  placeSlice(first: number, end: number, slice: Uint8Array): boolean;
   adoptImage(bytes: Uint8Array): boolean;
-  samplesMatch(seeds: Uint32Array): boolean;
+  samplesMatch(): boolean;
   image(): Uint8Array;
-  search(texts: string[], seeds: string): SearchReplyJs;
+  search(texts: string[], seeds: string, sort: number[]): SearchReplyJs;
   sort(column: number): number;
   rows(first: number, count: number): Uint8Array;
-  csv(ranges: Uint32Array, all: boolean, shiftJis: boolean): Uint8Array;
+  csv(ranges: Uint32Array, shiftJis: boolean): Uint8Array;
 }
 
 export interface SearchCore {
   SearchSession: new () => SearchSessionJs;
-  searchCriteria(): { label: string; editable: boolean; numeric: boolean; entries: string[] }[];
-  resultColumns(): { heading: string; width: number }[];
+  searchCriteria(): CriterionInfo[];
+  buildDatabaseSlice(first: number, end: number): Uint8Array;
+  resultColumns(): ResultColumn[];
+  readSortItems(items: string[]): { sort: number[]; note: string };
   seedRanges(): string[];
-  SEED_RANGE_DEFAULT_ENTRY: number;
+  defaultSeedRange(): string;
+  seedRangeLabel(): string;
+  buildTexts(): BuildTexts;
+  csvTexts(): CsvTexts;
+  buildCounterText(done: number): string;
+  buildPercent(done: number): number;
+  buildDoneNote(seconds: number): string;
+  buildCancelledNote(seconds: number): string;
   MAPDB_SEED_COUNT: number;
-  searchSummary(hits: number, examined: number, ms: number): Uint8Array;
-  missingDatabaseText(): Uint8Array;
+  MAPDB_KEY_COUNT: number;
   [name: string]: unknown;
 }

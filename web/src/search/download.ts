@@ -1,9 +1,5 @@
 // Hands bytes to the browser as a file download, untouched (no BOM, no line-end change).
 
-export function csvFileName(): string {
-  return 'data.csv';
-}
-
 export function downloadBytes(bytes: Uint8Array, name: string, type: string): void {
   const url = URL.createObjectURL(new Blob([bytes as Uint8Array<ArrayBuffer>], { type }));
   const link = document.createElement('a');

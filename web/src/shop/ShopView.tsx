@@ -5,24 +5,15 @@ import { useEffect, useMemo, useRef, useState } from 'preact/hooks';
 import type { JSX } from 'preact';
 import { registerView, type ViewProps } from '../app/views';
 import { decode } from '../core/bridge';
+import type { JobName, JobResult, RunArgs } from '../core/jobs';
 import { CoreWorker } from '../core/workerClient';
 import { downloadBytes } from '../search/download';
-import * as products from './productList';
-import type { ProductListJs, ProductListState } from './productList';
 import { reportText, type ReportLine } from './report';
-import { offsetSearch, restoreSettings, stepText, type ShopSettings } from './settings';
-import type { PageReading, ReportRunJs, ShopStart } from './shopWorker';
+import { restoreSettings } from './settings';
+import type { ListReply, PlannerListJs, ReportRunJs, SettingsState, ShopJobs, ShopStart, StartInput } from './shopWorker';
 import { ShopStorage } from './storage';
 import './shop.css';
 
-
-const CHECKS: { key: keyof Omit<ShopSettings, 'texts'>; label: string }[] = [
-  { key: 'innActions', label: '宿の出入りを含める' },
-  { key: 'guestRoom', label: '１階の客室を使う' },
-  { key: 'productOrder', label: '商品番号での順番を表示' },
-  { key: 'sameOffsets', label: '同一オフセットを表示' },
-  { key: 'listOffsets', label: '検索対象オフセットの表示' },
-];
 
 async function fileBytes(file: File): Promise<Uint8Array> {
   return new Uint8Array(await file.arrayBuffer());
@@ -38,146 +29,150 @@ function pickFile(accept: string): Promise<File | null> {
   });
 }
 
+/** The shop worker's jobs whose result is a T. */
+type JobsGiving<T> = { [K in JobName<ShopJobs>]: JobResult<ShopJobs, K> extends T ? K : never }[JobName<ShopJobs>];
+
 // A worker per search at most: 中止 ends the worker at once, and the next request starts another.
-function startShopWorker(): CoreWorker {
-  return new CoreWorker(new Worker(new URL('./shopWorker.ts', import.meta.url), { type: 'module', name: 'shop' }));
+function startShopWorker(): CoreWorker<ShopJobs> {
+  return new CoreWorker<ShopJobs>(new Worker(new URL('./shopWorker.ts', import.meta.url), { type: 'module', name: 'shop' }), 'ショップワーカー');
+}
+
+interface ListView {
+  names: string[];
+  checked: boolean[];
+  caption: string;
+}
+
+function listView(list: PlannerListJs): ListView {
+  return { names: list.names.map(decode), checked: list.checked, caption: decode(list.caption) };
 }
 
 function ShopView(_props: ViewProps): JSX.Element {
   const storage = useMemo(() => new ShopStorage(), []);
-  const client = useRef<CoreWorker | null>(null);
+  const client = useRef<CoreWorker<ShopJobs> | null>(null);
+  // What a new worker starts from: the lists as the desktop's files and the settings.
+  const kept = useRef<StartInput>({ ini: null, map: null, settings: null });
   const [info, setInfo] = useState<ShopStart | null>(null);
   const [mapText, setMapText] = useState('');
-  const [list, setList] = useState<ProductListState>(products.emptyList());
-  const [names, setNames] = useState<string[]>([]);
+  const [list, setList] = useState<ListView>({ names: [], checked: [], caption: '' });
   const [current, setCurrent] = useState(-1);
   const [nameText, setNameText] = useState('');
   const [paste, setPaste] = useState('');
-  const [settings, setSettings] = useState<ShopSettings | null>(null);
+  const [settings, setSettings] = useState<SettingsState | null>(null);
   const [lines, setLines] = useState<ReportLine[]>([]);
   const [status, setStatus] = useState('');
   const [searching, setSearching] = useState(false);
   const [problem, setProblem] = useState('');
   const [unused, setUnused] = useState<number[]>([]);
 
-  // Each job goes to the worker of the moment (a new one after 中止).
-  function ask<T>(job: string, input?: unknown, onProgress?: (value: unknown) => void): Promise<T> {
-    client.current ??= startShopWorker();
-    return client.current.run<T>(job, input, onProgress).result;
+  // Each job goes to the worker of the moment; a new one (after 中止) starts from what was kept.
+  async function ask<K extends JobName<ShopJobs>>(job: K, ...args: RunArgs<ShopJobs, K>): Promise<JobResult<ShopJobs, K>> {
+    if (!client.current) {
+      client.current = startShopWorker();
+      await client.current.run('start', kept.current).result;
+    }
+    return client.current.run(job, ...args).result;
   }
 
   // Start: the kept lists (as the desktop's files), else the window's first map list.
   useEffect(() => {
-    void (async () => {
-      const init = await ask<ShopStart>('start');
+    (async () => {
+      kept.current = { ini: storage.iniBytes(), map: storage.mapBytes(), settings: restoreSettings(storage.settings()) };
+      client.current = startShopWorker();
+      const init = await client.current.run('start', kept.current).result;
       setInfo(init);
-      setSettings(restoreSettings(storage.settings(), init.settings));
-      const map = storage.mapBytes();
-      const text = map ? await ask<string>('openMapFile', map) : init.mapLines.join('\n');
-      setMapText(text);
-      await checkMap(text);
-      const ini = storage.iniBytes();
-      if (ini) showList(products.fromJs(await ask<ProductListJs>('readIni', ini)));
-    })();
+      setSettings(init.settings);
+      setMapText(init.mapText);
+      await checkMap(init.mapText);
+      showList(init.reply.list);
+      if (init.reply.status) setProblem(init.reply.status);
+    })().catch((e: unknown) => setProblem(e instanceof Error ? e.message : String(e)));
     return () => client.current?.terminate();
   }, []);
 
-  function showList(next: ProductListState): void {
-    setList(next);
-    setNames(next.products.map((p) => decode(p.bytes)));
+  function showList(next: PlannerListJs): void {
+    setList(listView(next));
   }
 
-  // Every change of the product list is kept as the INI file's bytes.
-  async function keepList(next: ProductListState): Promise<void> {
-    showList(next);
-    storage.saveIni(await ask<Uint8Array>('writeIni', products.toJs(next)));
+  // A change of the product list: a refusal is said and the list stays; a change is shown and
+  // kept as the INI file's bytes, and a save the browser refuses is said.
+  function took(reply: ListReply): void {
+    if (!reply.changed) {
+      if (reply.status) setProblem(reply.status);
+      return;
+    }
+    showList(reply.list);
+    kept.current.ini = reply.ini;
+    setProblem(storage.saveIni(reply.ini) ? '' : (info?.info.listNotKept ?? ''));
+    setStatus(reply.status);
+    if (reply.select >= 0) setCurrent(reply.select);
+  }
+
+  async function listJob<K extends JobsGiving<ListReply>>(job: K, ...args: RunArgs<ShopJobs, K>): Promise<void> {
+    took((await ask(job, ...args)) as ListReply);
   }
 
   async function keepMap(text: string): Promise<void> {
     setMapText(text);
-    storage.saveMap(await ask<Uint8Array>('mapFileBytes', text));
+    const bytes = await ask('mapFileBytes', text);
+    kept.current.map = bytes;
+    storage.saveMap(bytes);
     await checkMap(text);
   }
 
   // "$" in front of every line switches it off; the search passes such lines over.
   async function switchLines(on: boolean): Promise<void> {
-    await keepMap(await ask<string>('switchLines', { text: mapText, on }));
+    await keepMap(await ask('switchLines', { text: mapText, on }));
   }
 
   async function checkMap(text: string): Promise<void> {
-    setUnused(await ask<number[]>('unusedLines', text));
+    setUnused(await ask('unusedLines', text));
   }
 
-  function keepSettings(next: ShopSettings): void {
+  async function settingJob<K extends JobsGiving<SettingsState>>(job: K, ...args: RunArgs<ShopJobs, K>): Promise<void> {
+    const next = (await ask(job, ...args)) as SettingsState;
     setSettings(next);
-    storage.saveSettings(next);
-  }
-
-  async function readPage(reading: PageReading, source: string): Promise<void> {
-    if (!reading) {
-      setProblem(`${source} に商品リストがありません。商品ページを保存したファイルか、そのページの文字を選んでください。商品リストはそのままです。`);
-      return;
-    }
-    setProblem('');
-    await keepList(products.fromJs(reading));
-    setStatus(decode(reading.status));
+    kept.current.settings = { texts: next.texts, checks: next.checks };
+    storage.saveSettings(kept.current.settings);
   }
 
   async function openPageFile(): Promise<void> {
     const file = await pickFile('.htm,.html,.cgi,text/html,*/*');
     if (!file) return;
-    const bytes = await fileBytes(file);
-    const reading = await ask<PageReading>('readPage', bytes);
-    await readPage(reading, file.name);
+    await listJob('readPageFile', { bytes: await fileBytes(file), name: file.name });
   }
 
   async function takePaste(): Promise<void> {
-    if (paste.trim() === '') return;
-    if (products.looksLikePage(paste)) {
-      const reading = await ask<PageReading>('readPageText', paste);
-      await readPage(reading, '貼り付けた文字');
-    } else {
-      const bytes = await ask<Uint8Array[]>('names', products.pastedNames(paste));
-      await keepList(products.add(list, bytes));
-      setProblem('');
-    }
+    await listJob('paste', paste);
     setPaste('');
   }
 
   async function addOrRename(rename: boolean): Promise<void> {
-    const [bytes] = await ask<Uint8Array[]>('names', [nameText]);
-    if (!bytes || bytes.length === 0) {
-      setProblem('商品名が空です。');
-      return;
-    }
-    setProblem('');
-    await keepList(rename ? products.rename(list, current, bytes) : products.add(list, [bytes]));
-    if (!rename) setNameText('');
+    const reply = await ask(rename ? 'rename' : 'add', rename ? { index: current, text: nameText } : nameText);
+    took(reply);
+    if (reply.changed && !rename) setNameText('');
   }
 
   async function importIni(): Promise<void> {
     const file = await pickFile('.ini,text/plain');
     if (!file) return;
-    await keepList(products.fromJs(await ask<ProductListJs>('readIni', await fileBytes(file))));
-    setStatus(`${file.name} を読み込みました`);
+    await listJob('importIni', { bytes: await fileBytes(file), name: file.name });
   }
 
   async function exportIni(): Promise<void> {
-    downloadBytes(await ask<Uint8Array>('writeIni', products.toJs(list)), 'vantrel.ini', 'text/plain');
+    downloadBytes(await ask('iniBytes'), 'vantrel.ini', 'text/plain');
   }
 
   async function importMap(): Promise<void> {
     const file = await pickFile('.txt,text/plain,*/*');
     if (!file) return;
-    const text = await ask<string>('openMapFile', await fileBytes(file));
-    setMapText(text);
-    storage.saveMap(await ask<Uint8Array>('mapFileBytes', text));
-    await checkMap(text);
+    const text = await ask('openMapFile', await fileBytes(file));
+    await keepMap(text);
     setStatus(`${file.name} を読み込みました`);
   }
 
   async function exportMap(): Promise<void> {
-    downloadBytes(await ask<Uint8Array>('mapFileBytes', mapText), 'maplist.txt', 'text/plain');
+    downloadBytes(await ask('mapFileBytes', mapText), 'maplist.txt', 'text/plain');
   }
 
   async function search(): Promise<void> {
@@ -192,7 +187,7 @@ function ShopView(_props: ViewProps): JSX.Element {
       setLines([...found]);
     };
     try {
-      const result = await ask<{ status: Uint8Array }>('search', { mapList: mapText, list: products.toJs(list), settings }, onLine);
+      const result = await ask('search', { mapList: mapText }, onLine);
       setStatus(decode(result.status));
     } catch {
       // Stopped: the worker is gone; the lines found so far stay.
@@ -209,7 +204,8 @@ function ShopView(_props: ViewProps): JSX.Element {
   }
 
   if (!info || !settings) return <p class="shop-loading">読み込み中…</p>;
-  const offsets = offsetSearch(settings);
+  const offsets = settings.offsetSearch;
+  const strip = info.info;
 
   return (
     <section class="shop" aria-label="ショッププランナー">
@@ -237,22 +233,22 @@ function ShopView(_props: ViewProps): JSX.Element {
           {!info.mapData && <p class="shop-note">地図データベースがないので地図名は補完されません（地図検索で作成できます）。</p>}
         </div>
         <div class="shop-panel">
-          <h2>商品リスト{list.title.length > 0 ? `（${decode(list.title)}）` : ''}</h2>
+          <h2>{list.caption}</h2>
           <ul class="shop-products" role="listbox" aria-label="商品リスト">
-            {names.map((name, i) => (
+            {list.names.map((name, i) => (
               <li key={i} class={i === current ? 'shop-current' : ''} onClick={() => { setCurrent(i); setNameText(name); }}>
                 <label>
-                  <input type="checkbox" checked={list.products[i]?.checked} onChange={() => void keepList(products.toggle(list, i))} />
+                  <input type="checkbox" checked={list.checked[i]} onChange={(e) => void listJob('setChecked', { index: i, checked: (e.target as HTMLInputElement).checked })} />
                   <span>{name}</span>
                 </label>
               </li>
             ))}
           </ul>
           <div class="shop-buttons">
-            <button type="button" onClick={() => void keepList(products.uncheckAll(list))}>選択解除</button>
-            <button type="button" disabled={current < 0} onClick={() => { void keepList(products.move(list, current, -1)); setCurrent(Math.max(0, current - 1)); }}>↑</button>
-            <button type="button" disabled={current < 0} onClick={() => { void keepList(products.move(list, current, 1)); setCurrent(Math.min(list.products.length - 1, current + 1)); }}>↓</button>
-            <button type="button" disabled={current < 0} onClick={() => { void keepList(products.remove(list, current)); setCurrent(-1); }}>削除</button>
+            <button type="button" onClick={() => void listJob('uncheckAll')}>選択解除</button>
+            <button type="button" disabled={current < 0} onClick={() => void listJob('moveUp', current)}>↑</button>
+            <button type="button" disabled={current < 0} onClick={() => void listJob('moveDown', current)}>↓</button>
+            <button type="button" disabled={current < 0} onClick={() => void listJob('remove', current)}>削除</button>
           </div>
           <div class="shop-name">
             <label>商品名 <input value={nameText} onInput={(e) => setNameText((e.target as HTMLInputElement).value)} /></label>
@@ -276,35 +272,29 @@ function ShopView(_props: ViewProps): JSX.Element {
         </div>
       </div>
       <div class="shop-settings">
-        {info.settings.map((s, i) =>
+        {strip.edits.map((s, i) =>
           (i >= 6 && !offsets) ? null : (
             <label key={s.name} class="shop-setting">
-              <span>{s.label || (i === 4 ? '客室人数' : i === 6 ? 'オフセット探索' : '')}</span>
+              <span>{s.label || (i === 4 ? strip.guestGroup : i === 6 ? strip.offsetGroup : '')}</span>
               <input
                 type="text"
                 inputMode="numeric"
                 name={s.name}
                 value={settings.texts[i]}
-                onInput={(e) => {
-                  const texts = [...settings.texts];
-                  texts[i] = (e.target as HTMLInputElement).value;
-                  keepSettings({ ...settings, texts });
-                }}
+                onInput={(e) => void settingJob('setSetting', { index: i, text: (e.target as HTMLInputElement).value })}
                 onKeyDown={(e) => {
                   if (e.key !== 'ArrowUp' && e.key !== 'ArrowDown') return;
                   e.preventDefault();
-                  const texts = [...settings.texts];
-                  texts[i] = stepText(texts[i], s, e.key === 'ArrowUp' ? 1 : -1);
-                  keepSettings({ ...settings, texts });
+                  void settingJob('stepSetting', { index: i, direction: e.key === 'ArrowUp' ? 1 : -1 });
                 }}
               />
             </label>
           ),
         )}
-        {CHECKS.map((c) => (
-          <label key={c.key} class="shop-check">
-            <input type="checkbox" checked={settings[c.key]} onChange={(e) => keepSettings({ ...settings, [c.key]: (e.target as HTMLInputElement).checked })} />
-            {c.label}
+        {strip.checks.map((c, i) => (
+          <label key={c.caption} class="shop-check">
+            <input type="checkbox" checked={settings.checks[i]} onChange={(e) => void settingJob('setCheck', { index: i, on: (e.target as HTMLInputElement).checked })} />
+            {c.caption}
           </label>
         ))}
         <div class="shop-buttons">

@@ -4,6 +4,7 @@
 // browser after every change, and taken back at the next visit (with the clock stopped). The
 // timer view and the frame's small readout draw what this says.
 import { CUE_LONG, CUE_NONE, LOAD_PARSED, type Bridge, type ChestTimer, type CueLimits, type CueSettings } from '../core/bridge';
+import { setUpdateGuard } from '../app/serviceWorker';
 import { browserStorage, readText, writeText } from '../state/storage';
 import { intText } from '../state/url';
 import { CuePlayer } from './cues';
@@ -66,6 +67,8 @@ export class TimerSession {
     // has done its own work and the frame that shows it is drawn, so that a tap on 開始 starts the
     // clock and shows it first.
     const prepare = () => this.prepareAfterFrame();
+    // A new version of the app is offered only while the clock stands.
+    setUpdateGuard(() => this.timer.running());
     addEventListener('pointerdown', prepare, { once: true });
     addEventListener('keydown', prepare, { once: true });
   }

@@ -8,6 +8,7 @@ import iconv from 'iconv-lite';
 import type { BrowserContext, Page } from 'playwright-core';
 import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
 import { launchWithProfile } from '../support/browser.mjs';
+import { pageGrid, toolGrid } from '../support/grid';
 import { CORVANE, openSite, runTool, toolOutput, type Site } from '../support/site';
 
 const PHONE = { width: 360, height: 740 };
@@ -54,34 +55,6 @@ async function openPage(query: string, viewport = PHONE, setup?: (page: Page) =>
 function tool(...args: string[]): { status: number; text: string } {
   const run = runTool(args);
   return { status: run.status, text: run.stdout.toString('utf8') };
-}
-
-/** The tool's chest grid (Shift_JIS, fixed byte columns: 6 for the second, 21 per chest). */
-function toolGrid(rank: string, seed: string, floor: number, from: number): { letters: string[]; rows: string[][] } {
-  const out = toolOutput(['chests', rank, seed, '--floor', String(floor), '--from', String(from), '--sjis']);
-  const lines: Buffer[] = [];
-  let start = 0;
-  for (let i = 0; i + 1 < out.length; i++) {
-    if (out[i] === 0x0d && out[i + 1] === 0x0a) {
-      lines.push(out.subarray(start, i));
-      start = i + 2;
-    }
-  }
-  const field = (line: Buffer, from: number, width: number) => iconv.decode(line.subarray(from, from + width), 'cp932').trim();
-  const chests = (line: Buffer) => [0, 1, 2].map((k) => field(line, 6 + 21 * k, 21));
-  return {
-    letters: chests(lines[0]),
-    rows: lines.slice(1).map((line) => [field(line, 0, 6), ...chests(line)]),
-  };
-}
-
-/** The grid as the page shows it, once the view is up (the core loads after the page does). */
-async function pageGrid(page: Page): Promise<{ letters: string[]; rows: string[][] }> {
-  await page.waitForSelector('[data-testid=grid]');
-  return page.$eval('[data-testid=grid]', (table) => ({
-    letters: [...table.querySelectorAll('thead th')].slice(1).map((th) => th.textContent ?? ''),
-    rows: [...table.querySelectorAll('tbody tr')].map((tr) => [...tr.querySelectorAll('td')].map((td) => td.textContent ?? '')),
-  }));
 }
 
 async function reportText(page: Page): Promise<string> {
@@ -519,5 +492,58 @@ describe('the chest timer at the console', () => {
     await expect
       .poll(() => page.getByRole('alert').allTextContents())
       .toEqual(['RANK「ZZ」は16進数として読めないため、RANK 02 の地図を表示しています', '秒「abc」は整数として読めないため、-5 秒から表示しています']);
+  });
+});
+
+describe('what the core binds, against the tool and the window', () => {
+  it('cuts a long time table at the map window\'s cap and says so in the window\'s words', async () => {
+    const page = await openPage('?view=report&rank=B7&seed=3CA2&count=5000', DESKTOP);
+    // The report holds the window's cap of rows, as the tool writes them for that count.
+    expect(await reportText(page)).toBe(tool('report', 'B7', '3CA2', '--count', '1000').text);
+    expect(await page.textContent('.report-actions .note')).toBe('長さ 5000 は大きすぎるため、時刻表は 1000 行で打ち切りました。');
+  });
+
+  it('shows the search boxes with the tool\'s option names, the entries its help lists and the window\'s first seed range', async () => {
+    const page = await openPage('?view=search', DESKTOP);
+    await page.waitForSelector('.msearch-criteria input[name=boss]');
+    const help = tool('help', 'search').text;
+    const names = await page.$$eval('.msearch-criteria input', (inputs) => inputs.map((i) => (i as HTMLInputElement).name));
+    const options = [...new Set([...help.matchAll(/--([a-z0-9]+(?:-[a-z0-9]+)*)/g)].map((m) => m[1]))].filter(
+      (n) => !['seeds', 'sort', 'db', 'sjis'].includes(n),
+    );
+    expect(names.filter((n) => n !== 'seeds').sort()).toEqual(options.sort());
+    expect(names).toHaveLength(23);
+    const entries = (name: string) =>
+      page.$eval(`input[name=${name}]`, (input) =>
+        [...((input as HTMLInputElement).list?.options ?? [])].map((o) => o.value),
+      );
+    // The lists as the help spells them: every entry, or the first and last of a range.
+    expect((await entries('rank')).join(' ')).toBe(help.match(/--rank R\s+rank class: ([0-9A-F ]+)\n/)![1].trim());
+    expect((await entries('terrain')).join(' ')).toBe(help.match(/--terrain T\s+(\S.*)\n/)![1].trim());
+    const spans: [string, RegExp][] = [
+      ['enemy-rank', /enemy rank (\d+)\.\.(\d+)/],
+      ['depth', /number of floors (\d+)\.\.(\d+)/],
+      ['level', /level (\d+)\.\.(\d+)/],
+      ['s-chests', /S, A, B, C, D, E, F, G, H, I: (\d+)\.\.(\d+)/],
+      ['i-chests', /S, A, B, C, D, E, F, G, H, I: (\d+)\.\.(\d+)/],
+    ];
+    for (const [name, pattern] of spans) {
+      const [, first, last] = help.match(pattern)!;
+      const listed = await entries(name);
+      expect([listed[0], listed[listed.length - 1], listed.length], name).toEqual([first, last, Number(last) - Number(first) + 1]);
+    }
+    for (const flag of ['no-enemies', 'only-one', 'reduced']) expect(await entries(flag)).toEqual(['無', '有']);
+    expect(await page.inputValue('input[name=seeds]')).toBe(help.match(/the window starts with ([0-9A-F]{4}-[0-9A-F]{4})/)![1]);
+  });
+
+  it('says that the search worker could not start instead of waiting for it', async () => {
+    const context = await site.browser.newContext({ viewport: DESKTOP, locale: 'ja-JP', serviceWorkers: 'block' });
+    contexts.push(context);
+    const page = await context.newPage();
+    // The worker's script never arrives (its console error is the point here, not a complaint).
+    await page.route(/searchWorker[^/]*\.js/, (route) => route.abort());
+    await page.goto(site.url + '?view=search&boss=9,C');
+    await page.waitForSelector('section.msearch[data-db=failed]');
+    expect(await page.textContent('.msearch-db')).toMatch(/^検索ワーカー を起動できませんでした（.+）$/);
   });
 });

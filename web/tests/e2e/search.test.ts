@@ -55,18 +55,20 @@ afterAll(async () => {
 describe('map search', () => {
   it('builds the same database as the native builder and keeps it in the browser', async () => {
     expect(await page.getAttribute('section.msearch', 'data-db')).toBe('built');
-    const digest = await page.evaluate(
-      () =>
-        new Promise<string>((done, fail) => {
-          const open = indexedDB.open('corvane-mapdb', 1);
-          open.onerror = () => fail(open.error);
-          open.onsuccess = () => {
-            const get = open.result.transaction('files').objectStore('files').get('mapdata.bin');
-            get.onsuccess = () => done((get.result as { sha256: string }).sha256);
-          };
-        }),
-    );
-    expect(digest).toBe(createHash('sha256').update(readFileSync(db)).digest('hex'));
+    // The rows show first; the copy is digested and kept after them.
+    const digest = () =>
+      page.evaluate(
+        () =>
+          new Promise<string>((done, fail) => {
+            const open = indexedDB.open('corvane-mapdb', 1);
+            open.onerror = () => fail(open.error);
+            open.onsuccess = () => {
+              const get = open.result.transaction('files').objectStore('files').get('mapdata.bin');
+              get.onsuccess = () => done((get.result as { sha256: string } | undefined)?.sha256 ?? '');
+            };
+          }),
+      );
+    await expect.poll(digest, { timeout: 30_000 }).toBe(createHash('sha256').update(readFileSync(db)).digest('hex'));
   });
 
   it('shows for a link the rows the tool writes for the same query and order', async () => {
@@ -107,7 +109,9 @@ describe('map search', () => {
     const before = await tableRows();
     await page.fill('input[name=level]', '5-x');
     await page.getByRole('button', { name: '検索', exact: true }).click();
-    await expect.poll(() => page.textContent('.msearch-message')).toBe('LV：「5-x」は範囲として読めません（a-b、a-、-b）');
+    await expect.poll(() => page.textContent('.msearch-message')).toBe(
+      'LV：「5-x」は範囲として読めません（a-b、a-、-b）。読めない条件があるので検索しませんでした。',
+    );
     expect(await page.getAttribute('input[name=level]', 'aria-invalid')).toBe('true');
     expect(await tableRows()).toEqual(before);
     await page.fill('input[name=level]', '90-');
@@ -133,6 +137,17 @@ describe('map search', () => {
     await expect.poll(async () => (await tableRows())[0]).toEqual(link2[1]);
   });
 
+  it('searches the window\'s first seed range for a link without seeds', async () => {
+    await page.goto(site.url + '?view=search&boss=9,C&level=90-');
+    await waitForResults();
+    const expected = toolTable(['search', '--boss', '9,C', '--level', '90-', '--seeds', '0000-7FFF']);
+    const rows = await tableRows();
+    expect(rows).toEqual(expected.slice(1, 1 + rows.length));
+    expect(await page.textContent('[data-testid=search-summary]')).toContain(`${expected.length - 1}個/393216中`);
+    expect(await page.inputValue('input[name=seeds]')).toBe('0000-7FFF');
+    await page.waitForURL(/seeds=0000-7FFF/);
+  });
+
   it('rebuilds a damaged stored copy, and a cancelled build leaves nothing stored', async () => {
     await page.evaluate(
       () =>
@@ -156,6 +171,8 @@ describe('map search', () => {
     await page.waitForSelector('section.msearch[data-db=building]');
     await page.getByRole('button', { name: '中止' }).click();
     await page.waitForSelector('section.msearch[data-db=cancelled]');
+    // In the window's words, with the seconds the build took.
+    expect(await page.textContent('.msearch-db')).toMatch(/^データベースの作成を中止しました（\d+\.\d 秒）。何も保存していません。 /);
     // The damaged copy is still not read: the next visit builds again, to the end.
     await page.goto(site.url + LINK);
     await page.waitForSelector('section.msearch[data-db=building]');

@@ -1,6 +1,6 @@
 // The shop planner in the browser against the command-line tool: the desktop's files go in and
 // come out byte for byte, the search report reads as the tool's, and bad input leaves the lists.
-import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import type { Page } from 'playwright-core';
@@ -70,5 +70,107 @@ describe('shop planner', () => {
     expect(await productNames()).toEqual(names);
     await page.fill('.shop-maplist', MAP_LINES.join('\n') + '\nxyz,12\n');
     await expect.poll(() => page.textContent('[data-testid=shop-unused]')).toContain('7行目');
+  });
+});
+
+// The settings strip as vantrel's window shows it at start: the edits' labels and defaults,
+// the group captions and the check boxes, all as the core gives them.
+describe('shop planner settings', () => {
+  it("starts with the window's labels, defaults and captions", async () => {
+    const context = await site.browser.newContext({ viewport: { width: 1280, height: 900 } });
+    const fresh = await context.newPage();
+    await fresh.goto(site.url + '?view=shop');
+    await fresh.waitForSelector('section.shop');
+    const edits = [
+      ['NEdit', '最大行動数', '4'],
+      ['MEdit', '最大行動種類', '4'],
+      ['CEdit', '接続回数', '1'],
+      ['ZEdit', '打ち切り', '30'],
+      ['KSEdit', '客室人数', '3'],
+      ['KEEdit', '～', '6'],
+    ];
+    for (const [name, label, value] of edits) {
+      expect(await fresh.inputValue(`input[name=${name}]`)).toBe(value);
+      expect(await fresh.textContent(`label:has(input[name=${name}]) span`)).toBe(label);
+    }
+    const checks = await fresh.$$eval('.shop-check', (boxes) =>
+      boxes.map((b) => [b.textContent ?? '', (b.querySelector('input') as HTMLInputElement).checked]),
+    );
+    expect(checks).toEqual([
+      ['宿の出入りを含める', true],
+      ['１階の客室を使う', false],
+      ['商品番号での順番を表示', false],
+      ['同一オフセットを表示', false],
+      ['検索対象オフセットの表示', false],
+    ]);
+    // 最大行動数 0: the offset search's edits, with the arrows' step of 100 within 1..9999.
+    await fresh.fill('input[name=NEdit]', '0');
+    await expect.poll(() => fresh.inputValue('input[name=OSEdit]')).toBe('30');
+    expect(await fresh.textContent('label:has(input[name=OSEdit]) span')).toBe('オフセット探索');
+    await fresh.press('input[name=OSEdit]', 'ArrowUp');
+    await expect.poll(() => fresh.inputValue('input[name=OSEdit]')).toBe('130');
+    await fresh.fill('input[name=OEEdit]', '9950');
+    await fresh.press('input[name=OEEdit]', 'ArrowUp');
+    await expect.poll(() => fresh.inputValue('input[name=OEEdit]')).toBe('9999');
+    await context.close();
+  });
+});
+
+// Input a hostile player or a broken file gives: the core reads it in the shop worker with the
+// desktop's caps and messages; the list on screen stays and the message says why.
+describe('shop planner guards', () => {
+  async function problem(): Promise<string> {
+    return (await page.textContent('.shop-problem[role=alert]:not([data-testid])')) ?? '';
+  }
+
+  it('keeps the list when a page holds more than 10,000 products', async () => {
+    const names = await productNames();
+    const file = join(work, 'huge-list.html');
+    writeFileSync(file, '<table>' + '<tr><td>1</td><td>P</td></tr>'.repeat(10_001) + '</table>');
+    await chooseFile(page, 'ページを開く', file);
+    await expect.poll(problem).toContain('huge-list.html の商品が 10000 件を超えています。商品リストはそのままです');
+    expect(await productNames()).toEqual(names);
+    // The list kept in the browser is the one on screen.
+    await page.reload();
+    await page.waitForSelector('section.shop');
+    await expect.poll(productNames).toEqual(names);
+  });
+
+  it('keeps the list when the paste is larger than a page may be', async () => {
+    const names = await productNames();
+    // 5 MB typed in at once (as a paste gives it), without keying it in.
+    await page.$eval(
+      '.shop-paste',
+      (area, size) => {
+        (area as HTMLTextAreaElement).value = 'x'.repeat(size);
+        area.dispatchEvent(new Event('input', { bubbles: true }));
+      },
+      5 * 1000 * 1000,
+    );
+    await page.getByRole('button', { name: '貼り付けを読む' }).click();
+    await expect.poll(problem).toContain('貼り付けたテキストが 4 MiB を超えています。商品リストはそのままです');
+    expect(await productNames()).toEqual(names);
+  });
+
+  it('keeps the list when the INI file is no vantrel.ini', async () => {
+    const names = await productNames();
+    const file = join(work, 'junk.ini');
+    writeFileSync(file, Buffer.from([0x01, 0x02, 0xff, 0x0a, 0x42, 0x37, 0x2c, 0x33, 0x43]));
+    await chooseFile(page, 'INIを読み込む', file);
+    await expect.poll(problem).toContain('junk.ini は vantrel.ini ではありません');
+    expect(await productNames()).toEqual(names);
+  });
+
+  it('says so when the browser refuses to keep the list, and shows the list as edited', async () => {
+    const names = await productNames();
+    await page.evaluate(() => {
+      Storage.prototype.setItem = () => {
+        throw new DOMException('full', 'QuotaExceededError');
+      };
+    });
+    await page.fill('.shop-name input', 'せかいじゅのは');
+    await page.getByRole('button', { name: '追加', exact: true }).click();
+    await expect.poll(problem).toContain('商品リストを保存できませんでした');
+    expect(await productNames()).toEqual([...names, 'せかいじゅのは']);
   });
 });

@@ -19,9 +19,9 @@ export interface Site {
   close(): Promise<void>;
 }
 
-/** The built site on 127.0.0.1 and a browser for it. */
-export async function openSite(): Promise<Site> {
-  const server = await serveDirectory(DIST);
+/** The built site on 127.0.0.1 (at the root, or under base such as '/suite/') and a browser for it. */
+export async function openSite(base = '/'): Promise<Site> {
+  const server = await serveDirectory(DIST, 0, { base });
   const browser = await launchChromium();
   return {
     url: server.url,

@@ -1,0 +1,179 @@
+#pragma once
+
+#include "shopplanner/FetchResult.h"
+#include "shopplanner/MapData.h"
+#include "shopplanner/MapFileLines.h"
+#include "shopplanner/PageAddress.h"
+#include "shopplanner/PlannerSettings.h"
+#include "shopplanner/ProductList.h"
+#include "shopplanner/ProductPage.h"
+#include "shopsearch/SearchSettings.h"
+#include "shopsearch/ShopSearch.h"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// The shop planner's state and rules, the same for the desktop window and the web app: the
+// product list with its ticks and every edit of it under the list's caps, the search settings
+// with their defaults and ranges, the page address, what a saved, pasted or fetched page and
+// an imported vantrel.ini do to the list (nothing, when they give no list or break a cap), the
+// INI file's bytes and the search's input. The faces only convert texts and draw.
+// Names are CP932; status texts are UTF-8.
+namespace shopplanner {
+
+// The edits of the settings strip, in the window's order.
+enum class Setting
+{
+    N, // 最大行動数
+    M, // 最大行動種類
+    C, // 接続回数
+    Z, // 打ち切り
+    KS, // 客室人数, lowest
+    KE, // 客室人数, highest
+    OS, // オフセット探索, first
+    OE, // オフセット探索, last
+};
+inline constexpr std::size_t SETTING_COUNT = 8;
+const NumericSetting& numericSetting(Setting setting);
+
+// The check boxes of the settings strip.
+enum class Check
+{
+    IO, // 宿の出入りを含める, on at start
+    R, // １階の客室を使う
+    Order, // 商品番号での順番を表示
+    Same, // 同一オフセットを表示
+    Off, // 検索対象オフセットの表示
+};
+inline constexpr std::size_t CHECK_COUNT = 5;
+std::string_view checkCaptionUtf8(Check check);
+bool checkDefault(Check check);
+
+// The captions of the two group boxes that share one place in the settings strip.
+inline constexpr std::string_view GUEST_GROUP_UTF8 = "客室人数";
+inline constexpr std::string_view OFFSET_GROUP_UTF8 = "オフセット探索";
+
+// A face that keeps the list elsewhere (the browser's storage) and could not: the list on
+// screen stays, and this says that it is not kept.
+inline constexpr std::string_view LIST_NOT_KEPT_UTF8
+    = "商品リストを保存できませんでした（保存領域が一杯か、保存が許されていません）。画面の商品リストはそのままですが、"
+      "次に開いたときには戻りません";
+
+// What an edit of the product list did: whether it was done, the status to show (empty:
+// clear the status, so that an earlier refusal no longer shows) and the row to select.
+struct ListEdit
+{
+    bool done = false;
+    std::string status;
+    int select = -1;
+};
+
+class PlannerSession
+{
+public:
+    // clock: seconds since 1970-01-01 UTC. builtInPageUrl: the address web取得 fetches when
+    // the player has set none (empty: none built in).
+    explicit PlannerSession(std::function<std::int64_t()> clock, std::string builtInPageUrl = {});
+
+    // ---- vantrel.ini ----
+    // The start: the INI file's bytes (nullopt: missing or unreadable, silently an empty list).
+    // Returns the status to show: empty, or why the address it holds is refused.
+    std::string start(const std::optional<std::string>& iniBytes, std::string_view iniName);
+    // An INI file the player opens: refused, and the list kept, when it is no vantrel.ini (no
+    // "[list]" line) or holds more products than the cap. Returns the status.
+    std::string importIni(std::string_view bytes, std::string_view fileName);
+    // The INI file's bytes as the window writes them at close (CP932, CR LF).
+    std::string iniBytes() const { return writeProductIni(m_list); }
+
+    // ---- the product list ----
+    const ProductList& products() const { return m_list; }
+    ListEdit add(std::string_view name);
+    ListEdit rename(int index, std::string_view name);
+    ListEdit remove(int index);
+    ListEdit moveUp(int index);
+    ListEdit moveDown(int index);
+    void setChecked(std::size_t index, bool checked);
+    void uncheckAll() { m_list.uncheckAll(); }
+
+    // ---- pages ----
+    // A saved page read from a file (PageFileRead) and the page read from its bytes.
+    // systemReason (UTF-8): the system's words for a file that could not be read.
+    std::string applyPageFile(const PageFileRead& read, const ProductPage& page, std::string_view fileName,
+        std::string_view systemReason = {});
+    // Pasted text (UTF-8): a page when it holds a page's markup, else names, one per line (a
+    // line copied from the page's table gives its second cell). Bounded as a page file is;
+    // names are added whole or not at all (none empty, none too long, within the cap).
+    std::string paste(std::string_view utf8);
+    // A finished fetch of url and the page read from its body (readFetchedPage).
+    std::string applyFetch(const FetchResult& fetch, const ProductPage& page, std::string_view url);
+    // The page a fetched body gives: read in its encoding; a body in a content coding never
+    // asked for is no page.
+    static ProductPage readFetchedPage(const FetchResult& fetch);
+
+    // ---- the page address (取得先) ----
+    // The address as set (CP932 as typed or read; empty: the built-in one).
+    const std::string& pageUrl() const { return m_list.pageUrl; }
+    const std::string& builtInPageUrl() const { return m_builtInPageUrl; }
+    // Takes a typed address; false, with the status saying why, when it is no usable one.
+    bool setPageUrl(std::string_view typed, std::string& status);
+    // What web取得 fetches now, or nullopt with the status saying why nothing is fetched.
+    std::optional<std::string> fetchAddress(std::string& status) const;
+    // At close: a typed address never taken is kept (as typed when it is no usable one).
+    void keepTypedPageUrl(std::string_view typed) { m_list.pageUrl = pageUrlToKeep(typed); }
+
+    // ---- the search settings ----
+    const std::string& settingText(Setting setting) const { return m_texts[static_cast<std::size_t>(setting)]; }
+    void setSettingText(Setting setting, std::string text)
+    {
+        m_texts[static_cast<std::size_t>(setting)] = std::move(text);
+    }
+    bool check(Check check) const { return m_checks[static_cast<std::size_t>(check)]; }
+    void setCheck(Check check, bool on) { m_checks[static_cast<std::size_t>(check)] = on; }
+    // 最大行動数 reads as 0: the offset search, with 最大行動種類 and the two room boxes off.
+    bool offsetSearch() const;
+    // One arrow step (+1 up, -1 down), as the window's arrows step: from the number typed
+    // (blanks in front allowed), else from where the arrows last stood, kept within the range.
+    void stepSetting(Setting setting, int direction);
+    shop::SearchSettings searchSettings() const;
+
+    // ---- the map list ----
+    // The map database's bytes, for the map names of the map list (a face that holds no file
+    // of its own, the web app); false when they are no database.
+    bool adoptMapImage(std::vector<std::uint8_t> image);
+    const MapData& mapData() const { return m_mapData; }
+    // A map file's bytes as the window reads them (every line end made CR LF), kept so that
+    // unedited lines go back out with their own bytes; returns the text to edit (UTF-8, LF).
+    std::string openMapFile(std::string_view bytes);
+    // The edited text (UTF-8, LF) as the map file's bytes (CP932, CR LF).
+    std::string mapFileBytes(std::string_view utf8) const { return m_mapLines.toCp932(utf8); }
+    // The numbers (from 1) of the lines that hold something other than a comment (";"), a
+    // switched-off line ("$") or nothing, and still give no map: the search passes them over.
+    std::vector<int> unusedLines(std::string_view mapListCp932) const;
+
+    // ---- the search ----
+    // The search's input: the settings, the map list's entries (CP932 text) with names from
+    // mapData, the products and the ticked ones.
+    shop::SearchInput searchInput(std::string_view mapListCp932, const MapData& mapData) const;
+    // The same with the session's own map database (adoptMapImage).
+    shop::SearchInput searchInput(std::string_view mapListCp932) const { return searchInput(mapListCp932, m_mapData); }
+
+private:
+    std::string applyReadPage(const ProductPage& page, std::string_view subject, std::string_view readSuffix);
+    // An edit at index by the list's own member; select is the row to select after it.
+    ListEdit edited(int index, bool (ProductList::*edit)(std::size_t), int select);
+
+    std::function<std::int64_t()> m_clock;
+    std::string m_builtInPageUrl;
+    ProductList m_list;
+    std::array<std::string, SETTING_COUNT> m_texts;
+    std::array<bool, CHECK_COUNT> m_checks {};
+    std::array<std::int64_t, SETTING_COUNT> m_positions {};
+    MapData m_mapData;
+    MapFileLines m_mapLines;
+};
+
+}

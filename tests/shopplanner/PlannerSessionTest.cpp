@@ -1,0 +1,428 @@
+#include "shopplanner/PlannerSession.h"
+
+#include "platform/TextCodec.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+
+using namespace shopplanner;
+
+namespace {
+
+std::string sj(std::string_view utf8) { return codec::toCp932(utf8); }
+
+constexpr std::int64_t NOW = 1700000000;
+
+PlannerSession makeSession(std::string builtIn = "http://127.0.0.1/wifilist.cgi")
+{
+    return PlannerSession([] { return NOW; }, std::move(builtIn));
+}
+
+// A session whose list is "old" (ticked) under the title 冬.
+PlannerSession winterSession()
+{
+    PlannerSession session = makeSession();
+    EXPECT_EQ(session.start(sj("[list]\r\nTITLE=冬\r\nITEM=old\r\n[target]\r\nITEM=old\r\n"), "vantrel.ini"), "");
+    return session;
+}
+
+void expectWinterKept(const PlannerSession& session)
+{
+    EXPECT_EQ(session.products().ProductNames, (std::vector<std::string> { "old" }));
+    EXPECT_EQ(session.products().checked, (std::vector<bool> { true }));
+    EXPECT_EQ(session.products().ListTitle, sj("冬"));
+}
+
+// The settings strip's edits and boxes: the window's defaults, arrow ranges, steps and
+// fall-backs, and the captions of the boxes.
+TEST(PlannerSession, SettingsStartAtTheWindowsDefaults)
+{
+    struct Case
+    {
+        Setting setting;
+        const char* label;
+        const char* text;
+        int minimum, maximum, step, fallback;
+    };
+    const Case cases[] = {
+        { Setting::N, "最大行動数", "4", 0, 20, 1, 1 },
+        { Setting::M, "最大行動種類", "4", 1, 4, 1, 1 },
+        { Setting::C, "接続回数", "1", 1, 3, 1, 1 },
+        { Setting::Z, "打ち切り", "30", 1, 100, 1, 10 },
+        { Setting::KS, "", "3", 3, 6, 1, 3 },
+        { Setting::KE, "～", "6", 3, 6, 1, 6 },
+        { Setting::OS, "", "30", 1, 9999, 100, 30 },
+        { Setting::OE, "～", "63", 1, 9999, 100, 63 },
+    };
+    const PlannerSession session = makeSession();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const NumericSetting& s = numericSetting(c.setting);
+        EXPECT_EQ(s.labelUtf8, c.label);
+        EXPECT_EQ(session.settingText(c.setting), c.text);
+        EXPECT_EQ(
+            std::tie(s.minimum, s.maximum, s.step, s.fallback), std::tie(c.minimum, c.maximum, c.step, c.fallback));
+    }
+    const std::pair<Check, const char*> checks[] = { { Check::IO, "宿の出入りを含める" },
+        { Check::R, "１階の客室を使う" }, { Check::Order, "商品番号での順番を表示" },
+        { Check::Same, "同一オフセットを表示" }, { Check::Off, "検索対象オフセットの表示" } };
+    for (const auto& [check, caption] : checks) {
+        EXPECT_EQ(checkCaptionUtf8(check), caption);
+        EXPECT_EQ(session.check(check), check == Check::IO) << caption;
+    }
+}
+
+// 最大行動数 decides the offset search as it is typed; any edit that holds no integer reads
+// as its fall-back, and a value outside the arrows' range goes to the search as typed.
+TEST(PlannerSession, SettingsAreReadAsTheSearchReadsThem)
+{
+    struct Case
+    {
+        const char* n;
+        bool offsetSearch;
+        int maxActions;
+    };
+    const Case cases[]
+        = { { "0", true, 0 }, { "", false, 1 }, { "abc", false, 1 }, { " 25 ", false, 25 }, { "4", false, 4 } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.n);
+        PlannerSession session = makeSession();
+        session.setSettingText(Setting::N, c.n);
+        session.setSettingText(Setting::Z, "x");
+        session.setCheck(Check::IO, false);
+        session.setCheck(Check::Off, true);
+        const shop::SearchSettings s = session.searchSettings();
+        EXPECT_EQ(session.offsetSearch(), c.offsetSearch);
+        EXPECT_EQ(s.offsetSearch, c.offsetSearch);
+        EXPECT_EQ(s.maxActions, c.maxActions);
+        EXPECT_EQ(s.cutOff, 10);
+        EXPECT_EQ(s.offsetLast, 63);
+        EXPECT_FALSE(s.innActions);
+        EXPECT_TRUE(s.listOffsets);
+    }
+}
+
+// The arrows step from the number typed, else from where they last stood, within the range
+// and by the setting's step.
+TEST(PlannerSession, TheArrowsStepWithinTheRange)
+{
+    struct Case
+    {
+        Setting setting;
+        const char* typed; // nullptr: the default text
+        int direction;
+        const char* expected;
+    };
+    const Case cases[] = {
+        { Setting::N, nullptr, 1, "5" },
+        { Setting::N, "20", 1, "20" },
+        { Setting::N, " 7", -1, "6" },
+        { Setting::N, "7x", -1, "3" }, // no number: from the default the arrows stood at
+        { Setting::N, "abc", 1, "5" }, // from the default the arrows stood at
+        { Setting::N, "-5", 1, "0" },
+        { Setting::OS, nullptr, 1, "130" },
+        { Setting::OS, "9950", 1, "9999" },
+        { Setting::KS, "3", -1, "3" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.typed ? c.typed : "default"));
+        PlannerSession session = makeSession();
+        if (c.typed)
+            session.setSettingText(c.setting, c.typed);
+        session.stepSetting(c.setting, c.direction);
+        EXPECT_EQ(session.settingText(c.setting), c.expected);
+    }
+}
+
+// Every edit of the product list under its caps: a refusal says why and changes nothing; an
+// edit done clears the status and says which row to select; ticks stay with their products.
+TEST(PlannerSession, ProductEditsKeepTheirCapsAndTicks)
+{
+    PlannerSession session = makeSession();
+    struct Step
+    {
+        const char* what;
+        std::function<ListEdit(PlannerSession&)> edit;
+        bool done;
+        std::string status;
+        int select;
+        std::vector<std::string> names;
+    };
+    const std::string longName(101, 'x');
+    const std::vector<Step> steps = {
+        { "add a", [](PlannerSession& s) { return s.add("a"); }, true, "", 0, { "a" } },
+        { "add b", [](PlannerSession& s) { return s.add(" b\t"); }, true, "", 1, { "a", "b" } },
+        { "add blank", [](PlannerSession& s) { return s.add(" \t"); }, false, "商品名が空です", -1, { "a", "b" } },
+        { "add long", [&](PlannerSession& s) { return s.add(longName); }, false,
+            "商品名が長すぎます（101 バイト）。100 バイトまでにしてください", -1, { "a", "b" } },
+        { "rename long", [&](PlannerSession& s) { return s.rename(0, longName); }, false,
+            "商品名が長すぎます（101 バイト）。100 バイトまでにしてください", 0, { "a", "b" } },
+        { "rename", [](PlannerSession& s) { return s.rename(0, "c"); }, true, "", 0, { "c", "b" } },
+        { "rename outside", [](PlannerSession& s) { return s.rename(5, "d"); }, false, "", 5, { "c", "b" } },
+        { "down", [](PlannerSession& s) { return s.moveDown(0); }, true, "", 1, { "b", "c" } },
+        { "down at the end", [](PlannerSession& s) { return s.moveDown(1); }, false, "", 1, { "b", "c" } },
+        { "up", [](PlannerSession& s) { return s.moveUp(1); }, true, "", 0, { "c", "b" } },
+        { "remove last", [](PlannerSession& s) { return s.remove(1); }, true, "", 0, { "c" } },
+        { "remove none", [](PlannerSession& s) { return s.remove(-1); }, false, "", -1, { "c" } },
+    };
+    session.setChecked(0, false);
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        if (std::string(step.what) == "rename")
+            session.setChecked(0, true); // "a" ticked: the tick goes with the product
+        const ListEdit edit = step.edit(session);
+        EXPECT_EQ(edit.done, step.done);
+        EXPECT_EQ(edit.status, step.status);
+        EXPECT_EQ(edit.select, step.select);
+        EXPECT_EQ(session.products().ProductNames, step.names);
+    }
+    EXPECT_EQ(session.products().checked, (std::vector<bool> { true }));
+
+    // The cap: 10,000 products, then a word instead of a product more.
+    std::string ini = "[list]\r\n";
+    for (int i = 0; i < 10'000; ++i)
+        ini += "ITEM=p\r\n";
+    EXPECT_EQ(session.start(ini, "vantrel.ini"), "");
+    const ListEdit refused = session.add("more");
+    EXPECT_FALSE(refused.done);
+    EXPECT_EQ(refused.status, "商品は 10000 件までです");
+    EXPECT_EQ(session.products().size(), 10'000u);
+}
+
+// A saved page: every way it can fail leaves the list and says why; a page that gives a list
+// replaces it and names its title, or the file when it has none.
+TEST(PlannerSession, APageFileReplacesTheListOrChangesNothing)
+{
+    using Error = PageFileRead::Error;
+    const std::string kept = "。商品リストはそのままです";
+    const std::string rows = "<tr><td>1</td><td>new</td></tr>";
+    std::string tooMany;
+    for (int i = 0; i <= 10'000; ++i)
+        tooMany += "<tr><td>1</td><td>P</td></tr>";
+    struct Case
+    {
+        const char* what;
+        Error error;
+        int systemError;
+        std::string page;
+        std::string status;
+        bool replaced;
+    };
+    const Case cases[] = {
+        { "cancelled", Error::Cancelled, 0, "", "ページの読み込みを中止しました", false },
+        { "too large", Error::TooLarge, 0, "", "p.html を読み込めません（4 MiB を超えています）", false },
+        { "a folder", Error::CannotRead, EINVAL, "", "p.html を読み込めません（通常のファイルではありません）", false },
+        { "missing", Error::CannotRead, ENOENT, "", "p.html を読み込めません（そのようなファイルはありません）",
+            false },
+        { "no rows", Error::None, 0, "<h3>T</h3>", "p.html に商品リストがありません" + kept, false },
+        { "10,001 products", Error::None, 0, tooMany, "p.html の商品が 10000 件を超えています" + kept, false },
+        { "lying label", Error::None, 0, "\xEF\xBB\xBF" + sj("<tr><td>1</td><td>やくそう</td></tr>"),
+            "p.html はバイト順マーク（BOM）で UTF-8 とされていますが、中身が UTF-8 ではありません（Shift_JIS "
+            "で保存されたページか、壊れたページです）"
+                + kept,
+            false },
+        { "titled", Error::None, 0, "<h3>" + sj("春") + "</h3>" + rows, "春を読み込みました", true },
+        { "untitled", Error::None, 0, "<h3></h3>" + rows, "p.htmlを読み込みました", true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PlannerSession session = winterSession();
+        PageFileRead read;
+        read.error = c.error;
+        read.systemError = c.systemError;
+        read.bytes = c.page;
+        const ProductPage page = readProductPage(c.page);
+        EXPECT_EQ(session.applyPageFile(read, page, "p.html", "そのようなファイルはありません"), c.status);
+        if (c.replaced)
+            EXPECT_EQ(session.products().ProductNames, (std::vector<std::string> { "new" }));
+        else
+            expectWinterKept(session);
+    }
+}
+
+// A fetch: a failure says what failed (a certificate in its own words) and changes nothing;
+// an answer without a list or beyond the cap changes nothing either.
+TEST(PlannerSession, AFetchedAnswerReplacesTheListOrChangesNothing)
+{
+    const std::string url = "https://shop.example.jp/wifilist.cgi";
+    std::string tooMany;
+    for (int i = 0; i <= 10'000; ++i)
+        tooMany += "<tr><td>1</td><td>P</td></tr>";
+    struct Case
+    {
+        const char* what;
+        FetchError error;
+        std::string body;
+        std::string contentEncoding;
+        std::string status;
+        bool replaced;
+    };
+    const Case cases[] = {
+        { "cancelled", FetchError::Cancelled, "", "", "web取得を中止しました", false },
+        { "certificate", FetchError::Certificate, "", "",
+            "接続に失敗しました（" + url
+                + "）。サーバーの証明書を確認できませんでした（自己署名、期限切れ、別の名前の証明書など）",
+            false },
+        { "transfer", FetchError::Transfer, "", "",
+            "接続に失敗しました（" + url + "）。取得先は「取得先」欄で変えられます", false },
+        { "empty", FetchError::None, "", "", "受信したページ（HTTP 200）は空です。商品リストはそのままです", false },
+        { "gzip", FetchError::None, "<tr><td>1</td><td>x</td></tr>", "gzip",
+            "受信したページ（HTTP 200）は圧縮されていて読めません。商品リストはそのままです", false },
+        { "10,001 products", FetchError::None, tooMany, "",
+            "受信したページ（HTTP 200）の商品が 10000 件を超えています。商品リストはそのままです", false },
+        { "a list", FetchError::None, "<h3>T</h3><tr><td>1</td><td>new</td></tr>", "", "Tを受信しました", true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PlannerSession session = winterSession();
+        FetchResult fetch;
+        fetch.error = c.error;
+        fetch.status = c.error == FetchError::None ? 200 : 0;
+        fetch.body = c.body;
+        fetch.contentEncoding = c.contentEncoding;
+        EXPECT_EQ(session.applyFetch(fetch, PlannerSession::readFetchedPage(fetch), url), c.status);
+        if (c.replaced)
+            EXPECT_EQ(session.products().ProductNames, (std::vector<std::string> { "new" }));
+        else
+            expectWinterKept(session);
+    }
+}
+
+// Pasted text: names one per line (a table row gives its second cell), or a page when it
+// holds a page's markup. Added whole or not at all.
+TEST(PlannerSession, PastedTextAddsNamesWholeOrNotAtAll)
+{
+    const std::string kept = "。商品リストはそのままです";
+    struct Case
+    {
+        const char* what;
+        std::string text;
+        std::string status;
+        std::vector<std::string> names;
+    };
+    const Case cases[] = {
+        { "names", "やくそう\r\n\r\n せいすい \n", "2 件の商品を加えました",
+            { "old", sj("やくそう"), sj("せいすい") } },
+        { "table rows", "1\tやくそう\t100G\n2\tせいすい", "2 件の商品を加えました",
+            { "old", sj("やくそう"), sj("せいすい") } },
+        { "nothing", " \n\t\n", "貼り付けたテキストに商品名がありません" + kept, { "old" } },
+        { "one 5 MB line", std::string(5 * 1000 * 1000, 'x'), "貼り付けたテキストが 4 MiB を超えています" + kept,
+            { "old" } },
+        { "one long name", "a\n" + std::string(101, 'y'),
+            "商品名が長すぎます（101 バイト）。100 バイトまでにしてください（2 件目）" + kept, { "old" } },
+        { "a page", "<table><tr><td>1</td><td>new</td></tr></table>", "貼り付けたテキストを読み込みました", { "new" } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PlannerSession session = winterSession();
+        EXPECT_EQ(session.paste(c.text), c.status);
+        EXPECT_EQ(session.products().ProductNames, c.names);
+    }
+
+    // Beyond the cap nothing is added.
+    PlannerSession session = makeSession();
+    std::string names;
+    for (int i = 0; i < 10'001; ++i)
+        names += "p\n";
+    EXPECT_EQ(session.paste(names), "貼り付けた商品を加えると 10000 件を超えます" + kept);
+    EXPECT_TRUE(session.products().empty());
+}
+
+// vantrel.ini: read at start (its address checked), imported only when it is one, written
+// back byte for byte with its [web] section.
+TEST(PlannerSession, TheIniFileIsReadCheckedAndWrittenBack)
+{
+    const std::string ini = sj("[list]\r\nTITLE=冬\r\nITEM=old\r\n[target]\r\nITEM=old\r\n[web]\r\n"
+                               "URL=https://shop.example.jp/wifilist.cgi\r\n");
+    PlannerSession session = makeSession();
+    EXPECT_EQ(session.start(ini, "vantrel.ini"), "");
+    EXPECT_EQ(session.iniBytes(), ini);
+    EXPECT_EQ(session.pageUrl(), "https://shop.example.jp/wifilist.cgi");
+
+    struct Case
+    {
+        const char* what;
+        std::string bytes;
+        std::string status;
+    };
+    std::string tooMany = "[list]\r\n";
+    for (int i = 0; i <= 10'000; ++i)
+        tooMany += "ITEM=p\r\n";
+    const std::string kept = "。商品リストはそのままです";
+    const Case refused[] = {
+        { "junk", "\x01\x02 random bytes", "x.ini は vantrel.ini ではありません（[list] がありません）" + kept },
+        { "a map file", "B7,3CA2,ロッカー\r\n", "x.ini は vantrel.ini ではありません（[list] がありません）" + kept },
+        { "too many products", tooMany, "x.ini の商品が 10000 件を超えています" + kept },
+        { "too large", "[list]\r\n" + std::string(4 * 1024 * 1024, ' '), "x.ini は 4 MiB を超えています" + kept },
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(session.importIni(c.bytes, "x.ini"), c.status);
+        EXPECT_EQ(session.iniBytes(), ini);
+    }
+    EXPECT_EQ(session.importIni("[list]\r\nITEM=new\r\n", "x.ini"), "x.iniを読み込みました");
+    EXPECT_EQ(
+        session.iniBytes(), "[list]\r\nITEM=new\r\n[target]\r\n[web]\r\nURL=https://shop.example.jp/wifilist.cgi\r\n");
+
+    // An address the file holds that cannot be used is said at start and fetches nothing.
+    EXPECT_EQ(session.start(std::string("[web]\r\nURL=ftp://a.jp/x\r\n"), "vantrel.ini"),
+        "vantrel.ini の取得先の URL が正しくありません: http:// または https:// で始めてください。例: "
+        "http://example.jp/wifilist.cgi");
+    std::string status;
+    EXPECT_FALSE(session.fetchAddress(status));
+    EXPECT_EQ(session.iniBytes(), "[list]\r\n[target]\r\n[web]\r\nURL=ftp://a.jp/x\r\n");
+    // A missing file is an empty list, silently.
+    EXPECT_EQ(session.start(std::nullopt, "vantrel.ini"), "");
+    EXPECT_EQ(session.iniBytes(), "[list]\r\n[target]\r\n");
+}
+
+// 取得先: a typed address is taken when it can be used, else refused with the reason and the
+// setting kept; empty goes back to the built-in address.
+TEST(PlannerSession, ThePageAddressIsTheOneThePlayerGave)
+{
+    PlannerSession session = makeSession();
+    std::string status;
+    ASSERT_TRUE(session.fetchAddress(status));
+    EXPECT_EQ(*session.fetchAddress(status), "http://127.0.0.1/wifilist.cgi");
+    EXPECT_TRUE(session.setPageUrl(" HTTP://a.jp/list.cgi ", status));
+    EXPECT_EQ(status, "取得先を http://a.jp/list.cgi にしました");
+    EXPECT_EQ(*session.fetchAddress(status), "http://a.jp/list.cgi");
+    EXPECT_FALSE(session.setPageUrl("http://a.jp/" + std::string(100, 'x'), status));
+    EXPECT_EQ(
+        status, "取得先の URL が正しくありません: 長すぎます（100 バイトまで）。例: http://example.jp/wifilist.cgi");
+    EXPECT_EQ(session.pageUrl(), "http://a.jp/list.cgi");
+    EXPECT_TRUE(session.setPageUrl("", status));
+    EXPECT_EQ(status, "取得先を既定の http://127.0.0.1/wifilist.cgi に戻しました");
+    session.keepTypedPageUrl("a.jp/typed");
+    EXPECT_EQ(session.pageUrl(), "a.jp/typed");
+    EXPECT_FALSE(session.fetchAddress(status));
+
+    PlannerSession bare = makeSession("");
+    EXPECT_FALSE(bare.fetchAddress(status));
+    EXPECT_TRUE(status.starts_with("取得先の URL が設定されていません。")) << status;
+}
+
+}
+
+namespace {
+
+// The map list: a map file's lines go back out with their own bytes (line ends made CR LF),
+// and the lines that are neither comments, switched off nor empty yet give no map are named.
+TEST(PlannerSession, TheMapListKeepsItsBytesAndNamesUnusableLines)
+{
+    PlannerSession session = makeSession();
+    const std::string file = sj("; rank,seed\nB7,3CA2,ロッカー\nzz\n$02,0032,見本\n\nBB,0E5C\n");
+    const std::string text = session.openMapFile(file);
+    EXPECT_EQ(text, "; rank,seed\nB7,3CA2,ロッカー\nzz\n$02,0032,見本\n\nBB,0E5C\n");
+    EXPECT_EQ(
+        session.mapFileBytes(text), sj("; rank,seed\r\nB7,3CA2,ロッカー\r\nzz\r\n$02,0032,見本\r\n\r\nBB,0E5C\r\n"));
+    EXPECT_EQ(session.unusedLines(session.mapFileBytes(text)), (std::vector<int> { 3 }));
+    // Without a map database the labels are the nicknames alone, in line order.
+    const shop::SearchInput input = session.searchInput(session.mapFileBytes(text));
+    EXPECT_EQ(input.mapSeeds, (std::vector<std::uint32_t> { 0x3CA2, 0x0E5C }));
+    EXPECT_FALSE(input.mapDataLoaded);
+    EXPECT_FALSE(session.adoptMapImage(std::vector<std::uint8_t>(100, 0)));
+}
+
+}
