@@ -149,8 +149,9 @@ SortColumnReading readSortColumn(std::string_view typed)
     if (matches.size() == 1) {
         reading.column = matches.front();
     } else {
-        // Built by appending: GCC 12 misreads "literal" + std::string as an overlapping copy.
-        reading.problem = "\"";
+        // Built by appending, from one quote character: GCC 12 misreads "literal" + std::string,
+        // and even a literal assigned to the string, as an overlapping or oversized copy.
+        reading.problem.assign(1, '"');
         reading.problem += text;
         if (matches.empty()) {
             reading.problem += "\" is neither a column number 0.." + last + " nor a column heading";
