@@ -203,7 +203,8 @@ TEST(WindowLinkWire, BrokenLengthsStopTheDecoderForGood)
         std::string_view data = c.bytes;
         EXPECT_EQ(decoder.feed(data), c.status);
         EXPECT_TRUE(decoder.broken());
-        std::string_view more = encodeFrame(request(MessageType::EnumChildren));
+        const std::string frame = encodeFrame(request(MessageType::EnumChildren));
+        std::string_view more = frame;
         EXPECT_EQ(decoder.feed(more), c.status);
     }
     // The largest frame allowed still passes.
