@@ -47,7 +47,9 @@ try {
       await context.close();
     }
     const best = Math.min(...times);
-    console.log(`  first rows of a search link: best ${(best / 1000).toFixed(2)} s of ${times.length}, ${(best / nativeBest).toFixed(2)}x the native single-thread build`);
+    console.log(
+      `  first rows of a search link: best ${(best / 1000).toFixed(2)} s of ${times.length}, ${(best / nativeBest).toFixed(2)}x the native single-thread build`,
+    );
   }
 } finally {
   await browser.close();
