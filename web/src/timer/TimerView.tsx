@@ -282,22 +282,8 @@ function TimerView({ bridge, params, setParams }: ViewProps) {
           </p>
         ))}
         <div class="floor-nav">
-          {[
-            ['最初の階(←)', '最初', 1, floor <= 1],
-            ['上の階(↑)', '上の階', floor - 1, floor <= 1],
-          ].map(([label, short, to, off]) => (
-            <button
-              key={label as string}
-              type="button"
-              onClick={() => goFloor(to as number)}
-              disabled={off as boolean}
-              aria-label={label as string}
-              title={label as string}
-            >
-              <span class="long">{label}</span>
-              <span class="short">{short}</span>
-            </button>
-          ))}
+          <FloorButton label="最初の階(←)" short="最初" off={floor <= 1} onClick={() => goFloor(1)} />
+          <FloorButton label="上の階(↑)" short="上の階" off={floor <= 1} onClick={() => goFloor(floor - 1)} />
           <select aria-label="階" value={floor} disabled={depth < 1} onChange={(e) => goFloor(Number(e.currentTarget.value))}>
             {Array.from({ length: depth }, (_, i) => (
               <option key={i + 1} value={i + 1}>
@@ -305,22 +291,8 @@ function TimerView({ bridge, params, setParams }: ViewProps) {
               </option>
             ))}
           </select>
-          {[
-            ['下の階(↓)', '下の階', floor + 1, floor >= depth],
-            ['最後の階(→)', '最後', depth, floor >= depth],
-          ].map(([label, short, to, off]) => (
-            <button
-              key={label as string}
-              type="button"
-              onClick={() => goFloor(to as number)}
-              disabled={off as boolean}
-              aria-label={label as string}
-              title={label as string}
-            >
-              <span class="long">{label}</span>
-              <span class="short">{short}</span>
-            </button>
-          ))}
+          <FloorButton label="下の階(↓)" short="下の階" off={floor >= depth} onClick={() => goFloor(floor + 1)} />
+          <FloorButton label="最後の階(→)" short="最後" off={floor >= depth} onClick={() => goFloor(depth)} />
         </div>
       </div>
 
@@ -520,6 +492,16 @@ function TimerView({ bridge, params, setParams }: ViewProps) {
   function updateCues(next: CueSettings) {
     session.setCues(next);
   }
+}
+
+/** A floor step: its full label on a wide screen, its short one on a phone. */
+function FloorButton({ label, short, off, onClick }: { label: string; short: string; off: boolean; onClick: () => void }) {
+  return (
+    <button type="button" onClick={onClick} disabled={off} aria-label={label} title={label}>
+      <span class="long">{label}</span>
+      <span class="short">{short}</span>
+    </button>
+  );
 }
 
 /** The cue settings' boxes: their setting, caption, unit and kind. */
