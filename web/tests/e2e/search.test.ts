@@ -54,23 +54,26 @@ afterAll(async () => {
   if (work) rmSync(work, { recursive: true, force: true });
 });
 
+/** The SHA-256 digest of the database copy the page keeps, empty while there is none. */
+function keptDigest(): Promise<string> {
+  return page.evaluate(
+    () =>
+      new Promise<string>((done, fail) => {
+        const open = indexedDB.open('corvane-mapdb', 1);
+        open.onerror = () => fail(open.error);
+        open.onsuccess = () => {
+          const get = open.result.transaction('files').objectStore('files').get('mapdata.bin');
+          get.onsuccess = () => done((get.result as { sha256: string } | undefined)?.sha256 ?? '');
+        };
+      }),
+  );
+}
+
 describe('map search', () => {
   it('builds the same database as the native builder and keeps it in the browser', async () => {
     expect(await page.getAttribute('section.msearch', 'data-db')).toBe('built');
     // The rows show first; the copy is digested and kept after them.
-    const digest = () =>
-      page.evaluate(
-        () =>
-          new Promise<string>((done, fail) => {
-            const open = indexedDB.open('corvane-mapdb', 1);
-            open.onerror = () => fail(open.error);
-            open.onsuccess = () => {
-              const get = open.result.transaction('files').objectStore('files').get('mapdata.bin');
-              get.onsuccess = () => done((get.result as { sha256: string } | undefined)?.sha256 ?? '');
-            };
-          }),
-      );
-    await expect.poll(digest, { timeout: 30_000 }).toBe(createHash('sha256').update(readFileSync(db)).digest('hex'));
+    await expect.poll(keptDigest, { timeout: 30_000 }).toBe(createHash('sha256').update(readFileSync(db)).digest('hex'));
   });
 
   it('shows for a link the rows the tool writes for the same query and order', async () => {
@@ -189,6 +192,8 @@ describe('map search', () => {
   );
 
   it('gives the shop planner its map names once the database is built', async () => {
+    // The shop reads the copy the search keeps, which is stored just after the rows show.
+    await expect.poll(keptDigest, { timeout: 30_000 }).toBe(createHash('sha256').update(readFileSync(db)).digest('hex'));
     const { mapFile, iniFile } = await writeShopFiles(work);
     await page.goto(site.url + '?view=shop');
     await page.waitForSelector('section.shop');
