@@ -115,7 +115,7 @@ std::string PlannerSession::importIni(std::string_view bytes, std::string_view f
     // The address is this planner's setting, not the imported list's, unless the file sets one.
     if (m_list.pageUrl.empty())
         m_list.pageUrl = pageUrl;
-    return name + "を読み込みました";
+    return name + std::string(PAGE_FILE_READ_SUFFIX_UTF8);
 }
 
 ListEdit PlannerSession::add(std::string_view name)

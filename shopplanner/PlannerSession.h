@@ -55,6 +55,8 @@ bool checkDefault(Check check);
 
 // The captions of the two group boxes that share one place in the settings strip.
 inline constexpr std::string_view GUEST_GROUP_UTF8 = "客室人数";
+// The product list's name where a face names it as a whole (a list box's label).
+inline constexpr std::string_view PRODUCT_LIST_CAPTION_UTF8 = "商品リスト";
 inline constexpr std::string_view OFFSET_GROUP_UTF8 = "オフセット探索";
 
 // A face that keeps the list elsewhere (the browser's storage) and could not: the list on

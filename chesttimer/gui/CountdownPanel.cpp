@@ -1,5 +1,6 @@
 #include "chesttimer/gui/CountdownPanel.h"
 
+#include "chesttimer/TimerCaptions.h"
 #include "chesttimer/gui/PelmoraFont.h"
 #include "platform/gui/QtText.h"
 
@@ -61,8 +62,8 @@ CountdownPanel::CountdownPanel(ChestSession& session, QWidget* parent)
     ReadoutCountdown->setAutoFillBackground(true);
     TargetLabel = new QLabel(readoutBox);
     TargetLabel->setWordWrap(true);
-    ClearTargetButton = new QPushButton(QStringLiteral("目標を解除"), readoutBox);
-    ClearTargetButton->setToolTip(QStringLiteral("目標を解除 (F8)"));
+    ClearTargetButton = new QPushButton(codec::fromUtf8(CLEAR_TARGET_CAPTION), readoutBox);
+    ClearTargetButton->setToolTip(codec::fromUtf8(CLEAR_TARGET_CAPTION) + QStringLiteral(" (F8)"));
     ClearTargetButton->setFocusPolicy(Qt::NoFocus);
     ChestInfoLabel = new QLabel(readoutBox);
     readoutLayout->addWidget(ReadoutSecond);
@@ -80,7 +81,7 @@ CountdownPanel::CountdownPanel(ChestSession& session, QWidget* parent)
     CueCountSpin->setRange(0, CUE_MAX_SHORT);
     CueCountSpin->setValue(cues.shortCount);
     CueCountSpin->setSuffix(QStringLiteral("回"));
-    CueCountSpin->setToolTip(QStringLiteral("目標の前の短い音の数"));
+    CueCountSpin->setToolTip(codec::fromUtf8(CUE_COUNT_CAPTION));
     CueSpacingSpin = new QSpinBox(cueBox);
     CueSpacingSpin->setRange(CUE_SPACING_MIN_MS, CUE_SPACING_MAX_MS);
     CueSpacingSpin->setSingleStep(CUE_SPACING_STEP_MS);
@@ -118,7 +119,7 @@ CountdownPanel::CountdownPanel(ChestSession& session, QWidget* parent)
     nudgeRow->addWidget(NudgeForwardButton);
     nudgeRow->addWidget(ShiftLabel, 1);
     MissItemCombo = new QComboBox(shiftBox);
-    MissItemCombo->setToolTip(QStringLiteral("目標の宝箱から実際に出たアイテム"));
+    MissItemCombo->setToolTip(codec::fromUtf8(MISS_ITEMS_CAPTION));
     MissButton = new QPushButton(QStringLiteral("ずれを調べる"), shiftBox);
     MissButton->setFocusPolicy(Qt::NoFocus);
     OfferLabel = new QLabel(shiftBox);
@@ -133,7 +134,7 @@ CountdownPanel::CountdownPanel(ChestSession& session, QWidget* parent)
 
     auto [finderBox, finderLayout] = panelGroup<QVBoxLayout>(QStringLiteral("アイテム検索"), this);
     FinderItemCombo = new QComboBox(finderBox);
-    FinderItemCombo->setToolTip(QStringLiteral("この階の宝箱から出るアイテム"));
+    FinderItemCombo->setToolTip(codec::fromUtf8(FINDER_ITEMS_CAPTION));
     FinderList = new QListWidget(finderBox);
     FinderList->setFont(pelmoraGothic(12, true));
     FinderList->setToolTip(QStringLiteral("秒・列・宝箱・アイテム（選ぶと目標になります）"));

@@ -1,6 +1,7 @@
 #include "chesttimer/gui/PelmoraForm.h"
 
 #include "chesttimer/ClipboardKey.h"
+#include "chesttimer/TimerCaptions.h"
 #include "chesttimer/gui/CountdownPanel.h"
 #include "chesttimer/gui/CueSound.h"
 #include "chesttimer/gui/PelmoraFont.h"
@@ -153,11 +154,11 @@ void PelmoraForm::createControls()
     ComboBox1 = new QComboBox(this);
     ComboBox1->setGeometry(224, 21, 257, 23);
     ComboBox1->setFont(pelmoraGothic(15, false));
-    ComboBox1->addItem(QStringLiteral("登録済みの地図"));
+    ComboBox1->addItem(codec::fromUtf8(REGISTERED_MAPS_ITEM));
     Button4 = new QPushButton(QStringLiteral("貼付"), this);
     Button4->setGeometry(488, 20, 49, 25);
 
-    NameLabel = new QLabel(QStringLiteral("地図の名前"), this);
+    NameLabel = new QLabel(codec::fromUtf8(MAP_NAME_PLACEHOLDER), this);
     NameLabel->move(24, 49);
     DepthLabel = new QLabel(QStringLiteral("階層"), this);
     DepthLabel->move(24, 65);

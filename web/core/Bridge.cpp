@@ -17,6 +17,7 @@ EMSCRIPTEN_BINDINGS(corvane_core)
     function("keptTimerKey", &webcore::keptKey);
     function("timerLinkNotes", &webcore::timerLinkNotes);
     function("cueLimits", &webcore::cueLimits);
+    function("timerCaptions", &webcore::timerCaptions);
 
     class_<WebChestTimer>("ChestTimer")
         .constructor<>()

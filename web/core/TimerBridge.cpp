@@ -2,6 +2,7 @@
 #include "web/core/Bridge.h"
 #include "web/core/BridgeBytes.h"
 
+#include "chesttimer/TimerCaptions.h"
 #include "mapgen/MapKeyText.h"
 
 #include <algorithm>
@@ -336,6 +337,18 @@ val timerLinkNotes(const std::string& rank, const std::string& seed, const val& 
     if (fromText)
         fromView = *fromText;
     return bytesListOf(chesttimer::timerLinkNotes(rank, seed, fromView));
+}
+
+val timerCaptions()
+{
+    val result = object();
+    result.set("registeredMaps", std::string(REGISTERED_MAPS_ITEM));
+    result.set("mapName", std::string(MAP_NAME_PLACEHOLDER));
+    result.set("clearTarget", std::string(CLEAR_TARGET_CAPTION));
+    result.set("finderItems", std::string(FINDER_ITEMS_CAPTION));
+    result.set("missItems", std::string(MISS_ITEMS_CAPTION));
+    result.set("cueCount", std::string(CUE_COUNT_CAPTION));
+    return result;
 }
 
 val cueLimits()

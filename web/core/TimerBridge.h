@@ -22,6 +22,8 @@ emscripten::val timerLinkNotes(const std::string& rank, const std::string& seed,
 // The cue settings' ranges and defaults, the tones and the flash lengths, as both faces offer
 // them.
 emscripten::val cueLimits();
+// The timer's words on its controls (UTF-8), as pelmora shows them.
+emscripten::val timerCaptions();
 
 class WebChestTimer
 {

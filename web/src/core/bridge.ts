@@ -4,7 +4,7 @@
 // of the core keep their bytes (Text.bytes), so they go back in exactly as the core gave them.
 import { Buffer } from 'buffer';
 import iconv from 'iconv-lite';
-import type { CorvaneCore, DrawnFloor, RawChestTimer, RawCueLimits, RawCueSettings, RawGrid, RawRange, ReportResult } from 'corvane-core';
+import type { CorvaneCore, DrawnFloor, RawChestTimer, RawCueLimits, RawCueSettings, RawGrid, RawRange, ReportResult, TimerCaptions } from 'corvane-core';
 import { loadCore } from './module';
 
 /** A CP932 text from the core: its bytes and the string they decode to. */
@@ -391,6 +391,11 @@ export class Bridge {
   /** What a timer link's texts were read as, where not as written. */
   timerLinkNotes(rank: string, seed: string, from: string | undefined): string[] {
     return this.core.timerLinkNotes(encode(rank), encode(seed), from === undefined ? null : encode(from)).map(decode);
+  }
+
+  /** The timer's words on its controls, as pelmora shows them. */
+  timerCaptions(): TimerCaptions {
+    return this.core.timerCaptions();
   }
 
   /** The cue settings' ranges, defaults and tones. */

@@ -89,6 +89,16 @@ export interface RawCueLimits {
   flashLongMs: number;
 }
 
+/** The timer's words on its controls (UTF-8 strings). */
+export interface TimerCaptions {
+  registeredMaps: string;
+  mapName: string;
+  clearTarget: string;
+  finderItems: string;
+  missItems: string;
+  cueCount: string;
+}
+
 export interface RawChestTimer {
   load(rank: Uint8Array, seed: Uint8Array): number;
   answer(): Uint8Array;
@@ -143,6 +153,7 @@ export interface CorvaneCore {
   keptTimerKey(kept: Uint8Array): { rank: Uint8Array; seed: Uint8Array } | null;
   timerLinkNotes(rank: Uint8Array, seed: Uint8Array, from: Uint8Array | null): Uint8Array[];
   cueLimits(): RawCueLimits;
+  timerCaptions(): TimerCaptions;
   [name: string]: unknown;
 }
 

@@ -167,7 +167,7 @@ function ShopView(_props: ViewProps): JSX.Element {
     if (!file) return;
     const text = await ask('openMapFile', await fileBytes(file));
     await keepMap(text);
-    setStatus(`${file.name} を読み込みました`);
+    setStatus(file.name + (info?.info.fileRead ?? ''));
   }
 
   async function exportMap(): Promise<void> {
@@ -241,7 +241,7 @@ function ShopView(_props: ViewProps): JSX.Element {
         </div>
         <div class="shop-panel">
           <h2>{list.caption}</h2>
-          <ul class="shop-products" role="listbox" aria-label="商品リスト">
+          <ul class="shop-products" role="listbox" aria-label={info?.info.listCaption}>
             {list.names.map((name, i) => (
               <li
                 key={i}

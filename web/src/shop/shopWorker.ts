@@ -62,6 +62,10 @@ export interface PlannerSettingsInfo {
   guestGroup: string;
   offsetGroup: string;
   listNotKept: string;
+  /** The product list's name as a whole (the list box's label). */
+  listCaption: string;
+  /** What follows a file's name once it is read ("を読み込みました"). */
+  fileRead: string;
 }
 
 /** The settings' state: the edits' texts and the boxes. */

@@ -1,5 +1,6 @@
 import { useLayoutEffect as useEffect, useMemo, useRef, useState } from 'preact/hooks';
 import { encode, LOAD_NOT_A_REPORT, LOAD_PARSED, LOAD_RANK_MESSAGE, MISS_SHIFT, type Bridge, type CueSettings, type Readout } from '../core/bridge';
+import type { TimerCaptions } from 'corvane-core';
 import { registerView, type ViewProps } from '../app/views';
 import { browserStorage as storage, emptyLists, loadLists, mergeLists, removeMap, saveLists, type StoredLists } from '../state/storage';
 import { cellClasses, missingFloorMessage } from '../state/format';
@@ -51,6 +52,7 @@ function TimerView({ bridge, params, setParams }: ViewProps) {
   }, [timer, lists, bridge]);
   const cues = useMemo(() => timer.cues(), [timer, version]);
   const limits = session.limits;
+  const words = session.captions;
 
   const readout = useMemo<Readout>(() => timer.readout(performance.now()), [timer, version, mapState]);
 
@@ -212,7 +214,7 @@ function TimerView({ bridge, params, setParams }: ViewProps) {
         </form>
         <div class="registered">
           <select
-            aria-label="登録済みの地図"
+            aria-label={words.registeredMaps}
             value={registered}
             onChange={(e) => {
               const index = Number(e.currentTarget.value);
@@ -220,7 +222,7 @@ function TimerView({ bridge, params, setParams }: ViewProps) {
               chooseRegistered(index);
             }}
           >
-            <option value={-1}>登録済みの地図</option>
+            <option value={-1}>{words.registeredMaps}</option>
             {lists.maps.map((entry, i) => (
               <option key={i} value={i}>
                 {bridge.textOf(entry).text}
@@ -258,7 +260,7 @@ function TimerView({ bridge, params, setParams }: ViewProps) {
 
       <div class="floor-area">
         <div class="map-title">
-          <span class="map-name">{loaded ? timer.name() : '地図の名前'}</span>
+          <span class="map-name">{loaded ? timer.name() : words.mapName}</span>
           <span class="depth">{loaded ? timer.depthText() : '階層'}</span>
         </div>
         {status === LOAD_RANK_MESSAGE && (
@@ -344,8 +346,8 @@ function TimerView({ bridge, params, setParams }: ViewProps) {
           +1秒
         </button>
         <span class="shift">{readout.shift}</span>
-        <button type="button" disabled={!target} onClick={clearTarget} title="目標を解除 (F8)">
-          目標を解除
+        <button type="button" disabled={!target} onClick={clearTarget} title={`${words.clearTarget} (F8)`}>
+          {words.clearTarget}
         </button>
       </div>
 
@@ -394,8 +396,8 @@ function TimerView({ bridge, params, setParams }: ViewProps) {
       <div class="panel">
         <details class="panel-section" open>
           <summary>アイテム検索</summary>
-          <select aria-label="この階の宝箱から出るアイテム" value={finderItem} onChange={(e) => chooseFinderItem(Number(e.currentTarget.value))}>
-            <option value={-1}>この階の宝箱から出るアイテム</option>
+          <select aria-label={words.finderItems} value={finderItem} onChange={(e) => chooseFinderItem(Number(e.currentTarget.value))}>
+            <option value={-1}>{words.finderItems}</option>
             {floorItems.map((item, i) => (
               <option key={i} value={i}>
                 {item.text}
@@ -423,12 +425,7 @@ function TimerView({ bridge, params, setParams }: ViewProps) {
         </details>
         <details class="panel-section">
           <summary>ずれ補正</summary>
-          <select
-            aria-label="目標の宝箱から実際に出たアイテム"
-            disabled={!target}
-            value={missItem}
-            onChange={(e) => setMissItem(Number(e.currentTarget.value))}
-          >
+          <select aria-label={words.missItems} disabled={!target} value={missItem} onChange={(e) => setMissItem(Number(e.currentTarget.value))}>
             {missItems.map((item, i) => (
               <option key={i} value={i}>
                 {item.text}
@@ -469,7 +466,7 @@ function TimerView({ bridge, params, setParams }: ViewProps) {
             <input type="checkbox" checked={cues.enabled} onChange={(e) => updateCues({ ...cues, enabled: e.currentTarget.checked })} />
             鳴らす
           </label>
-          {CUE_BOXES.map(({ key, label, unit, title, type }) => (
+          {cueBoxes(words).map(({ key, label, unit, title, type }) => (
             <label key={key} title={title}>
               {label}
               <input
@@ -505,12 +502,16 @@ function FloorButton({ label, short, off, onClick }: { label: string; short: str
 }
 
 /** The cue settings' boxes: their setting, caption, unit and kind. */
-const CUE_BOXES: { key: 'shortCount' | 'spacingMs' | 'volume' | 'offsetMs'; label: string; unit?: string; title?: string; type?: 'range' }[] = [
-  { key: 'shortCount', label: '目標の前の短い音の数', unit: '回' },
-  { key: 'spacingMs', label: '音の間隔', unit: 'ms' },
-  { key: 'volume', label: '音量', type: 'range' },
-  { key: 'offsetMs', label: '合図のずれ', unit: 'ms', title: '合図のずれ（マイナスで早く、プラスで遅く）' },
-];
+function cueBoxes(
+  words: TimerCaptions,
+): { key: 'shortCount' | 'spacingMs' | 'volume' | 'offsetMs'; label: string; unit?: string; title?: string; type?: 'range' }[] {
+  return [
+    { key: 'shortCount', label: words.cueCount, unit: '回' },
+    { key: 'spacingMs', label: '音の間隔', unit: 'ms' },
+    { key: 'volume', label: '音量', type: 'range' },
+    { key: 'offsetMs', label: '合図のずれ', unit: 'ms', title: '合図のずれ（マイナスで早く、プラスで遅く）' },
+  ];
+}
 
 /** The number typed into a box, or the value before when it holds none. */
 function numberOr(text: string, before: number): number {

@@ -4,6 +4,7 @@
 // browser after every change, and taken back at the next visit (with the clock stopped). The
 // timer view and the frame's small readout draw what this says.
 import { CUE_LONG, CUE_NONE, LOAD_PARSED, type Bridge, type ChestTimer, type CueLimits, type CueSettings } from '../core/bridge';
+import type { TimerCaptions } from 'corvane-core';
 import { setUpdateGuard } from '../app/serviceWorker';
 import { browserStorage, readText, writeText } from '../state/storage';
 import { intText } from '../state/url';
@@ -37,6 +38,8 @@ export function eventTime(event: Event | undefined): number {
 export class TimerSession {
   readonly timer: ChestTimer;
   readonly limits: CueLimits;
+  /** The timer's words on its controls, from the core. */
+  readonly captions: TimerCaptions;
   readonly cues: CuePlayer;
   /** Bumped by every change but the readout's own; the timer view redraws on it. */
   version = 0;
@@ -62,6 +65,7 @@ export class TimerSession {
   constructor(private readonly bridge: Bridge) {
     this.timer = bridge.chestTimer();
     this.limits = bridge.cueLimits();
+    this.captions = bridge.timerCaptions();
     this.cues = new CuePlayer(this.limits);
     // Sound is allowed after a gesture: the first touch of the page prepares it, once the touch
     // has done its own work and the frame that shows it is drawn, so that a tap on 開始 starts the
