@@ -40,6 +40,18 @@ QHBoxLayout* panelRow(QWidget* wide, QWidget* narrow)
 
 const QColor FLASH_BACKGROUND(255, 220, 0);
 
+// A cue setting's box: its range and step (the core's), its value, unit and tip.
+QSpinBox* cueSpin(QWidget* parent, int low, int high, int step, int value, const QString& suffix, const QString& tip)
+{
+    auto* box = new QSpinBox(parent);
+    box->setRange(low, high);
+    box->setSingleStep(step);
+    box->setValue(value);
+    box->setSuffix(suffix);
+    box->setToolTip(tip);
+    return box;
+}
+
 }
 
 CountdownPanel::CountdownPanel(ChestSession& session, QWidget* parent)
@@ -77,27 +89,16 @@ CountdownPanel::CountdownPanel(ChestSession& session, QWidget* parent)
     CueCheck = new QCheckBox(QStringLiteral("鳴らす"), cueBox);
     CueCheck->setChecked(cues.enabled);
     CueCheck->setToolTip(QStringLiteral("目標の前に短い音、目標の秒に長い音（音が出ないときは表示の点滅だけ）"));
-    CueCountSpin = new QSpinBox(cueBox);
-    CueCountSpin->setRange(0, CUE_MAX_SHORT);
-    CueCountSpin->setValue(cues.shortCount);
-    CueCountSpin->setSuffix(QStringLiteral("回"));
-    CueCountSpin->setToolTip(codec::fromUtf8(CUE_COUNT_CAPTION));
-    CueSpacingSpin = new QSpinBox(cueBox);
-    CueSpacingSpin->setRange(CUE_SPACING_MIN_MS, CUE_SPACING_MAX_MS);
-    CueSpacingSpin->setSingleStep(CUE_SPACING_STEP_MS);
-    CueSpacingSpin->setValue(cues.spacingMs);
-    CueSpacingSpin->setSuffix(QStringLiteral("ms"));
-    CueSpacingSpin->setToolTip(QStringLiteral("音の間隔"));
+    CueCountSpin = cueSpin(
+        cueBox, 0, CUE_MAX_SHORT, 1, cues.shortCount, QStringLiteral("回"), codec::fromUtf8(CUE_COUNT_CAPTION));
+    CueSpacingSpin = cueSpin(cueBox, CUE_SPACING_MIN_MS, CUE_SPACING_MAX_MS, CUE_SPACING_STEP_MS, cues.spacingMs,
+        QStringLiteral("ms"), QStringLiteral("音の間隔"));
     CueVolumeSlider = new QSlider(Qt::Horizontal, cueBox);
     CueVolumeSlider->setRange(0, CUE_VOLUME_MAX);
     CueVolumeSlider->setValue(cues.volume);
     CueVolumeSlider->setToolTip(QStringLiteral("音量"));
-    CueOffsetSpin = new QSpinBox(cueBox);
-    CueOffsetSpin->setRange(CUE_OFFSET_MIN_MS, CUE_OFFSET_MAX_MS);
-    CueOffsetSpin->setSingleStep(CUE_OFFSET_STEP_MS);
-    CueOffsetSpin->setValue(cues.offsetMs);
-    CueOffsetSpin->setSuffix(QStringLiteral("ms"));
-    CueOffsetSpin->setToolTip(QStringLiteral("合図のずれ（マイナスで早く、プラスで遅く）"));
+    CueOffsetSpin = cueSpin(cueBox, CUE_OFFSET_MIN_MS, CUE_OFFSET_MAX_MS, CUE_OFFSET_STEP_MS, cues.offsetMs,
+        QStringLiteral("ms"), QStringLiteral("合図のずれ（マイナスで早く、プラスで遅く）"));
     cueLayout->addWidget(CueCheck);
     cueLayout->addWidget(CueCountSpin);
     cueLayout->addWidget(CueSpacingSpin);
