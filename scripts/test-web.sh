@@ -14,7 +14,11 @@ broken() {
     exit 1
 }
 
-(cd web && npm ci --no-audit --no-fund) || broken "npm ci failed"
+# The packages come from the lock file (npm ci), unless the tree already holds that lock
+# file's install (the parity step makes it just before).
+if [[ ! -d web/node_modules || web/package-lock.json -nt web/node_modules/.package-lock.json ]]; then
+    (cd web && npm ci --no-audit --no-fund) || broken "npm ci failed"
+fi
 scripts/build-web.sh --with-tool || broken "the web app or the command-line tool does not build"
 
 cd web

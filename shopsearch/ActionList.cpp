@@ -11,7 +11,7 @@
 namespace shop {
 
 namespace {
-    struct Texts
+    struct ActionTexts
     {
         std::string immediate = codec::toCp932("即");
         std::string plus = codec::toCp932("＋");
@@ -19,7 +19,7 @@ namespace {
         std::string guestOpen = codec::toCp932("客室（");
         std::string guestClose = codec::toCp932("人）で戦歴");
         std::string digits[10];
-        Texts()
+        ActionTexts()
         {
             const char* utf8[] = { "０", "１", "２", "３", "４", "５", "６", "７", "８", "９" };
             for (int i = 0; i < 10; ++i)
@@ -27,9 +27,9 @@ namespace {
         }
     };
 
-    const Texts& texts()
+    const ActionTexts& actionTexts()
     {
-        static const Texts t;
+        static const ActionTexts t;
         return t;
     }
 
@@ -102,7 +102,7 @@ std::string countText(int count)
     if (count <= 1)
         return {};
     if (count <= 9)
-        return texts().digits[count];
+        return actionTexts().digits[count];
     return std::to_string(count);
 }
 
@@ -217,7 +217,7 @@ namespace {
 bool buildActionSequences(const SearchSettings& settings, std::vector<ActionEntry>& out, std::size_t limit)
 {
     out.clear();
-    const Texts& t = texts();
+    const ActionTexts& t = actionTexts();
     const int n = std::max(settings.maxActions, 0);
     const int kinds = settings.innActions ? SHOP_KIND_COUNT : 3;
     ListBuilder list(out, limit);

@@ -8,7 +8,7 @@
 namespace shop {
 
 namespace {
-    struct Texts
+    struct SearchTexts
     {
         std::string nothingWanted = codec::toCp932("アイテムが選択されていません。");
         std::string tooManyWanted = codec::toCp932("選択アイテムが多すぎます。");
@@ -25,9 +25,9 @@ namespace {
         std::string cutOffClose = codec::toCp932("個)を越えたので打ち切ります。");
     };
 
-    const Texts& texts()
+    const SearchTexts& searchTexts()
     {
-        static const Texts t;
+        static const SearchTexts t;
         return t;
     }
 
@@ -69,7 +69,7 @@ namespace {
 
     SearchResult Search::run()
     {
-        const Texts& t = texts();
+        const SearchTexts& t = searchTexts();
         const SearchSettings& settings = m_input.settings;
         if (m_input.mapLabels.size() != m_input.mapSeeds.size())
             throw std::invalid_argument("every map entry needs its label");
@@ -174,7 +174,7 @@ SearchResult runShopSearch(const SearchInput& input, SearchProgress* progress, c
 
 std::string_view searchText(SearchOutcome outcome)
 {
-    const Texts& t = texts();
+    const SearchTexts& t = searchTexts();
     switch (outcome) {
     case SearchOutcome::NothingWanted:
         return t.nothingWanted;
@@ -196,6 +196,6 @@ std::string_view searchText(SearchOutcome outcome)
     return {};
 }
 
-std::string searchingStatus() { return texts().searching; }
+std::string searchingStatus() { return searchTexts().searching; }
 
 }

@@ -2,6 +2,7 @@
 
 #include "chesttimer/ChestGrid.h"
 #include "platform/TextCodec.h"
+#include "tests/support/Cp932.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +10,7 @@ using namespace chesttimer;
 
 namespace {
 
-std::string sjis(std::string_view utf8) { return codec::toCp932(utf8); }
+using testtext::sj;
 
 struct ParsedKey
 {
@@ -64,10 +65,10 @@ TEST(ChestGrid, WhereTheScalingsDifferTheTimerUsesItsOwn)
     GameRng rng;
     // Floor 3, chest Ａ, second 11398: the draw is 6554; 6554 x 100 / 32768 gives 20
     // (げんませき), scaled(100) gives 19 (天使のはね).
-    EXPECT_EQ(predictChest(rng, 0x3CA2, 2, 11398, 0, 9), sjis("げんませき"));
+    EXPECT_EQ(predictChest(rng, 0x3CA2, 2, 11398, 0, 9), sj("げんませき"));
     const char* items[MAX_CHESTS] = {};
     k.generated.map->chestContentsAt(rng, 2, 11398 - 5, items);
-    EXPECT_EQ(std::string_view(items[0]), sjis("天使のはね"));
+    EXPECT_EQ(std::string_view(items[0]), sj("天使のはね"));
 }
 
 TEST(ChestGrid, FirstChestOfFloor3OfB7_3CA2)
@@ -76,7 +77,7 @@ TEST(ChestGrid, FirstChestOfFloor3OfB7_3CA2)
     const char* expected[]
         = { "グビアナきんか", "げんませき", "しにがみの首かざり", "げんませき", "しにがみの首かざり" };
     for (int t = 0; t < 5; ++t)
-        EXPECT_EQ(predictChest(rng, 0x3CA2, 2, t + 5, 0, 9), sjis(expected[t])) << t;
+        EXPECT_EQ(predictChest(rng, 0x3CA2, 2, t + 5, 0, 9), sj(expected[t])) << t;
 }
 
 TEST(ChestGrid, RowsFromMinus5AreEmptyBelowSecond7)

@@ -3,6 +3,7 @@
 #include "chesttimer/ChestReport.h"
 #include "mapgen/MapKeyText.h"
 #include "platform/TextCodec.h"
+#include "tests/support/Cp932.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +13,7 @@ using namespace chesttimer;
 
 namespace {
 
-std::string sjis(std::string_view utf8) { return codec::toCp932(utf8); }
+using testtext::sj;
 
 // Index of the "B%d %dx%d" heading of floor number n in the report's lines.
 std::size_t headingLine(const std::vector<std::string_view>& lines, int n, const MapFloor& f)
@@ -177,7 +178,7 @@ TEST(ChestReport, KeyB7_3CA2)
     EXPECT_EQ(parsed.positionedCount[6], 2);
     // (6,3) and (5,9): the second chest comes first.
     EXPECT_EQ(parsed.chestOrder[6], (std::array<std::uint8_t, 3> { 1, 0, 2 }));
-    EXPECT_EQ(headingLetters(parsed, 6), (std::array<std::string_view, 3> { sjis("Ｃ"), sjis("Ａ"), "" }));
+    EXPECT_EQ(headingLetters(parsed, 6), (std::array<std::string_view, 3> { sj("Ｃ"), sj("Ａ"), "" }));
 }
 
 TEST(ChestReport, RankMessageChangesOnlyTheName)
@@ -188,12 +189,12 @@ TEST(ChestReport, RankMessageChangesOnlyTheName)
     const ParsedMap before = parsed;
 
     const std::string texts[] = {
-        sjis(mapkey::RANK_MESSAGE),
+        sj(mapkey::RANK_MESSAGE),
         "",
-        sjis("RANK,SEED=B7 3CA2(183 15522)\r\n名前\r\nBOSS=x\r\n階層=x\r\n"),
+        sj("RANK,SEED=B7 3CA2(183 15522)\r\n名前\r\nBOSS=x\r\n階層=x\r\n"),
         // Only 1..16 floors exist.
-        sjis("a\r\nname\r\nb\r\n階層=17\r\n"),
-        sjis("a\r\nname\r\nb\r\n階層=0\r\n"),
+        sj("a\r\nname\r\nb\r\n階層=17\r\n"),
+        sj("a\r\nname\r\nb\r\n階層=0\r\n"),
     };
     for (const std::string& text : texts) {
         ParsedMap p = before;
@@ -220,8 +221,8 @@ TEST(ChestReport, ShallowerMapResetsChestsButKeepsDeeperRows)
 
 TEST(ChestReport, ChestLinesReadLettersAtBytes6_9_12)
 {
-    const std::string report = sjis("RANK\r\n名\r\nBOSS\r\n階層=12\r\n敵RANK=6\r\nmaptype=1 洞窟\r\n宝箱=S1 I2 \r\n"
-                                    "B10: Ｉ Ｓ Ｉ\r\nB7 : Ａ Ｃ\r\nB3 : ？\r\nB99: Ｓ\r\n\r\n");
+    const std::string report = sj("RANK\r\n名\r\nBOSS\r\n階層=12\r\n敵RANK=6\r\nmaptype=1 洞窟\r\n宝箱=S1 I2 \r\n"
+                                  "B10: Ｉ Ｓ Ｉ\r\nB7 : Ａ Ｃ\r\nB3 : ？\r\nB99: Ｓ\r\n\r\n");
     ParsedMap parsed;
     ASSERT_EQ(parseReport(report, parsed), ParseResult::Parsed);
     EXPECT_EQ(parsed.chestRanks[9], (std::array<std::uint8_t, 3> { 1, 10, 1 }));

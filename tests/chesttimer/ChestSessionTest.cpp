@@ -2,6 +2,7 @@
 
 #include "chesttimer/ChestSession.h"
 #include "platform/TextCodec.h"
+#include "tests/support/Cp932.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,7 @@ using namespace chesttimer;
 namespace {
 
 std::string u8(const std::string& cp932) { return codec::fromCp932(cp932); }
-std::string sj(const char* utf8) { return codec::toCp932(utf8); }
+using testtext::sj;
 
 // The item a chest gives, computed plainly from the game's rules: the RNG seeded with the map
 // seed, the floor index and the second minus 4, one draw per chest before it, the draw scaled

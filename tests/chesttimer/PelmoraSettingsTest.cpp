@@ -1,5 +1,6 @@
 #include "chesttimer/PelmoraSettings.h"
 #include "platform/TextCodec.h"
+#include "tests/support/Cp932.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +13,7 @@
 using namespace chesttimer;
 
 namespace {
-std::string sjis(std::string_view utf8) { return codec::toCp932(utf8); }
+using testtext::sj;
 using Lists = std::vector<std::string>;
 }
 
@@ -27,8 +28,8 @@ TEST(PelmoraSettings, ReadsSectionsEntriesAndComments)
     };
     const Case cases[] = {
         { "empty", "", {}, {} },
-        { "registered map with note and comment", sjis("[map]\r\nB7 3CA2 メタスラ地図 ;コメント\r\n"),
-            { sjis("B7 3CA2 メタスラ地図") }, {} },
+        { "registered map with note and comment", sj("[map]\r\nB7 3CA2 メタスラ地図 ;コメント\r\n"),
+            { sj("B7 3CA2 メタスラ地図") }, {} },
         { "entries before any section are maps", "B7 3CA2\r\n[red]\r\nx\r\n", { "B7 3CA2" }, { Lists { "x" } } },
         { "commented section line changes nothing", ";[red]\r\nB7 3CA2\r\n", { "B7 3CA2" }, {} },
         { "all colours, LF and CR line ends", "[red]\na\r[blue]\nb\n[green]\r\nc\n[purple]\nd\n", {},
@@ -61,10 +62,10 @@ TEST(PelmoraSettings, LoadsAFile)
 {
     const testsupport::TempDir dir("pelmora-settings");
     const std::filesystem::path path = dir / "pelmora.ini";
-    testsupport::writeFile(path, "[map]\r\nB7 3CA2\r\n[green]\r\n" + sjis("げんませき") + "\r\n");
+    testsupport::writeFile(path, "[map]\r\nB7 3CA2\r\n[green]\r\n" + sj("げんませき") + "\r\n");
     const PelmoraSettings s = loadSettings(path);
     EXPECT_EQ(s.maps, Lists { "B7 3CA2" });
-    EXPECT_EQ(s.colours[HIGHLIGHT_GREEN], Lists { sjis("げんませき") });
+    EXPECT_EQ(s.colours[HIGHLIGHT_GREEN], Lists { sj("げんませき") });
 }
 
 // Only a regular file is read: a directory or a FIFO named pelmora.ini is unreadable (no
@@ -122,7 +123,7 @@ TEST(PelmoraSettings, MapKeyOfEntry)
 TEST(PelmoraSettings, CellColoursFollowTheListOrder)
 {
     const PelmoraSettings s
-        = parseSettings(sjis("[red]\nげんませき\nmetal\n[green]\nげんませき\n[blue]\n3000g\n[purple]\nＡＢｃ\n"));
+        = parseSettings(sj("[red]\nげんませき\nmetal\n[green]\nげんませき\n[blue]\n3000g\n[purple]\nＡＢｃ\n"));
     struct Case
     {
         std::string text;
@@ -130,12 +131,12 @@ TEST(PelmoraSettings, CellColoursFollowTheListOrder)
         std::optional<CellStyle> style;
     };
     const Case cases[] = {
-        { sjis("げんませき"), false, HIGHLIGHT_STYLES[HIGHLIGHT_GREEN] }, // green overrides red
+        { sj("げんませき"), false, HIGHLIGHT_STYLES[HIGHLIGHT_GREEN] }, // green overrides red
         { "METAL", false, HIGHLIGHT_STYLES[HIGHLIGHT_RED] },
         { "3000G", true, HIGHLIGHT_STYLES[HIGHLIGHT_BLUE] }, // a list match overrides the selection
-        { sjis("ａｂＣ"), false, HIGHLIGHT_STYLES[HIGHLIGHT_PURPLE] },
-        { sjis("天使のはね"), true, SELECTED_CELL_STYLE },
-        { sjis("天使のはね"), false, std::nullopt },
+        { sj("ａｂＣ"), false, HIGHLIGHT_STYLES[HIGHLIGHT_PURPLE] },
+        { sj("天使のはね"), true, SELECTED_CELL_STYLE },
+        { sj("天使のはね"), false, std::nullopt },
         { "", false, std::nullopt },
     };
     for (const Case& c : cases)

@@ -8,11 +8,9 @@
 
 namespace {
 
-using clitest::runTool;
+using clitest::runCorvane;
 using clitest::ToolProcess;
 using clitest::ToolRun;
-
-ToolRun run(const std::vector<std::string>& args) { return runTool(CORVANE_PROGRAM, args); }
 
 std::string firstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
 
@@ -28,13 +26,13 @@ std::string singleBlanks(const std::string& text)
 
 TEST(ReportTimeTable, RowsUpToTheCapAreMadeAndMoreAreRefusedNamingTheCap)
 {
-    const ToolRun atCap = run({ "report", "B7", "3CA2", "--count", "10000" });
+    const ToolRun atCap = runCorvane({ "report", "B7", "3CA2", "--count", "10000" });
     EXPECT_EQ(atCap.status, 0);
     EXPECT_NE(atCap.out.find("\n10001 "), std::string::npos); // the last row: second 2 + 9999
     EXPECT_EQ(atCap.out.find("\n10002 "), std::string::npos);
     // Beyond the cap, however large, and never wrapped to a smaller count.
     for (const char* count : { "10001", "1000000000", "99999999999999", "4294967297" }) {
-        const ToolRun r = run({ "report", "B7", "3CA2", "--count", count });
+        const ToolRun r = runCorvane({ "report", "B7", "3CA2", "--count", count });
         EXPECT_EQ(r.status, 2) << count;
         EXPECT_EQ(r.out, "") << count;
         EXPECT_NE(firstLine(r.err).find("--count"), std::string::npos) << r.err;
@@ -46,7 +44,7 @@ TEST(ChestsRun, EveryRowCountStreamsInConstantMemory)
 {
     // Every 32-bit second once: the rows are printed as they are made, so the first ones
     // arrive at once and the process stays small however long the run.
-    const ToolRun head = run({ "chests", "B7", "3CA2", "--floor", "14", "--rows", "3" });
+    const ToolRun head = runCorvane({ "chests", "B7", "3CA2", "--floor", "14", "--rows", "3" });
     ASSERT_EQ(head.status, 0);
     ToolProcess process(CORVANE_PROGRAM, { "chests", "B7", "3CA2", "--floor", "14", "--rows", "4294967296" });
     constexpr std::size_t LINES = 200001;
@@ -91,7 +89,7 @@ TEST_P(NumericOptionRange, RefusesValuesOutsideItsRange)
                 args.push_back(o.option);
                 args.push_back(value);
             }
-            const ToolRun r = run(args);
+            const ToolRun r = runCorvane(args);
             EXPECT_EQ(r.status, 2) << o.option << " " << value;
             const std::string line = firstLine(r.err);
             EXPECT_NE(line.find(o.option + ": "), std::string::npos) << line;

@@ -175,4 +175,9 @@ private:
     std::string m_text;
 };
 
+#ifdef CORVANE_PROGRAM
+// The suite's own corvane, built beside the tests.
+inline ToolRun runCorvane(const std::vector<std::string>& args) { return runTool(CORVANE_PROGRAM, args); }
+#endif
+
 }

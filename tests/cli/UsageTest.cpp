@@ -12,10 +12,8 @@
 
 namespace {
 
-using clitest::runTool;
+using clitest::runCorvane;
 using clitest::ToolRun;
-
-ToolRun run(const std::vector<std::string>& args) { return runTool(CORVANE_PROGRAM, args); }
 
 struct UsageCase
 {
@@ -43,7 +41,7 @@ class UsageError : public ::testing::TestWithParam<UsageCase>
 TEST_P(UsageError, NamesTheArgumentThenShowsTheCommandsUsage)
 {
     const UsageCase& c = GetParam();
-    const ToolRun r = run(c.args);
+    const ToolRun r = runCorvane(c.args);
     EXPECT_EQ(r.status, c.status);
     EXPECT_EQ(r.out, "");
     const std::string firstLine = r.err.substr(0, r.err.find('\n'));
@@ -145,7 +143,7 @@ class CommandHelp : public ::testing::TestWithParam<HelpCase>
 TEST_P(CommandHelp, PrintsThatCommandsHelpAlone)
 {
     const HelpCase& c = GetParam();
-    const ToolRun r = run(c.args);
+    const ToolRun r = runCorvane(c.args);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
     const cli::Command* command = cli::findCommand(c.command);
@@ -181,13 +179,13 @@ TEST(ToolUsage, WithoutACommandOrWithAnUnknownOne)
     };
     for (const Case& c : { Case { {}, 2, "usage: corvane COMMAND" }, Case { { "frobnicate" }, 2, "\"frobnicate\"" },
              Case { { "help", "frobnicate" }, 2, "\"frobnicate\"" } }) {
-        const ToolRun r = run(c.args);
+        const ToolRun r = runCorvane(c.args);
         EXPECT_EQ(r.status, c.status);
         EXPECT_EQ(r.out, "");
         EXPECT_NE(r.err.find(c.word), std::string::npos) << r.err;
         EXPECT_NE(r.err.find(cli::TOOL_USAGE), std::string::npos) << r.err;
     }
-    const ToolRun help = run({ "--help" });
+    const ToolRun help = runCorvane({ "--help" });
     EXPECT_EQ(help.status, 0);
     for (const cli::Command& command : cli::commands())
         EXPECT_NE(help.out.find(command.help), std::string::npos) << command.name;
@@ -195,15 +193,15 @@ TEST(ToolUsage, WithoutACommandOrWithAnUnknownOne)
 
 TEST(ToolUsage, SjisCoversUsageErrorsAndHelp)
 {
-    const ToolRun utf8 = run({ "search", "--terrain", "砂漠" });
-    const ToolRun sjis = run({ "search", "--terrain", "砂漠", "--sjis" });
+    const ToolRun utf8 = runCorvane({ "search", "--terrain", "砂漠" });
+    const ToolRun sjis = runCorvane({ "search", "--terrain", "砂漠", "--sjis" });
     EXPECT_EQ(sjis.status, 2);
     EXPECT_EQ(sjis.err, codec::toCp932(clitest::withCrLf(utf8.err)));
     // A Shift_JIS argument is read as such under --sjis, and named in Shift_JIS.
-    const ToolRun sjisArgument = run({ "search", "--terrain", codec::toCp932("砂漠"), "--sjis" });
+    const ToolRun sjisArgument = runCorvane({ "search", "--terrain", codec::toCp932("砂漠"), "--sjis" });
     EXPECT_EQ(sjisArgument.err, sjis.err);
 
-    const ToolRun help = run({ "help", "search", "--sjis" });
+    const ToolRun help = runCorvane({ "help", "search", "--sjis" });
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.out, codec::toCp932(clitest::withCrLf(std::string(cli::findCommand("search")->help))));
 }
@@ -222,8 +220,8 @@ TEST(ToolUsage, EveryOptionTakesNameEqualsValue)
              Pair { { "chests", "B7", "3CA2", "--floor", "3", "--from", "-2", "--rows", "12" },
                  { "chests", "B7", "3CA2", "--floor=3", "--from=-2", "--rows=12" } },
          }) {
-        const ToolRun a = run(p.separate);
-        const ToolRun b = run(p.joined);
+        const ToolRun a = runCorvane(p.separate);
+        const ToolRun b = runCorvane(p.joined);
         EXPECT_EQ(a.status, 0);
         EXPECT_EQ(a.out, b.out);
         EXPECT_FALSE(a.out.empty());

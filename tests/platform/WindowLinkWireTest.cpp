@@ -1,5 +1,6 @@
 #include "platform/WindowLinkWire.h"
 #include "platform/WindowLinkSession.h"
+#include "tests/platform/LinkTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@
 #include <vector>
 
 using namespace winlink;
+using linktest::FakeWindow;
 
 namespace {
 
@@ -69,41 +71,6 @@ std::string lengthPrefix(std::uint32_t length)
         s.push_back(static_cast<char>(length >> (8 * i)));
     return s;
 }
-
-// A window of three descendants: 1 and 2 hold texts, 3 counts its clicks.
-class FakeWindow : public WindowLinkTarget
-{
-public:
-    bool busy() const override { return isBusy; }
-    std::vector<WindowId> children() override { return { 1, 2, 3 }; }
-    bool setText(WindowId window, std::string_view cp932) override
-    {
-        if (window < 1 || window > 2)
-            return false;
-        texts[window] = std::string(cp932);
-        return true;
-    }
-    bool click(WindowId window) override
-    {
-        if (window != 3)
-            return false;
-        ++clicks;
-        texts[2] = "clicked " + std::to_string(clicks);
-        return true;
-    }
-    std::optional<std::string> text(WindowId window) override
-    {
-        if (window < 1 || window > 3)
-            return std::nullopt;
-        return texts[window];
-    }
-    void minimize() override { minimized = true; }
-
-    bool isBusy = false;
-    int clicks = 0;
-    bool minimized = false;
-    std::map<WindowId, std::string> texts;
-};
 
 // One connection's session driven like the server drives it: bytes in, dispatch, bytes out.
 struct SessionHarness
@@ -267,12 +234,12 @@ TEST(WindowLinkSession, HandshakeThenRequestsInOrder)
     EXPECT_EQ(replies[0].type, MessageType::Children);
     EXPECT_EQ(replies[0].windows, (std::vector<WindowId> { 1, 2, 3 }));
     EXPECT_EQ(replies[1].type, MessageType::Done);
-    EXPECT_EQ(h.window.texts[1], "B7");
+    EXPECT_EQ(h.window.text(1), "B7");
     EXPECT_EQ(replies[2].type, MessageType::Done);
     EXPECT_EQ(replies[3].type, MessageType::Text);
     EXPECT_EQ(replies[3].text, "clicked 1");
     EXPECT_EQ(replies[4].type, MessageType::Done);
-    EXPECT_TRUE(h.window.minimized);
+    EXPECT_TRUE(h.window.minimized());
     EXPECT_FALSE(h.session.closing());
 }
 
@@ -334,7 +301,7 @@ TEST(WindowLinkSession, BadRequestsGetAnErrorAndTheConnectionStays)
         EXPECT_EQ(replies[1].type, MessageType::Text);
         EXPECT_FALSE(h.session.closing());
     }
-    EXPECT_EQ(h.window.clicks, 0);
+    EXPECT_EQ(h.window.clicks(), 0);
 }
 
 TEST(WindowLinkSession, BrokenStreamAfterRequestsAnswersThemFirst)
@@ -347,7 +314,7 @@ TEST(WindowLinkSession, BrokenStreamAfterRequestsAnswersThemFirst)
     EXPECT_EQ(replies[0].type, MessageType::Done);
     EXPECT_EQ(replies[1].error, LinkError::FrameTooLarge);
     EXPECT_TRUE(h.session.closing());
-    EXPECT_EQ(h.window.texts[1], "x");
+    EXPECT_EQ(h.window.text(1), "x");
 }
 
 TEST(WindowLinkSession, RequestsWaitWhileTheWindowIsBusyButTheHandshakeDoesNot)
@@ -358,7 +325,7 @@ TEST(WindowLinkSession, RequestsWaitWhileTheWindowIsBusyButTheHandshakeDoesNot)
     ASSERT_EQ(replies.size(), 1u);
     EXPECT_EQ(replies[0].type, MessageType::HelloReply);
     EXPECT_TRUE(h.session.hasPending());
-    EXPECT_EQ(h.window.clicks, 0);
+    EXPECT_EQ(h.window.clicks(), 0);
 
     h.window.isBusy = false;
     std::string out;
@@ -366,7 +333,7 @@ TEST(WindowLinkSession, RequestsWaitWhileTheWindowIsBusyButTheHandshakeDoesNot)
     replies = decodeAll(out);
     ASSERT_EQ(replies.size(), 1u);
     EXPECT_EQ(replies[0].type, MessageType::Done);
-    EXPECT_EQ(h.window.clicks, 1);
+    EXPECT_EQ(h.window.clicks(), 1);
 }
 
 TEST(WindowLinkSession, PartialFramesAreAssembledAcrossReads)
@@ -380,7 +347,7 @@ TEST(WindowLinkSession, PartialFramesAreAssembledAcrossReads)
     }
     ASSERT_EQ(replies.size(), 2u);
     EXPECT_EQ(replies[1].type, MessageType::Done);
-    EXPECT_EQ(h.window.texts[1], "3CA2");
+    EXPECT_EQ(h.window.text(1), "3CA2");
 }
 
 TEST(WindowLinkSession, AFloodOfUnreadRequestsClosesTheConnection)

@@ -1,6 +1,7 @@
 #include "platform/TextScan.h"
 
 #include "platform/TextCodec.h"
+#include "tests/support/Cp932.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +11,7 @@ using namespace textscan;
 
 namespace {
 
-std::string sj(std::string_view utf8) { return codec::toCp932(utf8); }
+using testtext::sj;
 
 std::vector<std::string> sjFields(std::initializer_list<std::string_view> fields)
 {

@@ -5,6 +5,7 @@
 
 #include "platform/TextCodec.h"
 #include "platform/TextScan.h"
+#include "tests/support/Cp932.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -18,7 +19,7 @@ using namespace shopplanner;
 
 namespace {
 
-std::string sj(std::string_view utf8) { return codec::toCp932(utf8); }
+using testtext::sj;
 
 std::vector<std::string> sjLines(std::initializer_list<std::string_view> lines)
 {

@@ -1,6 +1,8 @@
 #include "shopplanner/PlannerSession.h"
 
 #include "platform/TextCodec.h"
+#include "tests/shopplanner/ShopTestClock.h"
+#include "tests/support/Cp932.h"
 
 #include <gtest/gtest.h>
 
@@ -10,9 +12,9 @@ using namespace shopplanner;
 
 namespace {
 
-std::string sj(std::string_view utf8) { return codec::toCp932(utf8); }
+using testtext::sj;
 
-constexpr std::int64_t NOW = 1700000000;
+using shoptest::NOW;
 
 PlannerSession makeSession(std::string builtIn = "http://127.0.0.1/wifilist.cgi")
 {

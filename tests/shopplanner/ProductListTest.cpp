@@ -4,6 +4,8 @@
 
 #include "platform/TextCodec.h"
 #include "platform/TextScan.h"
+#include "tests/shopplanner/ShopTestClock.h"
+#include "tests/support/Cp932.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -16,9 +18,9 @@ using namespace shopplanner;
 
 namespace {
 
-std::string sj(std::string_view utf8) { return codec::toCp932(utf8); }
+using testtext::sj;
 
-constexpr std::int64_t NOW = 1700000000;
+using shoptest::NOW;
 
 TEST(ProductIni, ReadsTheProgramsOwnLayout)
 {

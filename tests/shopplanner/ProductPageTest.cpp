@@ -2,6 +2,8 @@
 #include "shopplanner/PageEncoding.h"
 
 #include "platform/TextCodec.h"
+#include "tests/shopplanner/ShopTestClock.h"
+#include "tests/support/Cp932.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -14,9 +16,9 @@ using namespace shopplanner;
 
 namespace {
 
-std::string sj(std::string_view utf8) { return codec::toCp932(utf8); }
+using testtext::sj;
 
-constexpr std::int64_t NOW = 1700000000;
+using shoptest::NOW;
 
 TEST(ProductPage, TitleExpiryAndRowsBehindAHeaderRow)
 {

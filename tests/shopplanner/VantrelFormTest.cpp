@@ -6,6 +6,8 @@
 #include "platform/gui/UpDownControl.h"
 #include "shopplanner/MapList.h"
 #include "shopsearch/ShopSearch.h"
+#include "tests/shopplanner/ShopTestClock.h"
+#include "tests/support/Cp932.h"
 #include "tests/support/OpenDialogs.h"
 #include "tests/support/TempDir.h"
 
@@ -42,9 +44,9 @@
 
 namespace {
 
-std::string sj(std::string_view utf8) { return codec::toCp932(utf8); }
+using testtext::sj;
 
-constexpr std::int64_t NOW = 1700000000;
+using shoptest::NOW;
 
 // Twenty products "P00".."P19": with them the map seed 0032 and no action offers the products
 // 15, 3, 17, 12, 10 and 5, in that order.

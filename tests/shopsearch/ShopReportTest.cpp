@@ -2,6 +2,7 @@
 #include "shopsearch/ActionList.h"
 
 #include "platform/TextCodec.h"
+#include "tests/support/Cp932.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +13,7 @@ using namespace shop;
 
 namespace {
 
-std::string sj(std::string_view utf8) { return codec::toCp932(utf8); }
+using testtext::sj;
 
 enum Style
 {

@@ -15,6 +15,7 @@
 #include "platform/gui/WindowLinkServer.h"
 #include "tests/platform/LinkTestSupport.h"
 #include "tests/platform/PrivateLinkDir.h"
+#include "tests/support/Cp932.h"
 #include "tests/support/OpenDialogs.h"
 
 #include <QAction>
@@ -52,7 +53,7 @@ using guitest::SLICE_SEEDS;
 
 namespace {
 
-std::string cp932(const char* utf8) { return codec::toCp932(utf8); }
+using testtext::sj;
 
 class MainWindowTest : public ::testing::Test
 {
@@ -199,9 +200,9 @@ TEST_F(MainWindowTest, TheLinkSeesTheDialogThenRankSeedReportAndComputeButton)
     EXPECT_EQ(link.text(ids[6]), "SEED");
 
     // Texts cross as CP932 both ways.
-    ASSERT_TRUE(link.setText(ids[3], cp932("宝\r\n")));
+    ASSERT_TRUE(link.setText(ids[3], sj("宝\r\n")));
     EXPECT_EQ(dialog()->reportBox()->toPlainText(), QStringLiteral("宝\n"));
-    EXPECT_EQ(link.text(ids[3]), cp932("宝\r\n"));
+    EXPECT_EQ(link.text(ids[3]), sj("宝\r\n"));
     EXPECT_FALSE(link.setText(0, "x"));
     EXPECT_FALSE(link.click(static_cast<winlink::WindowId>(ids.size() + 1)));
     EXPECT_FALSE(link.text(0xFFFFFFFF));
@@ -295,7 +296,7 @@ TEST_F(MainWindowTest, SearchListsTheHitsAndSummarises)
     searchSlice();
     EXPECT_EQ(model()->rowCount(), static_cast<int>(SLICE_SEEDS));
     const std::string summary = report();
-    const std::string expectedStart = cp932("512個/512中\r\n検索時間 ");
+    const std::string expectedStart = sj("512個/512中\r\n検索時間 ");
     EXPECT_EQ(summary.substr(0, expectedStart.size()), expectedStart);
     EXPECT_EQ(summary.substr(summary.size() - 3), "ms\n");
     EXPECT_FALSE(link.busy());
@@ -326,7 +327,7 @@ TEST_F(MainWindowTest, InputWaitingDuringASearchIsHeldBack)
             Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
     searchSlice();
     EXPECT_EQ(window.currentMap().rank, 0); // no map was computed
-    EXPECT_EQ(report().substr(0, 3), cp932("512"));
+    EXPECT_EQ(report().substr(0, 3), sj("512"));
     EXPECT_EQ(model()->rowCount(), static_cast<int>(SLICE_SEEDS));
 }
 
@@ -376,7 +377,7 @@ TEST_F(MainWindowTest, EscapeStopsARunningSearchWhileTheWindowIsDisabled)
     EXPECT_TRUE(window.csvAction()->isEnabled());
     // The hits found so far are listed with the records examined so far.
     EXPECT_EQ(model()->rowCount(), 2);
-    EXPECT_EQ(report().substr(0, cp932("2個/5中\r\n").size()), cp932("2個/5中\r\n"));
+    EXPECT_EQ(report().substr(0, sj("2個/5中\r\n").size()), sj("2個/5中\r\n"));
 }
 
 TEST_F(MainWindowTest, ClosingTheWindowStopsTheSearchAndDropsItsResult)
@@ -400,7 +401,7 @@ TEST_F(MainWindowTest, ClosingTheWindowStopsTheSearchAndDropsItsResult)
 TEST_F(EmptyDatabaseWindowTest, SearchWithoutADatabaseSaysSo)
 {
     search();
-    EXPECT_EQ(report(), cp932("mapdata.binがありません。\n"));
+    EXPECT_EQ(report(), sj("mapdata.binがありません。\n"));
     EXPECT_EQ(model()->rowCount(), 0);
 }
 
@@ -663,7 +664,7 @@ TEST_F(EmptyDatabaseWindowTest, CancelledRebuildWritesNothingAndChangesNothing)
     EXPECT_TRUE(window.statusText().contains(QStringLiteral("何も保存していません")))
         << window.statusText().toStdString();
     search();
-    EXPECT_EQ(report(), cp932("mapdata.binがありません。\n"));
+    EXPECT_EQ(report(), sj("mapdata.binがありません。\n"));
 }
 
 // A second corvane101 opened by hand says the link is taken, and takes it over as soon as the
