@@ -1,11 +1,14 @@
 #include "chesttimer/PelmoraSettings.h"
 
 #include "chesttimer/ChestReport.h"
+#include "chesttimer/TimerCaptions.h"
 #include "platform/RegularFile.h"
 #include "platform/TextScan.h"
 
 #include <cerrno>
+#include <string>
 #include <system_error>
+#include <unordered_set>
 
 namespace chesttimer {
 
@@ -56,6 +59,80 @@ SettingsFile readSettingsFile(const std::filesystem::path& file)
 }
 
 PelmoraSettings loadSettings(const std::filesystem::path& file) { return readSettingsFile(file).settings; }
+
+namespace {
+    // The list with the added entries it does not hold yet; false, and the list untouched, when
+    // that would make it longer than SETTINGS_LIST_MAX.
+    bool addNewEntries(std::vector<std::string>& list, const std::vector<std::string>& added)
+    {
+        std::unordered_set<std::string_view> seen(list.begin(), list.end());
+        std::vector<const std::string*> fresh;
+        for (const std::string& entry : added) {
+            if (seen.insert(entry).second)
+                fresh.push_back(&entry);
+        }
+        if (list.size() + fresh.size() > SETTINGS_LIST_MAX)
+            return false;
+        for (const std::string* entry : fresh)
+            list.push_back(*entry);
+        return true;
+    }
+
+    std::string listCapText()
+    {
+        return "登録できるのは一覧ごとに " + std::to_string(SETTINGS_LIST_MAX) + " 件までです";
+    }
+}
+
+std::optional<PelmoraSettings> mergedSettings(const PelmoraSettings& kept, const PelmoraSettings& added)
+{
+    PelmoraSettings merged = kept;
+    if (!addNewEntries(merged.maps, added.maps))
+        return std::nullopt;
+    for (std::size_t c = 0; c < merged.colours.size(); ++c) {
+        if (!addNewEntries(merged.colours[c], added.colours[c]))
+            return std::nullopt;
+    }
+    return merged;
+}
+
+SettingsImport importSettings(const PelmoraSettings& kept, std::string_view fileBytes, std::string_view fileName)
+{
+    SettingsImport result;
+    result.lists = kept;
+    const std::string refused = std::string(fileName) + " は読み込みません（";
+    if (fileBytes.size() > SETTINGS_IMPORT_MAX_BYTES) {
+        result.status = refused + std::to_string(SETTINGS_IMPORT_MAX_BYTES / (1024 * 1024)) + " MiB を超えています）";
+        return result;
+    }
+    if (fileBytes.find('\0') != std::string_view::npos) {
+        result.status = refused + "テキストファイルではありません）";
+        return result;
+    }
+    const PelmoraSettings file = parseSettings(fileBytes);
+    std::optional<PelmoraSettings> merged = mergedSettings(kept, file);
+    if (!merged) {
+        result.status = refused + listCapText() + "）";
+        return result;
+    }
+    result.imported = true;
+    result.lists = std::move(*merged);
+    result.status = std::string(fileName) + ": 地図 " + std::to_string(file.maps.size()) + " 件";
+    return result;
+}
+
+SettingsImport registerMap(
+    const PelmoraSettings& kept, std::string_view rank, std::string_view seed, std::string_view name)
+{
+    PelmoraSettings added;
+    added.maps.push_back(std::string(rank) + ' ' + std::string(seed) + ' ' + std::string(name));
+    SettingsImport result;
+    std::optional<PelmoraSettings> merged = mergedSettings(kept, added);
+    result.imported = merged.has_value();
+    result.lists = merged ? std::move(*merged) : kept;
+    result.status = merged ? std::string(MAP_REGISTERED_NOTE) : listCapText();
+    return result;
+}
 
 MapKeyTexts mapKeyOfEntry(std::string_view entry)
 {

@@ -54,6 +54,33 @@ struct SettingsFile
 [[nodiscard]] SettingsFile readSettingsFile(const std::filesystem::path& file);
 [[nodiscard]] PelmoraSettings loadSettings(const std::filesystem::path& file);
 
+// Lists kept elsewhere (the web app keeps its registered maps and highlight lists in the
+// browser) grow by a player's pelmora.ini or by one registered map. A list holds at most
+// SETTINGS_LIST_MAX entries, and an imported file at most SETTINGS_IMPORT_MAX_BYTES: far above
+// any player's file, they keep a damaged or hostile one from holding the page.
+inline constexpr std::size_t SETTINGS_IMPORT_MAX_BYTES = 1024 * 1024;
+inline constexpr std::size_t SETTINGS_LIST_MAX = 10'000;
+
+// The kept lists with the added entries they do not hold yet, in order (the kept ones, then
+// the new ones); nullopt when a list would grow over SETTINGS_LIST_MAX.
+[[nodiscard]] std::optional<PelmoraSettings> mergedSettings(const PelmoraSettings& kept, const PelmoraSettings& added);
+
+struct SettingsImport
+{
+    bool imported = false;
+    PelmoraSettings lists; // the lists after the import (the kept ones when nothing was taken)
+    std::string status; // what the face says (UTF-8)
+};
+// A settings file (its bytes) added to the kept lists, whole or not at all: a file over
+// SETTINGS_IMPORT_MAX_BYTES, one that holds a NUL byte (no text file) or one that would bring
+// a list over its cap leaves them as they were, and the status says why.
+[[nodiscard]] SettingsImport importSettings(
+    const PelmoraSettings& kept, std::string_view fileBytes, std::string_view fileName);
+// The map shown (its rank, seed and name, CP932) added to the registered maps as a "[map]"
+// entry: rank, a blank, seed, a blank, name.
+[[nodiscard]] SettingsImport registerMap(
+    const PelmoraSettings& kept, std::string_view rank, std::string_view seed, std::string_view name);
+
 // The key texts of a registered map entry: bytes 1..2 the rank, bytes 4..7 the seed.
 struct MapKeyTexts
 {

@@ -159,4 +159,12 @@ std::vector<std::string> timerLinkNotes(
     return notes;
 }
 
+std::string missingFloorNote(std::string_view floorText, int depth)
+{
+    std::string note = codec::toCp932("この地図に ") + std::string(floorText) + codec::toCp932(" 階はありません");
+    if (depth > 0)
+        note += codec::toCp932("（1～" + std::to_string(depth) + " 階）");
+    return note;
+}
+
 }

@@ -44,4 +44,8 @@ struct TimerState
 [[nodiscard]] std::vector<std::string> timerLinkNotes(
     std::string_view rank, std::string_view seed, const std::optional<std::string_view>& from);
 
+// What the timer says when a link asks for a floor the map does not have (Shift_JIS): the
+// floor as the link wrote it (Shift_JIS), and the floors there are when the map has any.
+[[nodiscard]] std::string missingFloorNote(std::string_view floorText, int depth);
+
 }

@@ -307,6 +307,32 @@ std::string PlannerSession::openMapFile(std::string_view bytes)
     return MapFileLines::toUtf8(text);
 }
 
+PlannerSession::MapFileOpen PlannerSession::openMapFile(std::string_view bytes, std::string_view fileName)
+{
+    MapFileOpen result;
+    if (bytes.size() > PAGE_MAX_BYTES) {
+        result.status = std::string(fileName) + " を読み込めません（" + pageMaxBytesText() + " を超えています）";
+        return result;
+    }
+    result.opened = true;
+    result.text = openMapFile(bytes);
+    result.status = std::string(fileName) + std::string(PAGE_FILE_READ_SUFFIX_UTF8);
+    return result;
+}
+
+std::string PlannerSession::unusedLinesNote(std::string_view mapListCp932) const
+{
+    const std::vector<int> unused = unusedLines(mapListCp932);
+    if (unused.empty())
+        return {};
+    std::string note;
+    for (std::size_t i = 0; i < unused.size() && i < UNUSED_LINES_NAMED; ++i)
+        note += (i == 0 ? "" : "、") + std::to_string(unused[i]) + "行目";
+    if (unused.size() > UNUSED_LINES_NAMED)
+        note += "ほか" + std::to_string(unused.size() - UNUSED_LINES_NAMED) + "行";
+    return note + "は地図（rank,seed）として読めないので、検索では使われません。";
+}
+
 std::vector<int> PlannerSession::unusedLines(std::string_view mapListCp932) const
 {
     std::vector<int> unused;

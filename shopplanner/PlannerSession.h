@@ -61,6 +61,12 @@ inline constexpr std::string_view OFFSET_GROUP_UTF8 = "オフセット探索";
 
 // A face that keeps the list elsewhere (the browser's storage) and could not: the list on
 // screen stays, and this says that it is not kept.
+// The most line numbers the map list's note names.
+inline constexpr std::size_t UNUSED_LINES_NAMED = 10;
+// What the web app says when the browser refuses to keep the map list.
+inline constexpr std::string_view MAP_LIST_NOT_KEPT_UTF8
+    = "地図リストを保存できませんでした（保存領域が一杯か、保存が許されていません）。画面の地図リストはそのままですが、"
+      "次に開いたときには戻りません";
 inline constexpr std::string_view LIST_NOT_KEPT_UTF8
     = "商品リストを保存できませんでした（保存領域が一杯か、保存が許されていません）。画面の商品リストはそのままですが、"
       "次に開いたときには戻りません";
@@ -150,11 +156,23 @@ public:
     // A map file's bytes as the window reads them (every line end made CR LF), kept so that
     // unedited lines go back out with their own bytes; returns the text to edit (UTF-8, LF).
     std::string openMapFile(std::string_view bytes);
+    // A map file the player picks (the web app): at most PAGE_MAX_BYTES of it, far above any
+    // real map list; a larger one is refused and the map list stays as it was.
+    struct MapFileOpen
+    {
+        bool opened = false;
+        std::string text; // the text to edit (UTF-8, LF) when opened
+        std::string status; // what the face says (UTF-8)
+    };
+    MapFileOpen openMapFile(std::string_view bytes, std::string_view fileName);
     // The edited text (UTF-8, LF) as the map file's bytes (CP932, CR LF).
     std::string mapFileBytes(std::string_view utf8) const { return m_mapLines.toCp932(utf8); }
     // The numbers (from 1) of the lines that hold something other than a comment (";"), a
     // switched-off line ("$") or nothing, and still give no map: the search passes them over.
     std::vector<int> unusedLines(std::string_view mapListCp932) const;
+    // What the map list says of those lines (UTF-8): nothing when there are none, else the
+    // first UNUSED_LINES_NAMED of their numbers and how many more there are.
+    std::string unusedLinesNote(std::string_view mapListCp932) const;
 
     // ---- the search ----
     // The search's input: the settings, the map list's entries (CP932 text) with names from

@@ -142,3 +142,79 @@ TEST(PelmoraSettings, CellColoursFollowTheListOrder)
     for (const Case& c : cases)
         EXPECT_EQ(cellStyleFor(c.text, c.selected, s), c.style) << codec::fromCp932(c.text);
 }
+
+// The lists the web app keeps grow by an imported file or a registered map: whole or not at
+// all, each entry once, within the byte bound and the length of a list.
+TEST(PelmoraSettings, ImportAddsNewEntriesWholeOrNotAtAll)
+{
+    PelmoraSettings kept;
+    kept.maps = { "B7 3CA2 a" };
+    kept.colours[HIGHLIGHT_RED] = { "x" };
+
+    struct Case
+    {
+        const char* name;
+        std::string file;
+        bool imported;
+        Lists maps; // after the import
+        Lists red;
+        std::string status;
+    };
+    const std::string tenThousandMaps = [] {
+        std::string text = "[map]\r\n";
+        for (int i = 0; i < 10'000; ++i)
+            text += "01 " + std::to_string(1000 + i) + "\r\n";
+        return text;
+    }();
+    const Case cases[] = {
+        { "new entries follow the kept ones, each once",
+            "[map]\r\n02 0001\r\nB7 3CA2 a\r\n02 0001\r\n[red]\r\nx\r\ny\r\n", true, { "B7 3CA2 a", "02 0001" },
+            { "x", "y" }, "p.ini: 地図 3 件" },
+        { "a file without entries changes nothing", "; nothing\r\n", true, { "B7 3CA2 a" }, { "x" },
+            "p.ini: 地図 0 件" },
+        { "a NUL byte: no text file", std::string("[map]\r\n02 0001\r\n\0", 16), false, { "B7 3CA2 a" }, { "x" },
+            "p.ini は読み込みません（テキストファイルではありません）" },
+        { "one byte over 1 MiB", std::string(1024 * 1024 + 1, 'A'), false, { "B7 3CA2 a" }, { "x" },
+            "p.ini は読み込みません（1 MiB を超えています）" },
+        { "10,000 new maps beside a kept one: over the cap", tenThousandMaps, false, { "B7 3CA2 a" }, { "x" },
+            "p.ini は読み込みません（登録できるのは一覧ごとに 10000 件までです）" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const SettingsImport r = importSettings(kept, c.file, "p.ini");
+        EXPECT_EQ(r.imported, c.imported);
+        EXPECT_EQ(r.lists.maps, c.maps);
+        EXPECT_EQ(r.lists.colours[HIGHLIGHT_RED], c.red);
+        EXPECT_EQ(r.status, c.status);
+    }
+
+    // Exactly at the cap is taken.
+    PelmoraSettings none;
+    const SettingsImport full = importSettings(none, tenThousandMaps, "p.ini");
+    EXPECT_TRUE(full.imported);
+    EXPECT_EQ(full.lists.maps.size(), 10'000U);
+    EXPECT_EQ(full.lists.maps.back(), "01 10999");
+}
+
+TEST(PelmoraSettings, RegisteringAMapAddsItsEntryOnce)
+{
+    PelmoraSettings kept;
+    const SettingsImport first = registerMap(kept, "B7", "3CA2", sj("メタスラ地図"));
+    EXPECT_TRUE(first.imported);
+    EXPECT_EQ(first.lists.maps, Lists { sj("B7 3CA2 メタスラ地図") });
+    EXPECT_EQ(first.status, "登録しました");
+    const MapKeyTexts key = mapKeyOfEntry(first.lists.maps[0]);
+    EXPECT_EQ(key.rank, "B7");
+    EXPECT_EQ(key.seed, "3CA2");
+
+    const SettingsImport again = registerMap(first.lists, "B7", "3CA2", sj("メタスラ地図"));
+    EXPECT_EQ(again.lists.maps.size(), 1U);
+
+    PelmoraSettings full;
+    for (int i = 0; i < 10'000; ++i)
+        full.maps.push_back(std::to_string(i));
+    const SettingsImport refused = registerMap(full, "B7", "3CA2", "");
+    EXPECT_FALSE(refused.imported);
+    EXPECT_EQ(refused.lists.maps.size(), 10'000U);
+    EXPECT_EQ(refused.status, "登録できるのは一覧ごとに 10000 件までです");
+}

@@ -87,3 +87,13 @@ TEST(TimerState, LinkNotesSayWhatWasRead)
         EXPECT_EQ(notes, c.notes) << c.rank << " " << c.seed;
     }
 }
+
+// A link's floor that the map does not have is named as written, with the floors there are.
+TEST(TimerState, AMissingFloorIsNamedWithTheFloorsThereAre)
+{
+    EXPECT_EQ(codec::fromCp932(missingFloorNote("20", 14)), "この地図に 20 階はありません（1～14 階）");
+    EXPECT_EQ(codec::fromCp932(missingFloorNote("x", 3)), "この地図に x 階はありません（1～3 階）");
+    EXPECT_EQ(codec::fromCp932(missingFloorNote("2", 0)), "この地図に 2 階はありません");
+    // The link's own text crosses as its bytes.
+    EXPECT_EQ(missingFloorNote(codec::toCp932("三"), 0), codec::toCp932("この地図に 三 階はありません"));
+}

@@ -427,4 +427,33 @@ TEST(PlannerSession, TheMapListKeepsItsBytesAndNamesUnusableLines)
     EXPECT_FALSE(session.adoptMapImage(std::vector<std::uint8_t>(100, 0)));
 }
 
+// The note under the map list names at most ten line numbers, then how many more there are;
+// a picked map file over 4 MiB is refused and the map list stays.
+TEST(PlannerSession, TheMapListNoteAndFileStayWithinTheirBounds)
+{
+    PlannerSession session = makeSession();
+    EXPECT_EQ(session.unusedLinesNote("B7,3CA2\r\n; note\r\n"), "");
+    EXPECT_EQ(session.unusedLinesNote("zz\r\nB7,3CA2\r\nyy\r\n"),
+        "1行目、3行目は地図（rank,seed）として読めないので、検索では使われません。");
+    std::string junk;
+    for (int i = 0; i < 1'000'000; ++i)
+        junk += "x\r\n";
+    EXPECT_EQ(session.unusedLinesNote(junk),
+        "1行目、2行目、3行目、4行目、5行目、6行目、7行目、8行目、9行目、10行目ほか999990行は地図（rank,seed）"
+        "として読めないので、検索では使われません。");
+
+    // A line whose bytes only the kept copy gives back (an NEC-selected kanji) keeps them
+    // after the refusal.
+    const std::string shown = session.openMapFile("02,0032,\xED\x40\r\n");
+    const PlannerSession::MapFileOpen tooLarge = session.openMapFile(std::string(4 * 1024 * 1024 + 1, 'x'), "big.txt");
+    EXPECT_FALSE(tooLarge.opened);
+    EXPECT_EQ(tooLarge.status, "big.txt を読み込めません（4 MiB を超えています）");
+    EXPECT_EQ(session.mapFileBytes(shown), "02,0032,\xED\x40\r\n");
+
+    const PlannerSession::MapFileOpen small = session.openMapFile(sj("02,0032,見本\n"), "maps.txt");
+    EXPECT_TRUE(small.opened);
+    EXPECT_EQ(small.text, "02,0032,見本\n");
+    EXPECT_EQ(small.status, "maps.txtを読み込みました");
+}
+
 }

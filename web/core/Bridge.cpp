@@ -11,11 +11,13 @@ EMSCRIPTEN_BINDINGS(corvane_core)
 
     function("mapReport", &webcore::mapReport);
     function("mapFloors", &webcore::mapFloors);
-    function("parsePelmoraSettings", &webcore::parsePelmoraSettings);
+    function("importPelmoraSettings", &webcore::importPelmoraSettings);
+    function("registerPelmoraMap", &webcore::registerPelmoraMap);
     function("mapKeyOfEntry", &webcore::mapKeyOfEntry);
     function("pastedMapKey", &webcore::pastedMapKey);
     function("keptTimerKey", &webcore::keptKey);
     function("timerLinkNotes", &webcore::timerLinkNotes);
+    function("missingFloorNote", &webcore::missingFloorNote);
     function("cueLimits", &webcore::cueLimits);
     function("timerCaptions", &webcore::timerCaptions);
 

@@ -40,7 +40,10 @@ emscripten::val floorDrawing(const chesttimer::ParsedMap& map, int floorIndex);
 
 // The settings file's registered maps and highlight lists: { maps, colours: [red, blue,
 // green, purple] }, each a list of texts.
-emscripten::val parsePelmoraSettings(const std::string& text);
+emscripten::val importPelmoraSettings(
+    const emscripten::val& maps, const emscripten::val& colours, const std::string& file, const std::string& name);
+emscripten::val registerPelmoraMap(const emscripten::val& maps, const emscripten::val& colours, const std::string& rank,
+    const std::string& seed, const std::string& name);
 // { rank, seed } texts of a registered-map entry.
 emscripten::val mapKeyOfEntry(const std::string& entry);
 // { rank, seed } texts of a map key pasted from the clipboard, or null when the text holds none.

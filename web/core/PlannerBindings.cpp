@@ -133,13 +133,27 @@ public:
         return m_session.adoptMapImage(std::vector<std::uint8_t>(image.begin(), image.end()));
     }
     bool mapDataLoaded() const { return m_session.mapData().isLoaded(); }
-    std::string openMapFile(const std::string& bytes) { return m_session.openMapFile(bytes); }
-    val mapFileBytes(const std::string& utf8) const { return webcore::bytesOf(m_session.mapFileBytes(utf8)); }
-    val unusedLines(const std::string& utf8) const
+    // The map list the page kept last time (its bytes), as the text to edit.
+    std::string restoreMapFile(const std::string& bytes) { return m_session.openMapFile(bytes); }
+    // A map file the player picked: {opened, text, status}.
+    val openMapFile(const std::string& bytes, const std::string& name)
     {
-        val out = val::array();
-        for (const int line : m_session.unusedLines(m_session.mapFileBytes(utf8)))
-            out.call<void>("push", line);
+        const shopplanner::PlannerSession::MapFileOpen open = m_session.openMapFile(bytes, name);
+        val out = val::object();
+        out.set("opened", open.opened);
+        out.set("text", open.text);
+        out.set("status", open.status);
+        return out;
+    }
+    val mapFileBytes(const std::string& utf8) const { return webcore::bytesOf(m_session.mapFileBytes(utf8)); }
+    // The edited map list: {bytes, note}, the file's bytes to keep and what the list says of
+    // the lines the search passes over.
+    val mapListChange(const std::string& utf8) const
+    {
+        const std::string bytes = m_session.mapFileBytes(utf8);
+        val out = val::object();
+        out.set("bytes", webcore::bytesOf(bytes));
+        out.set("note", m_session.unusedLinesNote(bytes));
         return out;
     }
 
@@ -195,6 +209,7 @@ val plannerSettings()
     out.set("guestGroup", std::string(shopplanner::GUEST_GROUP_UTF8));
     out.set("offsetGroup", std::string(shopplanner::OFFSET_GROUP_UTF8));
     out.set("listNotKept", std::string(shopplanner::LIST_NOT_KEPT_UTF8));
+    out.set("mapListNotKept", std::string(shopplanner::MAP_LIST_NOT_KEPT_UTF8));
     out.set("listCaption", std::string(shopplanner::PRODUCT_LIST_CAPTION_UTF8));
     out.set("fileRead", std::string(shopplanner::PAGE_FILE_READ_SUFFIX_UTF8));
     out.set("productListMax", static_cast<double>(shopplanner::PRODUCT_LIST_MAX));
@@ -238,8 +253,9 @@ EMSCRIPTEN_BINDINGS(web_planner)
         .function("stepSetting", &JsPlanner::stepSetting)
         .function("adoptMapImage", &JsPlanner::adoptMapImage)
         .function("mapDataLoaded", &JsPlanner::mapDataLoaded)
+        .function("restoreMapFile", &JsPlanner::restoreMapFile)
         .function("openMapFile", &JsPlanner::openMapFile)
         .function("mapFileBytes", &JsPlanner::mapFileBytes)
-        .function("unusedLines", &JsPlanner::unusedLines)
+        .function("mapListChange", &JsPlanner::mapListChange)
         .function("search", &JsPlanner::search);
 }

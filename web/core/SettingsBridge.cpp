@@ -13,16 +13,42 @@ using emscripten::val;
 
 namespace webcore {
 
-val parsePelmoraSettings(const std::string& text)
+namespace {
+    // The lists the page keeps: the registered maps and the four highlight lists, each entry
+    // the bytes of one line.
+    chesttimer::PelmoraSettings keptLists(const val& maps, const val& colours)
+    {
+        chesttimer::PelmoraSettings kept;
+        kept.maps = emscripten::vecFromJSArray<std::string>(maps);
+        const unsigned lists = colours["length"].as<unsigned>();
+        for (unsigned c = 0; c < kept.colours.size() && c < lists; ++c)
+            kept.colours[c] = emscripten::vecFromJSArray<std::string>(colours[c]);
+        return kept;
+    }
+
+    val listsReply(const chesttimer::SettingsImport& change)
+    {
+        val result = object();
+        result.set("changed", change.imported);
+        result.set("maps", bytesListOf(change.lists.maps));
+        val colours = val::array();
+        for (const auto& list : change.lists.colours)
+            colours.call<void>("push", bytesListOf(list));
+        result.set("colours", colours);
+        result.set("status", change.status);
+        return result;
+    }
+}
+
+val importPelmoraSettings(const val& maps, const val& colours, const std::string& file, const std::string& name)
 {
-    const chesttimer::PelmoraSettings settings = chesttimer::parseSettings(text);
-    val result = object();
-    result.set("maps", bytesListOf(settings.maps));
-    val colours = val::array();
-    for (const auto& list : settings.colours)
-        colours.call<void>("push", bytesListOf(list));
-    result.set("colours", colours);
-    return result;
+    return listsReply(chesttimer::importSettings(keptLists(maps, colours), file, name));
+}
+
+val registerPelmoraMap(
+    const val& maps, const val& colours, const std::string& rank, const std::string& seed, const std::string& name)
+{
+    return listsReply(chesttimer::registerMap(keptLists(maps, colours), rank, seed, name));
 }
 
 val mapKeyOfEntry(const std::string& entry)

@@ -339,6 +339,11 @@ val timerLinkNotes(const std::string& rank, const std::string& seed, const val& 
     return bytesListOf(chesttimer::timerLinkNotes(rank, seed, fromView));
 }
 
+val missingFloorNote(const std::string& floor, int depth)
+{
+    return bytesOf(chesttimer::missingFloorNote(floor, depth));
+}
+
 val timerCaptions()
 {
     val result = object();
@@ -348,6 +353,7 @@ val timerCaptions()
     result.set("finderItems", std::string(FINDER_ITEMS_CAPTION));
     result.set("missItems", std::string(MISS_ITEMS_CAPTION));
     result.set("cueCount", std::string(CUE_COUNT_CAPTION));
+    result.set("listsNotKept", std::string(LISTS_NOT_KEPT_NOTE));
     return result;
 }
 

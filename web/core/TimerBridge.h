@@ -19,6 +19,7 @@ emscripten::val keptKey(const std::string& kept);
 // What a timer link's texts were read as, where not as written (CP932 lines). from: null or
 // the link's text.
 emscripten::val timerLinkNotes(const std::string& rank, const std::string& seed, const emscripten::val& from);
+emscripten::val missingFloorNote(const std::string& floor, int depth);
 // The cue settings' ranges and defaults, the tones and the flash lengths, as both faces offer
 // them.
 emscripten::val cueLimits();

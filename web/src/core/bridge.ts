@@ -4,7 +4,7 @@
 // of the core keep their bytes (Text.bytes), so they go back in exactly as the core gave them.
 import { Buffer } from 'buffer';
 import iconv from 'iconv-lite';
-import type { CorvaneCore, DrawnFloor, RawChestTimer, RawCueLimits, RawCueSettings, RawGrid, RawRange, ReportResult, TimerCaptions } from 'corvane-core';
+import type { CorvaneCore, DrawnFloor, ListsReply, RawChestTimer, RawCueLimits, RawCueSettings, RawGrid, RawRange, ReportResult, TimerCaptions } from 'corvane-core';
 import { loadCore } from './module';
 
 /** A CP932 text from the core: its bytes and the string they decode to. */
@@ -104,9 +104,10 @@ export interface MapFloors {
   floors: Floor[];
 }
 
-export interface Settings {
-  maps: Text[];
-  colours: Text[][];
+/** The registered maps and the four highlight lists, each entry the bytes of one line. */
+export interface KeptLists {
+  maps: Uint8Array[];
+  colours: Uint8Array[][];
 }
 
 export interface GridRow {
@@ -355,10 +356,14 @@ export class Bridge {
     return { parsed: r.parsed, name: r.name ? decode(r.name) : '', floors: r.floors.map(floorOf) };
   }
 
-  /** A pelmora.ini file (its bytes) read as the chest timer reads it. */
-  parseSettings(file: Uint8Array): Settings {
-    const r = this.core.parsePelmoraSettings(file);
-    return { maps: r.maps.map(text), colours: r.colours.map((list) => list.map(text)) };
+  /** A player's pelmora.ini (its bytes) added to the kept lists, whole or not at all. */
+  importSettings(kept: KeptLists, file: Uint8Array, name: string): ListsReply {
+    return this.core.importPelmoraSettings(kept.maps, kept.colours, file, name);
+  }
+
+  /** The map shown added to the registered maps. */
+  registerMap(kept: KeptLists, rank: string, seed: string, name: string): ListsReply {
+    return this.core.registerPelmoraMap(kept.maps, kept.colours, encode(rank), encode(seed), encode(name));
   }
 
   /** The rank and seed texts of a registered-map entry. */
@@ -389,6 +394,10 @@ export class Bridge {
   }
 
   /** What a timer link's texts were read as, where not as written. */
+  /** What the timer says of a floor the map does not have (depth: the map's floors). */
+  missingFloorNote(floor: string, depth: number): string {
+    return decode(this.core.missingFloorNote(encode(floor), depth));
+  }
   timerLinkNotes(rank: string, seed: string, from: string | undefined): string[] {
     return this.core.timerLinkNotes(encode(rank), encode(seed), from === undefined ? null : encode(from)).map(decode);
   }

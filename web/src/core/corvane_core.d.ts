@@ -32,9 +32,13 @@ export interface FloorsResult {
   floors: DrawnFloor[];
 }
 
-export interface SettingsResult {
+/** The registered maps and highlight lists after an import or a registration (each entry the
+ *  bytes of one line), whether they changed, and what the page says (UTF-8). */
+export interface ListsReply {
+  changed: boolean;
   maps: Uint8Array[];
   colours: Uint8Array[][];
+  status: string;
 }
 
 export interface RawGrid {
@@ -97,6 +101,7 @@ export interface TimerCaptions {
   finderItems: string;
   missItems: string;
   cueCount: string;
+  listsNotKept: string;
 }
 
 export interface RawChestTimer {
@@ -146,12 +151,14 @@ export interface RawChestTimer {
 export interface CorvaneCore {
   mapReport(rank: Uint8Array, seed: Uint8Array, start: Uint8Array, count: Uint8Array, checked: boolean): ReportResult;
   mapFloors(rank: Uint8Array, seed: Uint8Array): FloorsResult;
-  parsePelmoraSettings(text: Uint8Array): SettingsResult;
+  importPelmoraSettings(maps: Uint8Array[], colours: Uint8Array[][], file: Uint8Array, name: string): ListsReply;
+  registerPelmoraMap(maps: Uint8Array[], colours: Uint8Array[][], rank: Uint8Array, seed: Uint8Array, name: Uint8Array): ListsReply;
   mapKeyOfEntry(entry: Uint8Array): { rank: Uint8Array; seed: Uint8Array };
   pastedMapKey(text: Uint8Array): { rank: Uint8Array; seed: Uint8Array } | null;
   ChestTimer: new () => RawChestTimer;
   keptTimerKey(kept: Uint8Array): { rank: Uint8Array; seed: Uint8Array } | null;
   timerLinkNotes(rank: Uint8Array, seed: Uint8Array, from: Uint8Array | null): Uint8Array[];
+  missingFloorNote(floor: Uint8Array, depth: number): Uint8Array;
   cueLimits(): RawCueLimits;
   timerCaptions(): TimerCaptions;
   [name: string]: unknown;

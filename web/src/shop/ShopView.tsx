@@ -62,7 +62,8 @@ function ShopView(_props: ViewProps): JSX.Element {
   const [status, setStatus] = useState('');
   const [searching, setSearching] = useState(false);
   const [problem, setProblem] = useState('');
-  const [unused, setUnused] = useState<number[]>([]);
+  const [unused, setUnused] = useState('');
+  const [mapProblem, setMapProblem] = useState('');
 
   // Each job goes to the worker of the moment; a new one (after 中止) starts from what was kept.
   async function ask<K extends JobName<ShopJobs>>(job: K, ...args: RunArgs<ShopJobs, K>): Promise<JobResult<ShopJobs, K>> {
@@ -82,7 +83,7 @@ function ShopView(_props: ViewProps): JSX.Element {
       setInfo(init);
       setSettings(init.settings);
       setMapText(init.mapText);
-      await checkMap(init.mapText);
+      setUnused((await ask('mapListChange', init.mapText)).note);
       showList(init.reply.list);
       if (init.reply.status) setProblem(init.reply.status);
     })().catch((e: unknown) => setProblem(e instanceof Error ? e.message : String(e)));
@@ -111,21 +112,33 @@ function ShopView(_props: ViewProps): JSX.Element {
     took((await ask(job, ...args)) as ListReply);
   }
 
+  // The edited map list goes to the worker for its bytes (kept in the browser) and its note;
+  // while one edit is on its way, only the latest text waits behind it, so a long list never
+  // queues one job a keystroke.
+  const mapWork = useRef<{ busy: boolean; waiting: string | null }>({ busy: false, waiting: null });
   async function keepMap(text: string): Promise<void> {
     setMapText(text);
-    const bytes = await ask('mapFileBytes', text);
-    kept.current.map = bytes;
-    storage.saveMap(bytes);
-    await checkMap(text);
+    const work = mapWork.current;
+    work.waiting = text;
+    if (work.busy) return;
+    work.busy = true;
+    try {
+      while (work.waiting !== null) {
+        const next = work.waiting;
+        work.waiting = null;
+        const change = await ask('mapListChange', next);
+        kept.current.map = change.bytes;
+        setUnused(change.note);
+        setMapProblem(storage.saveMap(change.bytes) ? '' : (info?.info.mapListNotKept ?? ''));
+      }
+    } finally {
+      work.busy = false;
+    }
   }
 
   // "$" in front of every line switches it off; the search passes such lines over.
   async function switchLines(on: boolean): Promise<void> {
     await keepMap(await ask('switchLines', { text: mapText, on }));
-  }
-
-  async function checkMap(text: string): Promise<void> {
-    setUnused(await ask('unusedLines', text));
   }
 
   async function settingJob<K extends JobsGiving<SettingsState>>(job: K, ...args: RunArgs<ShopJobs, K>): Promise<void> {
@@ -162,12 +175,13 @@ function ShopView(_props: ViewProps): JSX.Element {
     downloadBytes(await ask('iniBytes'), 'vantrel.ini', 'text/plain');
   }
 
+  // A map file too large to be a map list is refused, and the list stays as it was.
   async function importMap(): Promise<void> {
     const file = await pickFile('.txt,text/plain,*/*');
     if (!file) return;
-    const text = await ask('openMapFile', await fileBytes(file));
-    await keepMap(text);
-    setStatus(file.name + (info?.info.fileRead ?? ''));
+    const open = await ask('openMapFile', { bytes: await fileBytes(file), name: file.name });
+    if (open.opened) await keepMap(open.text);
+    setStatus(open.status);
   }
 
   async function exportMap(): Promise<void> {
@@ -218,9 +232,14 @@ function ShopView(_props: ViewProps): JSX.Element {
             spellcheck={false}
             onInput={(e) => void keepMap((e.target as HTMLTextAreaElement).value)}
           />
-          {unused.length > 0 && (
+          {unused && (
             <p class="shop-problem" role="alert" data-testid="shop-unused">
-              {unused.map((n) => `${n}行目`).join('、')}は地図（rank,seed）として読めないので、検索では使われません。
+              {unused}
+            </p>
+          )}
+          {mapProblem && (
+            <p class="shop-problem" role="alert" data-testid="shop-map-not-kept">
+              {mapProblem}
             </p>
           )}
           <div class="shop-buttons">

@@ -42,10 +42,24 @@ interface PlannerSessionJs {
   offsetSearch(): boolean;
   stepSetting(index: number, direction: number): string;
   adoptMapImage(bytes: Uint8Array): boolean;
-  openMapFile(bytes: Uint8Array): string;
+  restoreMapFile(bytes: Uint8Array): string;
+  openMapFile(bytes: Uint8Array, name: string): MapFileOpen;
   mapFileBytes(utf8: string): Uint8Array;
-  unusedLines(utf8: string): number[];
+  mapListChange(utf8: string): MapListChange;
   search(mapList: string, onLine: (runs: ReportRunJs[]) => void): { outcome: number; status: Uint8Array };
+}
+
+/** A picked map file: the text to edit when it was opened, and what the page says. */
+export interface MapFileOpen {
+  opened: boolean;
+  text: string;
+  status: string;
+}
+
+/** The edited map list: the file's bytes to keep, and the note on the lines the search passes over. */
+export interface MapListChange {
+  bytes: Uint8Array;
+  note: string;
 }
 
 export interface ReportRunJs {
@@ -62,6 +76,7 @@ export interface PlannerSettingsInfo {
   guestGroup: string;
   offsetGroup: string;
   listNotKept: string;
+  mapListNotKept: string;
   /** The product list's name as a whole (the list box's label). */
   listCaption: string;
   /** What follows a file's name once it is read ("を読み込みました"). */
@@ -163,7 +178,7 @@ const jobs = {
     } catch {
       mapData = false;
     }
-    const mapText = input.map ? session.openMapFile(input.map) : core.defaultMapLines().join('\n');
+    const mapText = input.map ? session.restoreMapFile(input.map) : core.defaultMapLines().join('\n');
     const status = session.start(input.ini, 'vantrel.ini');
     const stopped = core.stoppedText();
     return {
@@ -208,9 +223,9 @@ const jobs = {
     s.setCheck(index, on);
     return settingsOf(s, core.plannerSettings());
   }),
-  openMapFile: job((bytes: Uint8Array, s) => s.openMapFile(bytes)),
+  openMapFile: job(({ bytes, name }: { bytes: Uint8Array; name: string }, s) => s.openMapFile(bytes, name)),
   mapFileBytes: job((text: string, s) => s.mapFileBytes(text)),
-  unusedLines: job((text: string, s) => s.unusedLines(text)),
+  mapListChange: job((text: string, s) => s.mapListChange(text)),
   switchLines: job(({ text, on }: { text: string; on: boolean }, _, core) => (on ? core.enableLines(text) : core.disableAllLines(text))),
   // The report's lines go to the page as progress, as they are found.
   search: async ({ mapList }: { mapList: string }, context: JobContext<ReportRunJs[]>) => {

@@ -102,23 +102,6 @@ export function saveLists(store: KeyValueStore | undefined, lists: StoredLists):
   return writeJson(store, STORAGE_KEY, { maps: lists.maps.map(bytesToBase64), colours: lists.colours.map((l) => l.map(bytesToBase64)) });
 }
 
-function sameBytes(a: Uint8Array, b: Uint8Array): boolean {
-  return a.length === b.length && a.every((v, i) => v === b[i]);
-}
-
-/** An imported settings file's lists added after the stored ones, each entry once. */
-export function mergeLists(into: StoredLists, added: StoredLists): StoredLists {
-  const addUnique = (list: Uint8Array[], more: Uint8Array[]) => {
-    const out = [...list];
-    for (const entry of more) if (!out.some((e) => sameBytes(e, entry))) out.push(entry);
-    return out;
-  };
-  return {
-    maps: addUnique(into.maps, added.maps),
-    colours: into.colours.map((list, i) => addUnique(list, added.colours[i] ?? [])),
-  };
-}
-
 export function removeMap(lists: StoredLists, index: number): StoredLists {
   return { ...lists, maps: lists.maps.filter((_, i) => i !== index) };
 }

@@ -1,9 +1,9 @@
 import { useLayoutEffect as useEffect, useMemo, useRef, useState } from 'preact/hooks';
-import { encode, LOAD_NOT_A_REPORT, LOAD_PARSED, LOAD_RANK_MESSAGE, MISS_SHIFT, type Bridge, type CueSettings, type Readout } from '../core/bridge';
-import type { TimerCaptions } from 'corvane-core';
+import { LOAD_NOT_A_REPORT, LOAD_PARSED, LOAD_RANK_MESSAGE, MISS_SHIFT, type Bridge, type CueSettings, type Readout } from '../core/bridge';
+import type { ListsReply, TimerCaptions } from 'corvane-core';
 import { registerView, type ViewProps } from '../app/views';
-import { browserStorage as storage, emptyLists, loadLists, mergeLists, removeMap, saveLists, type StoredLists } from '../state/storage';
-import { cellClasses, missingFloorMessage } from '../state/format';
+import { browserStorage as storage, loadLists, removeMap, saveLists, type StoredLists } from '../state/storage';
+import { cellClasses } from '../state/format';
 import { FloorMap } from '../report/FloorMap';
 import { KeyFields } from '../app/KeyFields';
 import { eventTime, existingTimerSession, timerSession, type TimerSession } from './timerSession';
@@ -154,20 +154,19 @@ function TimerView({ bridge, params, setParams }: ViewProps) {
   };
   const updateLists = (next: StoredLists) => {
     setLists(next);
-    if (!saveLists(storage(), next)) setNote('この端末には保存できません');
+    if (!saveLists(storage(), next)) setNote(words.listsNotKept);
+  };
+  // The core takes a file or a registration whole or not at all, and says which.
+  const took = (reply: ListsReply) => {
+    if (reply.changed) updateLists({ maps: reply.maps, colours: reply.colours });
+    setNote(reply.status);
   };
   const importIni = async (file: File | undefined) => {
     if (!file) return;
-    const settings = bridge.parseSettings(new Uint8Array(await file.arrayBuffer()));
-    const added = emptyLists();
-    added.maps = settings.maps.map((t) => t.bytes);
-    added.colours = settings.colours.map((list) => list.map((t) => t.bytes));
-    updateLists(mergeLists(lists, added));
-    setNote(`${file.name}: 地図 ${settings.maps.length} 件`);
+    took(bridge.importSettings(lists, new Uint8Array(await file.arrayBuffer()), file.name));
   };
   const registerCurrent = () => {
-    updateLists(mergeLists(lists, { ...emptyLists(), maps: [encode(`${rank} ${seed} ${timer.name()}`)] }));
-    setNote('登録しました');
+    took(bridge.registerMap(lists, rank, seed, timer.name()));
   };
   const paste = async () => {
     try {
@@ -275,7 +274,7 @@ function TimerView({ bridge, params, setParams }: ViewProps) {
         )}
         {session.missingFloor !== undefined && (
           <p class="message" role="alert">
-            {missingFloorMessage(session.missingFloor, depth)}
+            {session.missingFloor}
           </p>
         )}
         {session.notes.map((text) => (

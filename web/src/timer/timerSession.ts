@@ -51,7 +51,7 @@ export class TimerSession {
   seed = '';
   status = -1;
   notes: string[] = [];
-  /** The link's floor named a floor the map does not have (its text), or undefined. */
+  /** What the timer says when the link named a floor the map does not have, or undefined. */
   missingFloor: string | undefined;
   /** The browser refused to keep the state (storage full or switched off). */
   storageRefused = false;
@@ -137,7 +137,7 @@ export class TimerSession {
     this.missingFloor = undefined;
     const floor = intText(link.floor);
     if (link.floor !== undefined && this.status === LOAD_PARSED && floor !== this.timer.floor()) {
-      if (floor === undefined || !this.timer.setFloor(floor)) this.missingFloor = link.floor;
+      if (floor === undefined || !this.timer.setFloor(floor)) this.missingFloor = this.bridge.missingFloorNote(link.floor, this.timer.depth());
     }
     const from = intText(link.from);
     if (from !== undefined && !this.timer.running() && from !== this.timer.shown()) this.timer.setShown(from);

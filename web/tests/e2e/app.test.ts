@@ -223,6 +223,29 @@ describe('the chest timer', () => {
       .toEqual(['登録済みの地図', '8D C2FE 怒れる大地', '8D C2FE 怒れる大地の道LV64']);
   });
 
+  it('keeps the registered maps when a file is no pelmora.ini or holds more maps than a list may', async () => {
+    const page = await openPage('?view=timer&rank=B7&seed=3CA2&floor=8', DESKTOP);
+    await page.locator('details.manage summary').click();
+    const input = page.locator('input[type=file]');
+    await input.setInputFiles({ name: 'mine.ini', mimeType: 'text/plain', buffer: iconv.encode('[map]\r\n8D C2FE 怒れる大地\r\n', 'cp932') });
+    const registered = page.getByRole('combobox', { name: '登録済みの地図' }).locator('option');
+    await expect.poll(() => registered.allTextContents()).toEqual(['登録済みの地図', '8D C2FE 怒れる大地']);
+
+    // 2 MB of random bytes, 100 kB of them, and 60,000 maps: each refused whole, with the reason.
+    const random = Buffer.alloc(2_000_000);
+    for (let i = 0; i < random.length; i++) random[i] = (i * 2654435761) >>> 24;
+    const many = Buffer.from('[map]\r\n' + Array.from({ length: 60_000 }, (_, i) => `01 ${i.toString(16).padStart(4, '0')}\r\n`).join(''));
+    for (const [name, buffer, why] of [
+      ['random.ini', random, '1 MiB を超えています'],
+      ['random-small.ini', random.subarray(0, 100_000), 'テキストファイルではありません'],
+      ['many.ini', many, '一覧ごとに 10000 件までです'],
+    ] as const) {
+      await input.setInputFiles({ name, mimeType: 'text/plain', buffer });
+      await expect.poll(() => page.locator('.manage .note').textContent()).toBe(`${name} は読み込みません（${why}）`);
+      expect(await registered.allTextContents()).toEqual(['登録済みの地図', '8D C2FE 怒れる大地']);
+    }
+  });
+
   it('can be installed, and opens a second time without the network once the service worker holds it', async () => {
     const profile = mkdtempSync(join(tmpdir(), 'corvane-web-profile-'));
     profiles.push(profile);

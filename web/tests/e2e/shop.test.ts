@@ -161,6 +161,20 @@ describe('shop planner guards', () => {
     expect(await productNames()).toEqual(names);
   });
 
+  it('keeps the map list when a map file is too large to be one, and names few of many unusable lines', async () => {
+    const before = await page.inputValue('.shop-maplist');
+    const file = join(work, 'million.txt');
+    writeFileSync(file, 'B7,3CA2\r\n'.repeat(1_000_000));
+    await chooseFile(page, '読み込み', file);
+    await expect.poll(() => page.textContent('.shop-status')).toBe('million.txt を読み込めません（4 MiB を超えています）');
+    expect(await page.inputValue('.shop-maplist')).toBe(before);
+
+    await page.fill('.shop-maplist', 'x\n'.repeat(100_000));
+    await expect.poll(() => page.textContent('[data-testid=shop-unused]')).toContain('10行目ほか99990行は');
+    await page.fill('.shop-maplist', before);
+    await expect.poll(() => page.locator('[data-testid=shop-unused]:has-text("ほか")').count()).toBe(0);
+  });
+
   it('says so when the browser refuses to keep the list, and shows the list as edited', async () => {
     const names = await productNames();
     await page.evaluate(() => {
@@ -172,5 +186,9 @@ describe('shop planner guards', () => {
     await page.getByRole('button', { name: '追加', exact: true }).click();
     await expect.poll(problem).toContain('商品リストを保存できませんでした');
     expect(await productNames()).toEqual([...names, 'せかいじゅのは']);
+    // The map list likewise.
+    await page.fill('.shop-maplist', MAP_LINES.join('\n'));
+    await expect.poll(() => page.textContent('[data-testid=shop-map-not-kept]')).toContain('地図リストを保存できませんでした');
+    expect(await page.inputValue('.shop-maplist')).toBe(MAP_LINES.join('\n'));
   });
 });

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { emptyLists, loadLists, mergeLists, removeMap, saveLists, STORAGE_KEY, type KeyValueStore } from '../../src/state/storage';
+import { emptyLists, loadLists, removeMap, saveLists, STORAGE_KEY, type KeyValueStore } from '../../src/state/storage';
 
 class MemoryStore implements KeyValueStore {
   values = new Map<string, string>();
@@ -51,14 +51,7 @@ describe('registered maps in the browser', () => {
     expect(saveLists(undefined, emptyLists())).toBe(false);
   });
 
-  it('adds an imported file after the stored entries, each entry once', () => {
-    const stored = { ...emptyLists(), maps: [entry] };
-    const imported = emptyLists();
-    imported.maps = [bytes(0x30), entry, bytes(0x30)];
-    imported.colours[0] = [bytes(0x41)];
-    const merged = mergeLists(stored, imported);
-    expect(merged.maps).toEqual([entry, bytes(0x30)]);
-    expect(merged.colours[0]).toEqual([bytes(0x41)]);
-    expect(removeMap(merged, 0).maps).toEqual([bytes(0x30)]);
+  it('removes one registered map', () => {
+    const lists = { ...emptyLists(), maps: [entry, bytes(0x30)] };
+    expect(removeMap(lists, 0).maps).toEqual([bytes(0x30)]);
   });
-});
