@@ -128,9 +128,14 @@ SettingsImport registerMap(
     added.maps.push_back(std::string(rank) + ' ' + std::string(seed) + ' ' + std::string(name));
     SettingsImport result;
     std::optional<PelmoraSettings> merged = mergedSettings(kept, added);
-    result.imported = merged.has_value();
-    result.lists = merged ? std::move(*merged) : kept;
-    result.status = merged ? std::string(MAP_REGISTERED_NOTE) : listCapText();
+    if (!merged) {
+        result.lists = kept;
+        result.status = listCapText();
+        return result;
+    }
+    result.imported = true;
+    result.lists = std::move(*merged);
+    result.status = std::string(MAP_REGISTERED_NOTE);
     return result;
 }
 

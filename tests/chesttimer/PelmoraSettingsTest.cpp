@@ -172,7 +172,7 @@ TEST(PelmoraSettings, ImportAddsNewEntriesWholeOrNotAtAll)
             { "x", "y" }, "p.ini: 地図 3 件" },
         { "a file without entries changes nothing", "; nothing\r\n", true, { "B7 3CA2 a" }, { "x" },
             "p.ini: 地図 0 件" },
-        { "a NUL byte: no text file", std::string("[map]\r\n02 0001\r\n\0", 16), false, { "B7 3CA2 a" }, { "x" },
+        { "a NUL byte: no text file", std::string("[map]\r\n02 0001\r\n\0", 17), false, { "B7 3CA2 a" }, { "x" },
             "p.ini は読み込みません（テキストファイルではありません）" },
         { "one byte over 1 MiB", std::string(1024 * 1024 + 1, 'A'), false, { "B7 3CA2 a" }, { "x" },
             "p.ini は読み込みません（1 MiB を超えています）" },

@@ -4,7 +4,18 @@
 // of the core keep their bytes (Text.bytes), so they go back in exactly as the core gave them.
 import { Buffer } from 'buffer';
 import iconv from 'iconv-lite';
-import type { CorvaneCore, DrawnFloor, ListsReply, RawChestTimer, RawCueLimits, RawCueSettings, RawGrid, RawRange, ReportResult, TimerCaptions } from 'corvane-core';
+import type {
+  CorvaneCore,
+  DrawnFloor,
+  ListsReply,
+  RawChestTimer,
+  RawCueLimits,
+  RawCueSettings,
+  RawGrid,
+  RawRange,
+  ReportResult,
+  TimerCaptions,
+} from 'corvane-core';
 import { loadCore } from './module';
 
 /** A CP932 text from the core: its bytes and the string they decode to. */

@@ -238,7 +238,7 @@ describe('the chest timer', () => {
     for (const [name, buffer, why] of [
       ['random.ini', random, '1 MiB を超えています'],
       ['random-small.ini', random.subarray(0, 100_000), 'テキストファイルではありません'],
-      ['many.ini', many, '一覧ごとに 10000 件までです'],
+      ['many.ini', many, '登録できるのは一覧ごとに 10000 件までです'],
     ] as const) {
       await input.setInputFiles({ name, mimeType: 'text/plain', buffer });
       await expect.poll(() => page.locator('.manage .note').textContent()).toBe(`${name} は読み込みません（${why}）`);

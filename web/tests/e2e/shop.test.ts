@@ -169,7 +169,15 @@ describe('shop planner guards', () => {
     await expect.poll(() => page.textContent('.shop-status')).toBe('million.txt を読み込めません（4 MiB を超えています）');
     expect(await page.inputValue('.shop-maplist')).toBe(before);
 
-    await page.fill('.shop-maplist', 'x\n'.repeat(100_000));
+    // 100,000 lines set at once, as a paste gives them (typing them in would take minutes).
+    await page.$eval(
+      '.shop-maplist',
+      (area, text) => {
+        (area as HTMLTextAreaElement).value = text;
+        area.dispatchEvent(new Event('input', { bubbles: true }));
+      },
+      'x\n'.repeat(100_000),
+    );
     await expect.poll(() => page.textContent('[data-testid=shop-unused]')).toContain('10行目ほか99990行は');
     await page.fill('.shop-maplist', before);
     await expect.poll(() => page.locator('[data-testid=shop-unused]:has-text("ほか")').count()).toBe(0);

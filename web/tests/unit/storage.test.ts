@@ -55,3 +55,4 @@ describe('registered maps in the browser', () => {
     const lists = { ...emptyLists(), maps: [entry, bytes(0x30)] };
     expect(removeMap(lists, 0).maps).toEqual([bytes(0x30)]);
   });
+});
