@@ -4,7 +4,21 @@
 // of the core keep their bytes (Text.bytes), so they go back in exactly as the core gave them.
 import { Buffer } from 'buffer';
 import iconv from 'iconv-lite';
-import type { CorvaneCore, DrawnFloor, ListsReply, RawChestTimer, RawCueLimits, RawCueSettings, RawGrid, RawRange, ReportResult, TimerCaptions } from 'corvane-core';
+import type {
+  AppWords,
+  CorvaneCore,
+  DrawnFloor,
+  ListsReply,
+  RawChestTimer,
+  RawCueLimits,
+  RawCueSettings,
+  RawGrid,
+  RawRange,
+  RawShopCaptions,
+  ReportCaptions,
+  ReportResult,
+  TimerCaptions,
+} from 'corvane-core';
 import { loadCore } from './module';
 
 /** A CP932 text from the core: its bytes and the string they decode to. */
@@ -332,6 +346,9 @@ export class ChestTimer {
   }
 }
 
+/** The shop's words, the searching status decoded. */
+export type ShopCaptions = Omit<RawShopCaptions, 'searching'> & { searching: string };
+
 /** The core functions, bound to a loaded module. */
 export class Bridge {
   constructor(readonly core: CorvaneCore) {}
@@ -410,6 +427,22 @@ export class Bridge {
   /** The cue settings' ranges, defaults and tones. */
   cueLimits(): CueLimits {
     return this.core.cueLimits();
+  }
+
+  /** The page's own words: the frame's, the update offer's and the workers'. */
+  appWords(): AppWords {
+    return this.core.appWords();
+  }
+
+  /** The map view's words, as the map window shows them, and its floor drawings' glyphs. */
+  reportCaptions(): ReportCaptions {
+    return this.core.reportCaptions();
+  }
+
+  /** The shop's words on its controls, as vantrel shows them, and its status while searching. */
+  shopCaptions(): ShopCaptions {
+    const raw = this.core.shopCaptions();
+    return { ...raw, searching: decode(raw.searching) };
   }
 }
 
