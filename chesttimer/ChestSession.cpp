@@ -1,5 +1,6 @@
 #include "chesttimer/ChestSession.h"
 
+#include "chesttimer/TimerCaptions.h"
 #include "platform/TextCodec.h"
 #include "platform/TextScan.h"
 
@@ -14,7 +15,7 @@ namespace {
     struct Phrases
     {
         std::string floors = codec::toCp932("階層");
-        std::string notAReport = codec::toCp932("受け取ったテキストは地図のレポートではありません。");
+        std::string notAReport = codec::toCp932(NOT_A_REPORT_MESSAGE);
         std::string chestOfColumn = codec::toCp932("列の宝箱 ");
         std::string position = codec::toCp932(": 位置 (");
         std::string stopped = codec::toCp932("（停止中）");

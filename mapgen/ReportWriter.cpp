@@ -1,6 +1,7 @@
 #include "mapgen/ReportWriter.h"
 
 #include "mapgen/MapTables.h"
+#include "mapgen/ReportGlyphs.h"
 #include "platform/TextCodec.h"
 #include "platform/TextScan.h"
 
@@ -14,8 +15,8 @@ namespace {
 struct ReportTexts
 {
     std::string glyph[9];
-    std::string upGlyph = codec::toCp932("上");
-    std::string chestGlyph = codec::toCp932("宝");
+    std::string upGlyph = codec::toCp932(UP_GLYPH);
+    std::string chestGlyph = codec::toCp932(CHEST_GLYPH);
     std::string floorCount = codec::toCp932("階層=");
     std::string enemyRank = codec::toCp932("敵RANK=");
     std::string onlyOne = codec::toCp932("ｵﾝﾘｰﾌﾛｱ=");
@@ -27,13 +28,13 @@ struct ReportTexts
     ReportTexts()
     {
         const std::string space = codec::toCp932("　");
-        const std::string wall = codec::toCp932("■");
+        const std::string wall = codec::toCp932(WALL_GLYPH);
         glyph[CELL_FLOOR] = space;
         glyph[CELL_WALL] = wall;
         glyph[CELL_CORRIDOR] = space;
         glyph[CELL_PARTITION] = wall;
         glyph[CELL_UP] = upGlyph;
-        glyph[CELL_DOWN] = codec::toCp932("下");
+        glyph[CELL_DOWN] = codec::toCp932(DOWN_GLYPH);
         glyph[CELL_CHEST] = chestGlyph;
         glyph[7] = space;
         glyph[CELL_DOOR] = space;

@@ -18,6 +18,8 @@
 
 using namespace chesttimer;
 
+using codec::fromUtf8;
+
 namespace {
 
 // A titled group of the panel with its layout (QVBoxLayout or QHBoxLayout).
@@ -85,20 +87,20 @@ CountdownPanel::CountdownPanel(ChestSession& session, QWidget* parent)
     layout->addWidget(readoutBox);
 
     const CueSettings& cues = m_session.cueSettings();
-    auto [cueBox, cueLayout] = panelGroup<QHBoxLayout>(QStringLiteral("合図"), this);
-    CueCheck = new QCheckBox(QStringLiteral("鳴らす"), cueBox);
+    auto [cueBox, cueLayout] = panelGroup<QHBoxLayout>(fromUtf8(CUE_GROUP_CAPTION), this);
+    CueCheck = new QCheckBox(fromUtf8(CUE_ENABLE_CAPTION), cueBox);
     CueCheck->setChecked(cues.enabled);
-    CueCheck->setToolTip(QStringLiteral("目標の前に短い音、目標の秒に長い音（音が出ないときは表示の点滅だけ）"));
-    CueCountSpin = cueSpin(
-        cueBox, 0, CUE_MAX_SHORT, 1, cues.shortCount, QStringLiteral("回"), codec::fromUtf8(CUE_COUNT_CAPTION));
+    CueCheck->setToolTip(fromUtf8(CUE_HINT));
+    CueCountSpin
+        = cueSpin(cueBox, 0, CUE_MAX_SHORT, 1, cues.shortCount, fromUtf8(CUE_COUNT_UNIT), fromUtf8(CUE_COUNT_CAPTION));
     CueSpacingSpin = cueSpin(cueBox, CUE_SPACING_MIN_MS, CUE_SPACING_MAX_MS, CUE_SPACING_STEP_MS, cues.spacingMs,
-        QStringLiteral("ms"), QStringLiteral("音の間隔"));
+        fromUtf8(MILLISECONDS_UNIT), fromUtf8(CUE_SPACING_CAPTION));
     CueVolumeSlider = new QSlider(Qt::Horizontal, cueBox);
     CueVolumeSlider->setRange(0, CUE_VOLUME_MAX);
     CueVolumeSlider->setValue(cues.volume);
-    CueVolumeSlider->setToolTip(QStringLiteral("音量"));
+    CueVolumeSlider->setToolTip(fromUtf8(CUE_VOLUME_CAPTION));
     CueOffsetSpin = cueSpin(cueBox, CUE_OFFSET_MIN_MS, CUE_OFFSET_MAX_MS, CUE_OFFSET_STEP_MS, cues.offsetMs,
-        QStringLiteral("ms"), QStringLiteral("合図のずれ（マイナスで早く、プラスで遅く）"));
+        fromUtf8(MILLISECONDS_UNIT), fromUtf8(CUE_OFFSET_TIP));
     cueLayout->addWidget(CueCheck);
     cueLayout->addWidget(CueCountSpin);
     cueLayout->addWidget(CueSpacingSpin);
@@ -106,12 +108,12 @@ CountdownPanel::CountdownPanel(ChestSession& session, QWidget* parent)
     cueLayout->addWidget(CueOffsetSpin);
     layout->addWidget(cueBox);
 
-    auto [shiftBox, shiftLayout] = panelGroup<QVBoxLayout>(QStringLiteral("ずれ補正"), this);
+    auto [shiftBox, shiftLayout] = panelGroup<QVBoxLayout>(fromUtf8(SHIFT_GROUP_CAPTION), this);
     shiftLayout->setSpacing(3);
-    NudgeBackButton = new QPushButton(QStringLiteral("-1秒"), shiftBox);
-    NudgeBackButton->setToolTip(QStringLiteral("時計を1秒戻す (F6)"));
-    NudgeForwardButton = new QPushButton(QStringLiteral("+1秒"), shiftBox);
-    NudgeForwardButton->setToolTip(QStringLiteral("時計を1秒進める (F7)"));
+    NudgeBackButton = new QPushButton(fromUtf8(NUDGE_BACK_CAPTION), shiftBox);
+    NudgeBackButton->setToolTip(fromUtf8(NUDGE_BACK_TIP));
+    NudgeForwardButton = new QPushButton(fromUtf8(NUDGE_FORWARD_CAPTION), shiftBox);
+    NudgeForwardButton->setToolTip(fromUtf8(NUDGE_FORWARD_TIP));
     for (QPushButton* b : { NudgeBackButton, NudgeForwardButton })
         b->setFocusPolicy(Qt::NoFocus);
     ShiftLabel = new QLabel(shiftBox);
@@ -121,11 +123,11 @@ CountdownPanel::CountdownPanel(ChestSession& session, QWidget* parent)
     nudgeRow->addWidget(ShiftLabel, 1);
     MissItemCombo = new QComboBox(shiftBox);
     MissItemCombo->setToolTip(codec::fromUtf8(MISS_ITEMS_CAPTION));
-    MissButton = new QPushButton(QStringLiteral("ずれを調べる"), shiftBox);
+    MissButton = new QPushButton(fromUtf8(EXPLAIN_MISS_CAPTION), shiftBox);
     MissButton->setFocusPolicy(Qt::NoFocus);
     OfferLabel = new QLabel(shiftBox);
     OfferLabel->setWordWrap(true);
-    ApplyShiftButton = new QPushButton(QStringLiteral("補正する"), shiftBox);
+    ApplyShiftButton = new QPushButton(fromUtf8(APPLY_SHIFT_CAPTION), shiftBox);
     ApplyShiftButton->setFocusPolicy(Qt::NoFocus);
     ApplyShiftButton->setEnabled(false);
     shiftLayout->addLayout(nudgeRow);
@@ -133,7 +135,7 @@ CountdownPanel::CountdownPanel(ChestSession& session, QWidget* parent)
     shiftLayout->addLayout(panelRow(OfferLabel, ApplyShiftButton));
     layout->addWidget(shiftBox);
 
-    auto [finderBox, finderLayout] = panelGroup<QVBoxLayout>(QStringLiteral("アイテム検索"), this);
+    auto [finderBox, finderLayout] = panelGroup<QVBoxLayout>(fromUtf8(FINDER_GROUP_CAPTION), this);
     FinderItemCombo = new QComboBox(finderBox);
     FinderItemCombo->setToolTip(codec::fromUtf8(FINDER_ITEMS_CAPTION));
     FinderList = new QListWidget(finderBox);

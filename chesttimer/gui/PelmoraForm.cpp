@@ -148,19 +148,19 @@ void PelmoraForm::createControls()
     SeedEdit = new QLineEdit(this);
     SeedEdit->setGeometry(80, 21, 65, 23);
     SeedEdit->setFont(pelmoraGothic(15, false));
-    Button1 = new QPushButton(QStringLiteral("生成"), this);
+    Button1 = new QPushButton(fromUtf8(GENERATE_CAPTION), this);
     Button1->setGeometry(160, 20, 49, 25);
 
     ComboBox1 = new QComboBox(this);
     ComboBox1->setGeometry(224, 21, 257, 23);
     ComboBox1->setFont(pelmoraGothic(15, false));
     ComboBox1->addItem(codec::fromUtf8(REGISTERED_MAPS_ITEM));
-    Button4 = new QPushButton(QStringLiteral("貼付"), this);
+    Button4 = new QPushButton(fromUtf8(PASTE_CAPTION), this);
     Button4->setGeometry(488, 20, 49, 25);
 
     NameLabel = new QLabel(codec::fromUtf8(MAP_NAME_PLACEHOLDER), this);
     NameLabel->move(24, 49);
-    DepthLabel = new QLabel(QStringLiteral("階層"), this);
+    DepthLabel = new QLabel(fromUtf8(DEPTH_PLACEHOLDER), this);
     DepthLabel->move(24, 65);
 
     MapMemo = new QTextEdit(this);
@@ -185,13 +185,13 @@ void PelmoraForm::createControls()
     UpDown1->setIncrement(-1);
     UpDown1->setPosition(1);
 
-    FisrtButton = new QPushButton(QStringLiteral("最初の階(←)"), this);
+    FisrtButton = new QPushButton(fromUtf8(FIRST_FLOOR_CAPTION), this);
     FisrtButton->setGeometry(24, 354, 81, 27);
-    LastButton = new QPushButton(QStringLiteral("最後の階(→)"), this);
+    LastButton = new QPushButton(fromUtf8(LAST_FLOOR_CAPTION), this);
     LastButton->setGeometry(24, 382, 81, 27);
-    PrevButton = new QPushButton(QStringLiteral("上の階(↑)"), this);
+    PrevButton = new QPushButton(fromUtf8(PREVIOUS_FLOOR_CAPTION), this);
     PrevButton->setGeometry(120, 361, 81, 40);
-    NextButton = new QPushButton(QStringLiteral("下の階(↓)"), this);
+    NextButton = new QPushButton(fromUtf8(NEXT_FLOOR_CAPTION), this);
     NextButton->setGeometry(208, 361, 81, 40);
     for (QPushButton* b : { FisrtButton, LastButton, PrevButton, NextButton })
         b->setFont(pelmoraGothic(12, true));
@@ -216,16 +216,16 @@ void PelmoraForm::createControls()
     UpDown2->setPosition(-5);
 
     SpeedButton3 = new QToolButton(this);
-    SpeedButton3->setText(QStringLiteral("中断"));
+    SpeedButton3->setText(fromUtf8(SUSPEND_CAPTION));
     SpeedButton3->setGeometry(656, 11, 49, 22);
     SpeedButton1 = new QToolButton(this);
-    SpeedButton1->setText(QStringLiteral("即開け"));
+    SpeedButton1->setText(fromUtf8(OPEN_AT_ONCE_CAPTION));
     SpeedButton1->setGeometry(656, 35, 49, 22);
     StartButton = new QToolButton(this);
-    StartButton->setText(QStringLiteral("開始"));
+    StartButton->setText(fromUtf8(START_CAPTION));
     StartButton->setGeometry(720, 19, 65, 31);
     StopButton = new QToolButton(this);
-    StopButton->setText(QStringLiteral("停止"));
+    StopButton->setText(fromUtf8(STOP_CAPTION));
     StopButton->setGeometry(792, 19, 73, 31);
     for (QToolButton* b : { SpeedButton3, SpeedButton1, StartButton, StopButton })
         b->setFocusPolicy(Qt::NoFocus);
@@ -712,8 +712,8 @@ void PelmoraForm::createPanel()
 {
     TimerPanel = new CountdownPanel(m_session, this);
     TimerPanel->setGeometry(897, 0, PANEL_WIDTH, 515);
-    StartButton->setToolTip(QStringLiteral("開始 (F5: 開始 / 停止)"));
-    StopButton->setToolTip(QStringLiteral("停止 (F5: 開始 / 停止)"));
+    StartButton->setToolTip(QStringLiteral("%1 (%2)").arg(fromUtf8(START_CAPTION), fromUtf8(START_STOP_KEY)));
+    StopButton->setToolTip(QStringLiteral("%1 (%2)").arg(fromUtf8(STOP_CAPTION), fromUtf8(START_STOP_KEY)));
     StringGrid1->setMouseTracking(true);
 
     connect(TimerPanel, &CountdownPanel::targetChanged, this, &PelmoraForm::drawTarget);

@@ -1,5 +1,6 @@
 #include "mapdb/gui/QueryDialog.h"
 
+#include "mapdb/MapWindowCaptions.h"
 #include "mapdb/gui/CorvaneLog.h"
 #include "mapdb/gui/ReportBox.h"
 #include "platform/gui/QtText.h"
@@ -97,7 +98,7 @@ QueryDialog::QueryDialog(QWidget* parent)
     , m_rankBox(new QLineEdit(this))
     , m_seedBox(new QLineEdit(this))
     , m_reportBox(new ReportBox(this))
-    , m_computeButton(new QPushButton(QStringLiteral("計算"), this))
+    , m_computeButton(new QPushButton(codec::fromUtf8(COMPUTE_CAPTION), this))
 {
     setFont(dialogFont());
     setAutoFillBackground(true);
@@ -128,7 +129,7 @@ QueryDialog::QueryDialog(QWidget* parent)
     m_resultsView->horizontalHeader()->setMinimumSectionSize(8);
     m_order.push_back(m_resultsView);
 
-    m_searchButton = new QPushButton(QStringLiteral("検索"), this);
+    m_searchButton = new QPushButton(codec::fromUtf8(SEARCH_CAPTION), this);
     place(m_searchButton, CONTROL_SEARCH);
     m_order.push_back(m_searchButton);
 
@@ -140,17 +141,17 @@ QueryDialog::QueryDialog(QWidget* parent)
         if (id == CONTROL_TIME_START || id == CONTROL_TIME_LENGTH) {
             QLineEdit* edit = new QLineEdit(this);
             (id == CONTROL_TIME_START ? m_startBox : m_lengthBox) = edit;
-            label = id == CONTROL_TIME_START ? QStringLiteral("開始") : QStringLiteral("長さ");
+            label = codec::fromUtf8(id == CONTROL_TIME_START ? TIME_START_CAPTION : TIME_LENGTH_CAPTION);
             control = edit;
         } else if (id == CONTROL_TIME_TABLE) {
-            m_timeTableBox = new QCheckBox(QStringLiteral("中断法秒数?"), this);
+            m_timeTableBox = new QCheckBox(codec::fromUtf8(TIME_TABLE_CAPTION), this);
             control = m_timeTableBox;
         } else if (id == CONTROL_SEED_RANGE) {
             m_seedRangeBox = new QComboBox(this);
             m_seedRangeBox->setEditable(true);
             for (const std::string_view entry : mapdb::SEED_RANGE_ENTRIES)
                 m_seedRangeBox->addItem(codec::fromUtf8(entry));
-            label = codec::fromUtf8(mapdb::SEED_RANGE_LABEL);
+            label = codec::fromUtf8(SEED_RANGE_LABEL);
             control = m_seedRangeBox;
         } else if (const std::optional<SearchCriterion> c = criterionOfControl(id)) {
             const SearchCriterion criterion = *c;
@@ -269,12 +270,12 @@ void QueryDialog::markBox(mapdb::SearchCriterion criterion)
 
 QString QueryDialog::criterionName(mapdb::SearchCriterion criterion)
 {
-    return codec::fromUtf8(mapdb::criterionDisplayName(criterion));
+    return codec::fromUtf8(criterionDisplayName(criterion));
 }
 
 QString QueryDialog::problemText(mapdb::SearchCriterion criterion, const mapdb::CriterionText& text)
 {
-    return codec::fromUtf8(mapdb::criterionProblemText(criterion, text));
+    return codec::fromUtf8(criterionProblemText(criterion, text));
 }
 
 void QueryDialog::resizeEvent(QResizeEvent* event)

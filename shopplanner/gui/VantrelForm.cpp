@@ -6,6 +6,7 @@
 #include "platform/gui/UpDownControl.h"
 #include "shopplanner/MapList.h"
 #include "shopplanner/PageAddress.h"
+#include "shopplanner/PlannerCaptions.h"
 #include "shopplanner/PlannerSettings.h"
 #include "shopplanner/ProductPage.h"
 #include "shopplanner/SearchRunner.h"
@@ -285,7 +286,7 @@ void TForm1::buildUpperBand(QWidget* band)
     auto* buttons = new QHBoxLayout;
     buttons->setContentsMargins(0, 0, 0, 0);
     buttons->setSpacing(6);
-    auto* mapLabel = new QLabel(QStringLiteral("地図"), ControlPanel);
+    auto* mapLabel = new QLabel(fromUtf8(shopplanner::MAP_GROUP_CAPTION), ControlPanel);
     mapLabel->setObjectName(QStringLiteral("Label1"));
     buttons->addWidget(mapLabel);
     buttons->addSpacing(6);
@@ -296,10 +297,10 @@ void TForm1::buildUpperBand(QWidget* band)
         buttons->addWidget(b);
         return b;
     };
-    Button1 = makeButton("Button1", QStringLiteral("読み込み"));
-    Button4 = makeButton("Button4", QStringLiteral("保存"));
-    COButton = makeButton("COButton", QStringLiteral("全行無効化"));
-    CIButton = makeButton("CIButton", QStringLiteral("無効化解除"));
+    Button1 = makeButton("Button1", fromUtf8(shopplanner::LOAD_MAP_FILE_CAPTION));
+    Button4 = makeButton("Button4", fromUtf8(shopplanner::SAVE_MAP_FILE_CAPTION));
+    COButton = makeButton("COButton", fromUtf8(shopplanner::DISABLE_ALL_LINES_CAPTION));
+    CIButton = makeButton("CIButton", fromUtf8(shopplanner::ENABLE_LINES_CAPTION));
     CIButton->setEnabled(false);
     buttons->addStretch(1);
     // The buttons centred in the 40 pixels above the map list; the list takes the rest.
@@ -381,10 +382,10 @@ void TForm1::buildListBand(QWidget* band)
         row->addWidget(b);
         return b;
     };
-    OpenPageButton = makeButton(sourceRow, "OpenPageButton", QStringLiteral("ページを開く"), 88);
+    OpenPageButton = makeButton(sourceRow, "OpenPageButton", fromUtf8(shopplanner::OPEN_PAGE_CAPTION), 88);
     OpenPageButton->setToolTip(
         QStringLiteral("ブラウザで保存した商品ページから商品リストを読み込みます（ファイルのドロップも可）"));
-    StopButton = makeButton(sourceRow, "StopButton", QStringLiteral("中止"), 60);
+    StopButton = makeButton(sourceRow, "StopButton", fromUtf8(shopplanner::STOP_CAPTION), 60);
     StopButton->setToolTip(QStringLiteral("実行中のweb取得、ページの読み込みまたは検索を中止します（Esc）"));
     sourceRow->addSpacing(8);
     auto* urlLabel = new QLabel(fromUtf8(shopplanner::PAGE_URL_LABEL_UTF8), band);
@@ -399,7 +400,7 @@ void TForm1::buildListBand(QWidget* band)
     urlLabel->setBuddy(PageUrlEdit);
     sourceRow->addWidget(PageUrlEdit, 1);
 
-    auto* nameLabel = new QLabel(QStringLiteral("商品名"), band);
+    auto* nameLabel = new QLabel(fromUtf8(shopplanner::PRODUCT_NAME_CAPTION), band);
     nameLabel->setObjectName(QStringLiteral("ProductNameLabel"));
     editRow->addWidget(nameLabel);
     ProductNameEdit = new QLineEdit(band);
@@ -407,9 +408,9 @@ void TForm1::buildListBand(QWidget* band)
     ProductNameEdit->setMinimumWidth(150);
     nameLabel->setBuddy(ProductNameEdit);
     editRow->addWidget(ProductNameEdit, 1);
-    AddButton = makeButton(editRow, "AddButton", QStringLiteral("追加"), 48);
-    RenameButton = makeButton(editRow, "RenameButton", QStringLiteral("名前変更"), 64);
-    DeleteButton = makeButton(editRow, "DeleteButton", QStringLiteral("削除"), 48);
+    AddButton = makeButton(editRow, "AddButton", fromUtf8(shopplanner::ADD_PRODUCT_CAPTION), 48);
+    RenameButton = makeButton(editRow, "RenameButton", fromUtf8(shopplanner::RENAME_PRODUCT_CAPTION), 64);
+    DeleteButton = makeButton(editRow, "DeleteButton", fromUtf8(shopplanner::DELETE_PRODUCT_CAPTION), 48);
     UpButton = makeButton(editRow, "UpButton", QStringLiteral("上へ"), 48);
     DownButton = makeButton(editRow, "DownButton", QStringLiteral("下へ"), 48);
 
@@ -459,7 +460,7 @@ void TForm1::buildSettingsStrip(QWidget* strip)
 
     // Upper row: the search button, three edits under their labels, two check boxes, the
     // place of the two group boxes.
-    Button2 = new QPushButton(QStringLiteral("検索"), left);
+    Button2 = new QPushButton(fromUtf8(shopplanner::SEARCH_CAPTION), left);
     Button2->setObjectName(QStringLiteral("Button2"));
     place(Button2, 8, 12, 75, 25);
 
@@ -504,7 +505,7 @@ void TForm1::buildSettingsStrip(QWidget* strip)
     OffsetGroup->setAutoFillBackground(true);
 
     // Lower row: "結果", the cut-off and the three report options.
-    label(QStringLiteral("結果"), left, 8, 62);
+    label(fromUtf8(shopplanner::RESULT_CAPTION), left, 8, 62);
     ZEdit = makeEdit(Setting::Z, left);
     label(fromUtf8(SETTING_Z.labelUtf8), left, 62, 62)->setBuddy(ZEdit);
     place(ZEdit, 114, 58, 56, 21);
@@ -522,7 +523,7 @@ void TForm1::buildSettingsStrip(QWidget* strip)
     GetButton = new QPushButton(QStringLiteral("web取得"), Panel1);
     GetButton->setObjectName(QStringLiteral("GetButton"));
     place(GetButton, 6, 12, 75, 25);
-    Button3 = new QPushButton(QStringLiteral("選択解除"), Panel1);
+    Button3 = new QPushButton(fromUtf8(shopplanner::UNCHECK_ALL_CAPTION), Panel1);
     Button3->setObjectName(QStringLiteral("Button3"));
     place(Button3, 88, 12, 75, 25);
     SpeedButton1 = new QToolButton(Panel1);
@@ -795,8 +796,8 @@ bool TForm1::moveProductDown()
 
 void TForm1::OpenPageButtonClick()
 {
-    openFileDialog(this, QFileDialog::AcceptOpen, QStringLiteral("ページを開く"), m_lastPageFile, PAGE_FILE_FILTER,
-        QFileDialog::HideNameFilterDetails, [this](const QString& fileName) {
+    openFileDialog(this, QFileDialog::AcceptOpen, fromUtf8(shopplanner::OPEN_PAGE_CAPTION), m_lastPageFile,
+        PAGE_FILE_FILTER, QFileDialog::HideNameFilterDetails, [this](const QString& fileName) {
             m_lastPageFile = fileName;
             (void)openPageFile(fileName);
         });

@@ -1,6 +1,7 @@
 #include "GeneratorMapWindow.h"
 #include "ReportFixture.h"
 
+#include "chesttimer/TimerCaptions.h"
 #include "chesttimer/gui/CountdownPanel.h"
 #include "chesttimer/gui/CueSound.h"
 #include "chesttimer/gui/PelmoraForm.h"
@@ -15,6 +16,7 @@
 #include <QFile>
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -223,6 +225,65 @@ QString memoText(const std::string& cp932)
     QString text = QString::fromStdString(codec::fromCp932(cp932));
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     return text;
+}
+
+// What the web timer is given through its binding is what this window and its panel show: each
+// control's caption, tip or unit is the shared constant, and reads as the window has always read.
+TEST_F(PelmoraFormTest, TheTimersBoundCaptionsAreWhatTheWindowShows)
+{
+    const CountdownPanel& panel = *form->TimerPanel;
+    const std::tuple<QString, std::string_view, const char*> shown[] = {
+        { form->Button1->text(), GENERATE_CAPTION, "生成" },
+        { form->Button4->text(), PASTE_CAPTION, "貼付" },
+        { form->ComboBox1->itemText(0), REGISTERED_MAPS_ITEM, "登録済みの地図" },
+        { form->NameLabel->text(), MAP_NAME_PLACEHOLDER, "地図の名前" },
+        { form->DepthLabel->text(), DEPTH_PLACEHOLDER, "階層" },
+        { form->FisrtButton->text(), FIRST_FLOOR_CAPTION, "最初の階(←)" },
+        { form->PrevButton->text(), PREVIOUS_FLOOR_CAPTION, "上の階(↑)" },
+        { form->NextButton->text(), NEXT_FLOOR_CAPTION, "下の階(↓)" },
+        { form->LastButton->text(), LAST_FLOOR_CAPTION, "最後の階(→)" },
+        { form->SpeedButton3->text(), SUSPEND_CAPTION, "中断" },
+        { form->SpeedButton1->text(), OPEN_AT_ONCE_CAPTION, "即開け" },
+        { form->StartButton->text(), START_CAPTION, "開始" },
+        { form->StopButton->text(), STOP_CAPTION, "停止" },
+        { panel.ClearTargetButton->text(), CLEAR_TARGET_CAPTION, "目標を解除" },
+        { panel.CueCheck->text(), CUE_ENABLE_CAPTION, "鳴らす" },
+        { panel.CueCheck->toolTip(), CUE_HINT, "目標の前に短い音、目標の秒に長い音（音が出ないときは表示の点滅だけ）" },
+        { panel.CueCountSpin->toolTip(), CUE_COUNT_CAPTION, "目標の前の短い音の数" },
+        { panel.CueCountSpin->suffix(), CUE_COUNT_UNIT, "回" },
+        { panel.CueSpacingSpin->toolTip(), CUE_SPACING_CAPTION, "音の間隔" },
+        { panel.CueSpacingSpin->suffix(), MILLISECONDS_UNIT, "ms" },
+        { panel.CueVolumeSlider->toolTip(), CUE_VOLUME_CAPTION, "音量" },
+        { panel.CueOffsetSpin->toolTip(), CUE_OFFSET_TIP, "合図のずれ（マイナスで早く、プラスで遅く）" },
+        { panel.CueOffsetSpin->suffix(), MILLISECONDS_UNIT, "ms" },
+        { panel.NudgeBackButton->text(), NUDGE_BACK_CAPTION, "-1秒" },
+        { panel.NudgeBackButton->toolTip(), NUDGE_BACK_TIP, "時計を1秒戻す (F6)" },
+        { panel.NudgeForwardButton->text(), NUDGE_FORWARD_CAPTION, "+1秒" },
+        { panel.NudgeForwardButton->toolTip(), NUDGE_FORWARD_TIP, "時計を1秒進める (F7)" },
+        { panel.MissItemCombo->toolTip(), MISS_ITEMS_CAPTION, "目標の宝箱から実際に出たアイテム" },
+        { panel.MissButton->text(), EXPLAIN_MISS_CAPTION, "ずれを調べる" },
+        { panel.ApplyShiftButton->text(), APPLY_SHIFT_CAPTION, "補正する" },
+        { panel.FinderItemCombo->toolTip(), FINDER_ITEMS_CAPTION, "この階の宝箱から出るアイテム" },
+    };
+    for (const auto& [text, constant, expected] : shown) {
+        SCOPED_TRACE(expected);
+        EXPECT_EQ(text, q(constant));
+        EXPECT_EQ(text, QString::fromUtf8(expected));
+    }
+    // The panel's groups, and the start and stop keys in the buttons' tips.
+    QStringList groups;
+    for (const QGroupBox* box : panel.findChildren<QGroupBox*>())
+        groups << box->title();
+    for (const std::string_view group : { CUE_GROUP_CAPTION, SHIFT_GROUP_CAPTION, FINDER_GROUP_CAPTION })
+        EXPECT_TRUE(groups.contains(q(group))) << groups.join(u',').toStdString();
+    EXPECT_TRUE(groups.contains(QStringLiteral("合図")));
+    EXPECT_TRUE(groups.contains(QStringLiteral("ずれ補正")));
+    EXPECT_TRUE(groups.contains(QStringLiteral("アイテム検索")));
+    EXPECT_EQ(q(START_STOP_KEY), QStringLiteral("F5: 開始 / 停止"));
+    EXPECT_EQ(form->StartButton->toolTip(), QStringLiteral("開始 (F5: 開始 / 停止)"));
+    EXPECT_EQ(form->StopButton->toolTip(), QStringLiteral("停止 (F5: 開始 / 停止)"));
+    // A text that is no report: the window's message.
+    EXPECT_EQ(q(NOT_A_REPORT_MESSAGE), QStringLiteral("受け取ったテキストは地図のレポートではありません。"));
 }
 
 TEST_F(PelmoraFormTest, GenerateShowsFloor1AndThePredictions)

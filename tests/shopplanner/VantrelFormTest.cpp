@@ -5,6 +5,7 @@
 #include "platform/TextCodec.h"
 #include "platform/gui/UpDownControl.h"
 #include "shopplanner/MapList.h"
+#include "shopplanner/PlannerCaptions.h"
 #include "shopsearch/ShopSearch.h"
 #include "tests/shopplanner/ShopTestClock.h"
 #include "tests/support/Cp932.h"
@@ -41,6 +42,9 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <string_view>
+#include <tuple>
+#include <utility>
 
 namespace {
 
@@ -201,6 +205,45 @@ TEST_F(VantrelFormTest, StartsWithTheDefaults)
     EXPECT_TRUE(closeForm(*form));
     EXPECT_TRUE(questions.isEmpty());
     EXPECT_EQ(testsupport::readFile(iniPath()), "[list]\r\n[target]\r\n");
+}
+
+// What the web shop is given through its binding is what this form shows: each button and label
+// is the shared constant, and reads as the form has always read.
+TEST_F(VantrelFormTest, TheShopsBoundCaptionsAreWhatTheFormShows)
+{
+    auto form = makeForm();
+    const std::tuple<QString, std::string_view, const char*> shown[] = {
+        { form->Button1->text(), shopplanner::LOAD_MAP_FILE_CAPTION, "読み込み" },
+        { form->Button4->text(), shopplanner::SAVE_MAP_FILE_CAPTION, "保存" },
+        { form->COButton->text(), shopplanner::DISABLE_ALL_LINES_CAPTION, "全行無効化" },
+        { form->CIButton->text(), shopplanner::ENABLE_LINES_CAPTION, "無効化解除" },
+        { form->Button3->text(), shopplanner::UNCHECK_ALL_CAPTION, "選択解除" },
+        { form->DeleteButton->text(), shopplanner::DELETE_PRODUCT_CAPTION, "削除" },
+        { form->AddButton->text(), shopplanner::ADD_PRODUCT_CAPTION, "追加" },
+        { form->RenameButton->text(), shopplanner::RENAME_PRODUCT_CAPTION, "名前変更" },
+        { form->OpenPageButton->text(), shopplanner::OPEN_PAGE_CAPTION, "ページを開く" },
+        { form->Button2->text(), shopplanner::SEARCH_CAPTION, "検索" },
+        { form->StopButton->text(), shopplanner::STOP_CAPTION, "中止" },
+    };
+    for (const auto& [text, constant, expected] : shown) {
+        SCOPED_TRACE(expected);
+        EXPECT_EQ(text.toStdString(), constant);
+        EXPECT_EQ(text, QString::fromUtf8(expected));
+    }
+    // The labels of the map list, the product name and the report.
+    QStringList labels;
+    for (const QLabel* label : form->findChildren<QLabel*>())
+        labels << label->text();
+    const std::pair<std::string_view, const char*> labelled[] = {
+        { shopplanner::MAP_GROUP_CAPTION, "地図" },
+        { shopplanner::PRODUCT_NAME_CAPTION, "商品名" },
+        { shopplanner::RESULT_CAPTION, "結果" },
+    };
+    for (const auto& [constant, expected] : labelled) {
+        EXPECT_TRUE(labels.contains(QString::fromUtf8(constant.data(), static_cast<qsizetype>(constant.size()))))
+            << expected;
+        EXPECT_TRUE(labels.contains(QString::fromUtf8(expected))) << expected;
+    }
 }
 
 TEST_F(VantrelFormTest, MapDatabaseReadOnceAtStart)

@@ -12,4 +12,12 @@ emscripten::val bytesOf(std::string_view bytes)
     return emscripten::val::global("Uint8Array").new_(view);
 }
 
+emscripten::val wordsOf(NamedWords words)
+{
+    emscripten::val out = emscripten::val::object();
+    for (const auto& [name, text] : words)
+        out.set(name, std::string(text));
+    return out;
+}
+
 }

@@ -2,8 +2,10 @@
 
 #include <emscripten/val.h>
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // How bytes cross between the core and the page. Texts go in as Uint8Array (CP932 bytes,
@@ -31,6 +33,10 @@ template <typename Texts> emscripten::val textListOf(const Texts& texts)
         list.call<void>("push", std::string(text));
     return list;
 }
+
+// A JS object of UTF-8 words (the captions a face shows), each under its field name.
+using NamedWords = std::initializer_list<std::pair<const char*, std::string_view>>;
+emscripten::val wordsOf(NamedWords words);
 
 // A plain JS object to fill with named fields.
 inline emscripten::val object() { return emscripten::val::object(); }

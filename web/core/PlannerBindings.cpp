@@ -5,6 +5,7 @@
 
 #include "platform/TextCodec.h"
 #include "shopplanner/MapList.h"
+#include "shopplanner/PlannerCaptions.h"
 #include "shopplanner/PlannerSession.h"
 
 #include "web/core/BridgeBytes.h"
@@ -217,11 +218,46 @@ val plannerSettings()
     return out;
 }
 
+// The planner's words on the web shop's controls (UTF-8), as vantrel's form shows them, and the
+// status while a search runs (CP932, as the search writes it).
+val shopCaptions()
+{
+    val out = webcore::wordsOf({
+        { "mapGroup", shopplanner::MAP_GROUP_CAPTION },
+        { "mapList", shopplanner::MAP_LIST_CAPTION },
+        { "loadMapFile", shopplanner::LOAD_MAP_FILE_CAPTION },
+        { "saveMapFile", shopplanner::SAVE_MAP_FILE_CAPTION },
+        { "disableAllLines", shopplanner::DISABLE_ALL_LINES_CAPTION },
+        { "enableLines", shopplanner::ENABLE_LINES_CAPTION },
+        { "noMapData", shopplanner::NO_MAP_DATA_NOTE },
+        { "uncheckAll", shopplanner::UNCHECK_ALL_CAPTION },
+        { "deleteProduct", shopplanner::DELETE_PRODUCT_CAPTION },
+        { "productName", shopplanner::PRODUCT_NAME_CAPTION },
+        { "addProduct", shopplanner::ADD_PRODUCT_CAPTION },
+        { "renameProduct", shopplanner::RENAME_PRODUCT_CAPTION },
+        { "openPage", shopplanner::OPEN_PAGE_CAPTION },
+        { "pasteBox", shopplanner::PASTE_BOX_LABEL },
+        { "pastePlaceholder", shopplanner::PASTE_BOX_PLACEHOLDER },
+        { "readPaste", shopplanner::READ_PASTE_CAPTION },
+        { "importIni", shopplanner::IMPORT_INI_CAPTION },
+        { "exportIni", shopplanner::EXPORT_INI_CAPTION },
+        { "noWebFetch", shopplanner::NO_WEB_FETCH_NOTE },
+        { "search", shopplanner::SEARCH_CAPTION },
+        { "stop", shopplanner::STOP_CAPTION },
+        { "result", shopplanner::RESULT_CAPTION },
+        { "plannerName", shopplanner::PLANNER_NAME },
+        { "title", shopplanner::SHOP_VIEW_TITLE },
+    });
+    out.set("searching", webcore::bytesOf(shop::searchingStatus()));
+    return out;
+}
+
 }
 
 EMSCRIPTEN_BINDINGS(web_planner)
 {
     emscripten::function("plannerSettings", &plannerSettings);
+    emscripten::function("shopCaptions", &shopCaptions);
     emscripten::function(
         "stoppedText", +[] { return webcore::bytesOf(shop::searchText(shop::SearchOutcome::Stopped)); });
     emscripten::function(

@@ -4,6 +4,7 @@
 #include "chesttimer/ChestReport.h"
 #include "gamerng/GameRng.h"
 #include "mapgen/MapKeyText.h"
+#include "mapgen/ReportGlyphs.h"
 #include "mapgen/ReportWriter.h"
 #include "mapgen/TreasureMap.h"
 #include "platform/TextCodec.h"
@@ -35,10 +36,10 @@ namespace {
     // The glyphs of a floor drawing, as the report writes them.
     struct FloorGlyphs
     {
-        std::string wall = codec::toCp932("■");
-        std::string up = codec::toCp932("上");
-        std::string down = codec::toCp932("下");
-        std::string chest = codec::toCp932("宝");
+        std::string wall = codec::toCp932(maptables::WALL_GLYPH);
+        std::string up = codec::toCp932(maptables::UP_GLYPH);
+        std::string down = codec::toCp932(maptables::DOWN_GLYPH);
+        std::string chest = codec::toCp932(maptables::CHEST_GLYPH);
     };
     const FloorGlyphs& glyphs()
     {

@@ -6,6 +6,7 @@
 #include "mapdb/CsvExport.h"
 #include "mapdb/DatabaseBuilder.h"
 #include "mapdb/MapDatabase.h"
+#include "mapdb/MapWindowCaptions.h"
 #include "mapdb/SearchSession.h"
 
 #include "web/core/BridgeBytes.h"
@@ -203,6 +204,23 @@ val csvTexts()
     out.set("fileName", std::string(mapdb::CSV_INITIAL_NAME));
     return out;
 }
+// The search's words on the web's controls (UTF-8): the view's title, the window's search
+// button, and the page's own (clear, the whole CSV, the selection count's suffix, the database
+// being opened or built, the reason of an insecure page).
+val searchCaptions()
+{
+    return webcore::wordsOf({
+        { "title", mapdb::SEARCH_VIEW_TITLE },
+        { "search", mapdb::SEARCH_CAPTION },
+        { "clearCriteria", mapdb::CLEAR_CRITERIA_CAPTION },
+        { "csvAllRows", mapdb::CSV_ALL_ROWS_CAPTION },
+        { "selectedRows", mapdb::SELECTED_ROWS_SUFFIX },
+        { "opening", mapdb::DATABASE_OPENING_NOTE },
+        { "buildDatabase", mapdb::BUILD_DATABASE_CAPTION },
+        { "insecurePage", mapdb::INSECURE_PAGE_REASON },
+    });
+}
+std::string databaseNotKeptNote(const std::string& reason) { return mapdb::databaseNotKeptNote(reason); }
 std::string buildCounterText(std::uint32_t done) { return mapdb::buildCounterText(done); }
 std::string buildDoneNote(double seconds) { return mapdb::buildDoneNote(seconds); }
 std::string buildCancelledNote(double seconds) { return mapdb::buildCancelledNote(seconds); }
@@ -222,6 +240,8 @@ EMSCRIPTEN_BINDINGS(web_search)
     emscripten::function("seedRangeLabel", &seedRangeLabel);
     emscripten::function("buildTexts", &buildTexts);
     emscripten::function("csvTexts", &csvTexts);
+    emscripten::function("searchCaptions", &searchCaptions);
+    emscripten::function("databaseNotKeptNote", &databaseNotKeptNote);
     emscripten::function("buildCounterText", &buildCounterText);
     emscripten::function("buildPercent", &mapdb::buildPercent);
     emscripten::function("buildDoneNote", &buildDoneNote);

@@ -346,15 +346,57 @@ val missingFloorNote(const std::string& floor, int depth)
 
 val timerCaptions()
 {
-    val result = object();
-    result.set("registeredMaps", std::string(REGISTERED_MAPS_ITEM));
-    result.set("mapName", std::string(MAP_NAME_PLACEHOLDER));
-    result.set("clearTarget", std::string(CLEAR_TARGET_CAPTION));
-    result.set("finderItems", std::string(FINDER_ITEMS_CAPTION));
-    result.set("missItems", std::string(MISS_ITEMS_CAPTION));
-    result.set("cueCount", std::string(CUE_COUNT_CAPTION));
-    result.set("listsNotKept", std::string(LISTS_NOT_KEPT_NOTE));
-    return result;
+    return webcore::wordsOf({
+        { "registeredMaps", REGISTERED_MAPS_ITEM },
+        { "mapName", MAP_NAME_PLACEHOLDER },
+        { "clearTarget", CLEAR_TARGET_CAPTION },
+        { "finderItems", FINDER_ITEMS_CAPTION },
+        { "missItems", MISS_ITEMS_CAPTION },
+        { "cueCount", CUE_COUNT_CAPTION },
+        { "listsNotKept", LISTS_NOT_KEPT_NOTE },
+        { "generate", GENERATE_CAPTION },
+        { "paste", PASTE_CAPTION },
+        { "manageMaps", MANAGE_MAPS_CAPTION },
+        { "registerMap", REGISTER_MAP_CAPTION },
+        { "removeMap", REMOVE_MAP_CAPTION },
+        { "importSettings", IMPORT_SETTINGS_CAPTION },
+        { "depth", DEPTH_PLACEHOLDER },
+        { "notAReport", NOT_A_REPORT_MESSAGE },
+        { "firstFloor", FIRST_FLOOR_CAPTION },
+        { "previousFloor", PREVIOUS_FLOOR_CAPTION },
+        { "nextFloor", NEXT_FLOOR_CAPTION },
+        { "lastFloor", LAST_FLOOR_CAPTION },
+        { "firstFloorShort", FIRST_FLOOR_SHORT },
+        { "previousFloorShort", PREVIOUS_FLOOR_SHORT },
+        { "nextFloorShort", NEXT_FLOOR_SHORT },
+        { "lastFloorShort", LAST_FLOOR_SHORT },
+        { "floorBox", FLOOR_BOX_CAPTION },
+        { "start", START_CAPTION },
+        { "stop", STOP_CAPTION },
+        { "startStopKey", START_STOP_KEY },
+        { "second", SECOND_CAPTION },
+        { "suspend", SUSPEND_CAPTION },
+        { "openAtOnce", OPEN_AT_ONCE_CAPTION },
+        { "nudgeBack", NUDGE_BACK_CAPTION },
+        { "nudgeBackTip", NUDGE_BACK_TIP },
+        { "nudgeForward", NUDGE_FORWARD_CAPTION },
+        { "nudgeForwardTip", NUDGE_FORWARD_TIP },
+        { "finderGroup", FINDER_GROUP_CAPTION },
+        { "shiftGroup", SHIFT_GROUP_CAPTION },
+        { "explainMiss", EXPLAIN_MISS_CAPTION },
+        { "applyShift", APPLY_SHIFT_CAPTION },
+        { "cueGroup", CUE_GROUP_CAPTION },
+        { "cueHint", CUE_HINT },
+        { "cueEnable", CUE_ENABLE_CAPTION },
+        { "cueCountUnit", CUE_COUNT_UNIT },
+        { "cueSpacing", CUE_SPACING_CAPTION },
+        { "milliseconds", MILLISECONDS_UNIT },
+        { "cueVolume", CUE_VOLUME_CAPTION },
+        { "cueOffset", CUE_OFFSET_CAPTION },
+        { "cueOffsetTip", CUE_OFFSET_TIP },
+        { "title", TIMER_VIEW_TITLE },
+        { "badgeTip", BADGE_TIP },
+    });
 }
 
 val cueLimits()

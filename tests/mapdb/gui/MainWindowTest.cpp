@@ -2,6 +2,7 @@
 
 #include "mapdb/CsvExport.h"
 #include "mapdb/MapSearch.h"
+#include "mapdb/MapWindowCaptions.h"
 #include "mapdb/SearchSession.h"
 #include "mapdb/gui/BuildProgressDialog.h"
 #include "mapdb/gui/MainWindow.h"
@@ -45,6 +46,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <stop_token>
+#include <string_view>
 #include <sys/stat.h>
 
 using guitest::expectedReport;
@@ -996,6 +998,27 @@ TEST_F(MainWindowTest, TheSearchsBoundConstantsAreWhatTheWindowShows)
         EXPECT_EQ(model()->headerData(c, Qt::Horizontal).toString().toStdString(),
             columns[static_cast<std::size_t>(c)].heading);
         EXPECT_EQ(dialog()->resultsView()->columnWidth(c), columns[static_cast<std::size_t>(c)].width);
+    }
+    // The buttons and the time table's boxes, with their captions as the window has always had them.
+    QString startLabel;
+    QString lengthLabel;
+    for (const QLabel* l : dialog()->findChildren<QLabel*>()) {
+        if (l->buddy() == dialog()->startBox())
+            startLabel = l->text();
+        if (l->buddy() == dialog()->lengthBox())
+            lengthLabel = l->text();
+    }
+    const std::tuple<QString, std::string_view, const char*> shown[] = {
+        { dialog()->computeButton()->text(), mapdb::COMPUTE_CAPTION, "計算" },
+        { dialog()->searchButton()->text(), mapdb::SEARCH_CAPTION, "検索" },
+        { dialog()->timeTableBox()->text(), mapdb::TIME_TABLE_CAPTION, "中断法秒数?" },
+        { startLabel, mapdb::TIME_START_CAPTION, "開始" },
+        { lengthLabel, mapdb::TIME_LENGTH_CAPTION, "長さ" },
+    };
+    for (const auto& [text, constant, expected] : shown) {
+        SCOPED_TRACE(expected);
+        EXPECT_EQ(text.toStdString(), constant);
+        EXPECT_EQ(text, QString::fromUtf8(expected));
     }
     // The time table's cap and its note.
     dialog()->lengthBox()->setText(QStringLiteral("5000"));

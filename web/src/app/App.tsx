@@ -40,18 +40,20 @@ export function App() {
     <div class="app">
       <header class="bar">
         <div class="tabs" role="tablist">
-          {views.map((v) => (
-            <button
-              type="button"
-              key={v.id}
-              role="tab"
-              class={v.id === active.id ? 'tab active' : 'tab'}
-              aria-selected={v.id === active.id}
-              onClick={() => v.id !== active.id && navigate({ view: v.id, params: tabParams(v, route.params) }, 'push')}
-            >
-              {v.title}
-            </button>
-          ))}
+          {/* The tabs' titles are the core's: they come with it. */}
+          {bridge &&
+            views.map((v) => (
+              <button
+                type="button"
+                key={v.id}
+                role="tab"
+                class={v.id === active.id ? 'tab active' : 'tab'}
+                aria-selected={v.id === active.id}
+                onClick={() => v.id !== active.id && navigate({ view: v.id, params: tabParams(v, route.params) }, 'push')}
+              >
+                {v.title(bridge)}
+              </button>
+            ))}
         </div>
         {bridge &&
           views
@@ -62,6 +64,8 @@ export function App() {
             })}
       </header>
       <main class="view">
+        {/* The two texts shown while the core is not there, loading or failed to load: they
+            cannot come from it. */}
         {failure ? (
           <p class="message" role="alert">
             読み込みに失敗しました: {failure}

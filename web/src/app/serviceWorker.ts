@@ -1,7 +1,9 @@
 // Registers the service worker that keeps the built app for offline use (only in a built site:
 // the development server has no sw.js), and offers to reload the page when a new version of
 // the app has been installed. The offer waits while the page is busy (a running chest timer
-// must not be interrupted): whoever runs such work sets the guard with setUpdateGuard.
+// must not be interrupted): whoever runs such work sets the guard with setUpdateGuard. Its words
+// are the core's.
+import type { AppWords } from 'corvane-core';
 
 /** How often a waiting offer asks the guard again. */
 export const UPDATE_RECHECK_MS = 1000;
@@ -37,27 +39,31 @@ export function watchForUpdate(source: UpdateSource, offer: () => void, busy: ()
 }
 
 /** The small banner at the bottom of the page: reload now, or later. */
-function showReloadOffer(): void {
+function showReloadOffer(words: Pick<AppWords, 'updateInstalled' | 'reload' | 'later'>): void {
   const banner = document.createElement('div');
   banner.className = 'update-offer';
   banner.setAttribute('role', 'status');
   const text = document.createElement('span');
-  text.textContent = '新しい版を入れました。';
+  text.textContent = words.updateInstalled;
   const reload = document.createElement('button');
   reload.type = 'button';
-  reload.textContent = '再読み込み';
+  reload.textContent = words.reload;
   reload.addEventListener('click', () => location.reload());
   const later = document.createElement('button');
   later.type = 'button';
-  later.textContent = 'あとで';
+  later.textContent = words.later;
   later.addEventListener('click', () => banner.remove());
   banner.append(text, reload, later);
   document.body.append(banner);
 }
 
-export function registerServiceWorker(): void {
+/** Registers the service worker; `words` gives the offer's words once the core is there (no
+ *  offer without them). */
+export function registerServiceWorker(words: () => Promise<AppWords>): void {
   if (!('serviceWorker' in navigator) || import.meta.env.DEV) return;
-  watchForUpdate(navigator.serviceWorker, showReloadOffer);
+  watchForUpdate(navigator.serviceWorker, () => {
+    words().then(showReloadOffer, () => undefined);
+  });
   addEventListener('load', () => {
     navigator.serviceWorker.register('./sw.js').catch(() => {
       // No service worker (a private window, or a file:// page): the app works online only.

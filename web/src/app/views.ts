@@ -1,5 +1,5 @@
-// The frame's view registry. Each view (地図, 宝箱タイマー, and views added later) registers
-// itself with a tab title and a component; the frame draws the tabs in `order`, keeps the
+// The frame's view registry. Each view (the map, the chest timer, and views added later)
+// registers itself with a tab title and a component; the frame draws the tabs in `order`, keeps the
 // view and its parameters in the link, and hands every view the one bridge to the core.
 import type { ComponentType } from 'preact';
 import type { Bridge } from '../core/bridge';
@@ -17,7 +17,8 @@ export interface ViewProps {
 
 export interface ViewDefinition {
   id: string;
-  title: string;
+  /** The tab's title, from the core. */
+  title: (bridge: Bridge) => string;
   order: number;
   component: ComponentType<ViewProps>;
   /** The parameter names the view keeps in the link, in order. */

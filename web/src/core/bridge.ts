@@ -5,6 +5,7 @@
 import { Buffer } from 'buffer';
 import iconv from 'iconv-lite';
 import type {
+  AppWords,
   CorvaneCore,
   DrawnFloor,
   ListsReply,
@@ -13,6 +14,8 @@ import type {
   RawCueSettings,
   RawGrid,
   RawRange,
+  RawShopCaptions,
+  ReportCaptions,
   ReportResult,
   TimerCaptions,
 } from 'corvane-core';
@@ -343,6 +346,9 @@ export class ChestTimer {
   }
 }
 
+/** The shop's words, the searching status decoded. */
+export type ShopCaptions = Omit<RawShopCaptions, 'searching'> & { searching: string };
+
 /** The core functions, bound to a loaded module. */
 export class Bridge {
   constructor(readonly core: CorvaneCore) {}
@@ -421,6 +427,22 @@ export class Bridge {
   /** The cue settings' ranges, defaults and tones. */
   cueLimits(): CueLimits {
     return this.core.cueLimits();
+  }
+
+  /** The page's own words: the frame's, the update offer's and the workers'. */
+  appWords(): AppWords {
+    return this.core.appWords();
+  }
+
+  /** The map view's words, as the map window shows them, and its floor drawings' glyphs. */
+  reportCaptions(): ReportCaptions {
+    return this.core.reportCaptions();
+  }
+
+  /** The shop's words on its controls, as vantrel shows them, and its status while searching. */
+  shopCaptions(): ShopCaptions {
+    const raw = this.core.shopCaptions();
+    return { ...raw, searching: decode(raw.searching) };
   }
 }
 

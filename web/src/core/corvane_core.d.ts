@@ -102,6 +102,108 @@ export interface TimerCaptions {
   missItems: string;
   cueCount: string;
   listsNotKept: string;
+  generate: string;
+  paste: string;
+  manageMaps: string;
+  registerMap: string;
+  removeMap: string;
+  importSettings: string;
+  depth: string;
+  notAReport: string;
+  firstFloor: string;
+  previousFloor: string;
+  nextFloor: string;
+  lastFloor: string;
+  firstFloorShort: string;
+  previousFloorShort: string;
+  nextFloorShort: string;
+  lastFloorShort: string;
+  floorBox: string;
+  start: string;
+  stop: string;
+  startStopKey: string;
+  second: string;
+  suspend: string;
+  openAtOnce: string;
+  nudgeBack: string;
+  nudgeBackTip: string;
+  nudgeForward: string;
+  nudgeForwardTip: string;
+  finderGroup: string;
+  shiftGroup: string;
+  explainMiss: string;
+  applyShift: string;
+  cueGroup: string;
+  cueHint: string;
+  cueEnable: string;
+  cueCountUnit: string;
+  cueSpacing: string;
+  milliseconds: string;
+  cueVolume: string;
+  cueOffset: string;
+  cueOffsetTip: string;
+  title: string;
+  badgeTip: string;
+}
+
+/** The page's own words: the frame's, the update offer's, and the workers' names and reasons. */
+export interface AppWords {
+  loading: string;
+  updateInstalled: string;
+  reload: string;
+  later: string;
+  computeWorker: string;
+  buildWorker: string;
+  searchWorker: string;
+  shopWorker: string;
+  scriptNotLoaded: string;
+  messageNotRead: string;
+  stopped: string;
+}
+
+/** The map view's words (the map window's captions) and the glyphs of its floor drawings. */
+export interface ReportCaptions {
+  title: string;
+  compute: string;
+  timeTableGroup: string;
+  timeTable: string;
+  timeStart: string;
+  timeLength: string;
+  copy: string;
+  copied: string;
+  openInTimer: string;
+  upGlyph: string;
+  downGlyph: string;
+  chestGlyph: string;
+}
+
+/** The shop planner's words on its controls (UTF-8), and the status while a search runs (CP932). */
+export interface RawShopCaptions {
+  mapGroup: string;
+  mapList: string;
+  loadMapFile: string;
+  saveMapFile: string;
+  disableAllLines: string;
+  enableLines: string;
+  noMapData: string;
+  uncheckAll: string;
+  deleteProduct: string;
+  productName: string;
+  addProduct: string;
+  renameProduct: string;
+  openPage: string;
+  pasteBox: string;
+  pastePlaceholder: string;
+  readPaste: string;
+  importIni: string;
+  exportIni: string;
+  noWebFetch: string;
+  search: string;
+  stop: string;
+  result: string;
+  plannerName: string;
+  title: string;
+  searching: Uint8Array;
 }
 
 export interface RawChestTimer {
@@ -161,6 +263,10 @@ export interface CorvaneCore {
   missingFloorNote(floor: Uint8Array, depth: number): Uint8Array;
   cueLimits(): RawCueLimits;
   timerCaptions(): TimerCaptions;
+  appWords(): AppWords;
+  workerFailureText(worker: string, started: boolean, reason: string): string;
+  reportCaptions(): ReportCaptions;
+  shopCaptions(): RawShopCaptions;
   [name: string]: unknown;
 }
 

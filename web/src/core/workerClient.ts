@@ -2,6 +2,7 @@
 // already has, then runs the jobs it serves (workerHost.ts), with progress and cancel. Every call
 // ends: with the job's result, or rejected with a WorkerFailure when the job throws, when the
 // worker cannot start (its script or the core does not load) or when it dies.
+import type { CorvaneCore } from 'corvane-core';
 import { compiledCore } from './module';
 import type { FromWorker, JobInput, JobMap, JobName, JobResult, RunArgs, ToWorker } from './jobs';
 import type { CoreJobs } from './worker';
@@ -17,26 +18,51 @@ export interface JobRun<T> {
   cancel(): void;
 }
 
+/** What a worker's failures say, from the core: the worker's name, the reasons the page gives
+ *  where the browser gives none, and the message of a failure. */
+export interface WorkerWords {
+  name: string;
+  scriptNotLoaded: string;
+  messageNotRead: string;
+  stopped: string;
+  failure(started: boolean, reason: string): string;
+}
+
+/** The words of one of the page's workers, from a loaded core. */
+export function workerWords(core: CorvaneCore, worker: 'computeWorker' | 'buildWorker' | 'searchWorker' | 'shopWorker'): WorkerWords {
+  const words = core.appWords();
+  const name = words[worker];
+  return {
+    name,
+    scriptNotLoaded: words.scriptNotLoaded,
+    messageNotRead: words.messageNotRead,
+    stopped: words.stopped,
+    failure: (started, reason) => core.workerFailureText(name, started, reason),
+  };
+}
+
 /** Why a call to a worker failed: the worker's name, whether it never started, and the reason. */
 export class WorkerFailure extends Error {
+  readonly worker: string;
   constructor(
-    readonly worker: string,
+    words: WorkerWords,
     readonly unstarted: boolean,
     readonly reason: string,
   ) {
-    super(unstarted ? `${worker} を起動できませんでした（${reason}）` : `${worker} で失敗しました（${reason}）`);
+    super(words.failure(!unstarted, reason));
+    this.worker = words.name;
     this.name = 'WorkerFailure';
   }
 }
 
 // The reason an error event gives, or what failed when it gives none (a script that did not load).
-function reasonOf(event: Event): string {
-  return event instanceof ErrorEvent && event.message ? event.message : 'スクリプトを読み込めませんでした';
+function reasonOf(event: Event, words: WorkerWords): string {
+  return event instanceof ErrorEvent && event.message ? event.message : words.scriptNotLoaded;
 }
 
 /** A worker serving the jobs of map M (the worker script exports `typeof` its map). The worker
  *  itself is made where its script is named, `new Worker(new URL(...))`, the form the bundler
- *  follows; `label` names it in messages. */
+ *  follows; `words` name it in messages. */
 export class CoreWorker<M extends JobMap> {
   private readonly started: Promise<Worker>;
   private readonly pending = new Map<number, Pending>();
@@ -45,7 +71,7 @@ export class CoreWorker<M extends JobMap> {
 
   constructor(
     private readonly worker: Worker,
-    private readonly label: string,
+    private readonly words: WorkerWords,
   ) {
     this.started = new Promise<Worker>((resolve, reject) => {
       const fail = (error: WorkerFailure) => {
@@ -56,9 +82,9 @@ export class CoreWorker<M extends JobMap> {
       let ready = false;
       worker.onerror = (event) => {
         event.preventDefault();
-        fail(new WorkerFailure(label, !ready, reasonOf(event)));
+        fail(new WorkerFailure(words, !ready, reasonOf(event, words)));
       };
-      worker.onmessageerror = () => fail(new WorkerFailure(label, !ready, 'メッセージを読めませんでした'));
+      worker.onmessageerror = () => fail(new WorkerFailure(words, !ready, words.messageNotRead));
       worker.onmessage = (event: MessageEvent<FromWorker>) => {
         const m = event.data;
         if (m.kind === 'ready') {
@@ -67,7 +93,7 @@ export class CoreWorker<M extends JobMap> {
           return;
         }
         if (m.kind === 'unstarted') {
-          fail(new WorkerFailure(label, true, m.message));
+          fail(new WorkerFailure(words, true, m.message));
           return;
         }
         const job = this.pending.get(m.id);
@@ -77,7 +103,7 @@ export class CoreWorker<M extends JobMap> {
         } else {
           this.pending.delete(m.id);
           if (m.kind === 'done') job.resolve(m.result);
-          else job.reject(new WorkerFailure(label, false, m.message));
+          else job.reject(new WorkerFailure(words, false, m.message));
         }
       };
       compiledCore().then(
@@ -85,7 +111,7 @@ export class CoreWorker<M extends JobMap> {
           const init: ToWorker = { kind: 'init', module };
           worker.postMessage(init);
         },
-        (error: unknown) => fail(new WorkerFailure(label, true, String(error))),
+        (error: unknown) => fail(new WorkerFailure(words, true, String(error))),
       );
     });
     // The calls carry the failure; the start itself leaves no rejection unhandled.
@@ -124,7 +150,7 @@ export class CoreWorker<M extends JobMap> {
   /** Ends the worker at once; the jobs still waiting fail. */
   terminate(): void {
     this.worker.terminate();
-    this.failAll(new WorkerFailure(this.label, false, '停止しました'));
+    this.failAll(new WorkerFailure(this.words, false, this.words.stopped));
   }
 
   private failAll(error: Error): void {
@@ -135,8 +161,12 @@ export class CoreWorker<M extends JobMap> {
 
 let coreWorker: CoreWorker<CoreJobs> | undefined;
 
-/** Runs a job of the page's core worker (worker.ts), one worker for the page's life. */
-export function runJob<K extends JobName<CoreJobs>>(job: K, input: JobInput<CoreJobs, K>): JobRun<JobResult<CoreJobs, K>> {
-  coreWorker ??= new CoreWorker<CoreJobs>(new Worker(new URL('./worker.ts', import.meta.url), { type: 'module', name: 'core' }), '計算ワーカー');
+/** Runs a job of the page's core worker (worker.ts), one worker for the page's life; the page's
+ *  core gives its words. */
+export function runJob<K extends JobName<CoreJobs>>(core: CorvaneCore, job: K, input: JobInput<CoreJobs, K>): JobRun<JobResult<CoreJobs, K>> {
+  coreWorker ??= new CoreWorker<CoreJobs>(
+    new Worker(new URL('./worker.ts', import.meta.url), { type: 'module', name: 'core' }),
+    workerWords(core, 'computeWorker'),
+  );
   return coreWorker.run(job, ...([input] as RunArgs<CoreJobs, K>));
 }

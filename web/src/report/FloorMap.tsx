@@ -1,10 +1,21 @@
+import type { ReportCaptions } from 'corvane-core';
 import { CELL_CHEST, CELL_DOWN, CELL_UP, CELL_WALL, type Floor } from '../core/bridge';
 
 const CELL = 16;
 
-/** A floor drawn as SVG: walls, floor, stairs (上 up, 下 down) and chests with their letters.
- *  `marked` rings the chest of that grid column. */
-export function FloorMap({ floor, marked = 0, title }: { floor: Floor; marked?: number; title?: string }) {
+/** A floor drawn as SVG: walls, floor, stairs and chests with their letters, in the report's
+ *  glyphs. `marked` rings the chest of that grid column. */
+export function FloorMap({
+  floor,
+  glyphs,
+  marked = 0,
+  title,
+}: {
+  floor: Floor;
+  glyphs: Pick<ReportCaptions, 'upGlyph' | 'downGlyph' | 'chestGlyph'>;
+  marked?: number;
+  title?: string;
+}) {
   const w = floor.width * CELL;
   const h = floor.height * CELL;
   const cells = [];
@@ -20,13 +31,13 @@ export function FloorMap({ floor, marked = 0, title }: { floor: Floor; marked?: 
           <g key={`s${x},${y}`} class={kind === CELL_UP ? 'stairs up' : 'stairs down'}>
             <rect x={px + 1} y={py + 1} width={CELL - 2} height={CELL - 2} rx={2} />
             <text x={px + CELL / 2} y={py + CELL / 2}>
-              {kind === CELL_UP ? '上' : '下'}
+              {kind === CELL_UP ? glyphs.upGlyph : glyphs.downGlyph}
             </text>
           </g>,
         );
       } else if (kind >= CELL_CHEST) {
         const chest = floor.chests.find((c) => c.x === x && c.y === y);
-        const letter = chest?.letter ?? '宝';
+        const letter = chest?.letter ?? glyphs.chestGlyph;
         cells.push(
           <g key={`c${x},${y}`} class={`chest rank${kind - CELL_CHEST}${chest && chest.column === marked ? ' marked' : ''}`}>
             <rect x={px + 1} y={py + 1} width={CELL - 2} height={CELL - 2} rx={3} />

@@ -5,7 +5,7 @@ import { registerView, type ViewProps } from '../app/views';
 import { FloorMap } from './FloorMap';
 import { KeyFields } from '../app/KeyFields';
 
-/** 地図: the map window's compute command. RANK and SEED give the map report, exactly as the map
+/** The map view: the map window's compute command. RANK and SEED give the map report, exactly as the map
  *  window writes it, and every floor drawn. */
 function ReportView({ bridge, params, setParams, open }: ViewProps) {
   const rank = params.rank ?? 'B7';
@@ -15,6 +15,7 @@ function ReportView({ bridge, params, setParams, open }: ViewProps) {
   const checked = params.times !== '0';
   const [form, setForm] = useState({ rank, seed, start, count, checked });
   const [copied, setCopied] = useState(false);
+  const words = useMemo(() => bridge.reportCaptions(), [bridge]);
 
   // The report is written in the worker (a long time table takes more than a frame); the
   // floors are drawn from the parse of the map window's usual report.
@@ -22,7 +23,7 @@ function ReportView({ bridge, params, setParams, open }: ViewProps) {
   const [failure, setFailure] = useState('');
   useEffect(() => {
     let live = true;
-    const job = runJob('mapReport', bridge.reportInput(rank, seed, { start, count, checked }));
+    const job = runJob(bridge.core, 'mapReport', bridge.reportInput(rank, seed, { start, count, checked }));
     job.result.then(
       (raw) => {
         if (!live) return;
@@ -59,31 +60,31 @@ function ReportView({ bridge, params, setParams, open }: ViewProps) {
       <form class="key-form" onSubmit={compute}>
         <KeyFields rank={form.rank} seed={form.seed} onChange={(key) => setForm({ ...form, ...key })} />
         <button type="submit" class="primary">
-          計算
+          {words.compute}
         </button>
         <details class="times">
-          <summary>中断法秒数</summary>
+          <summary>{words.timeTableGroup}</summary>
           <label class="check">
             <input type="checkbox" checked={form.checked} onChange={(e) => setForm({ ...form, checked: e.currentTarget.checked })} />
-            中断法秒数?
+            {words.timeTable}
           </label>
           <label>
-            開始
+            {words.timeStart}
             <input class="num" name="start" value={form.start} inputMode="numeric" onInput={(e) => setForm({ ...form, start: e.currentTarget.value })} />
           </label>
           <label>
-            長さ
+            {words.timeLength}
             <input class="num" name="count" value={form.count} inputMode="numeric" onInput={(e) => setForm({ ...form, count: e.currentTarget.value })} />
           </label>
         </details>
       </form>
       <div class="report-actions">
         <button type="button" onClick={copy}>
-          {copied ? 'コピーしました' : 'コピー'}
+          {copied ? words.copied : words.copy}
         </button>
         {(report?.rankValid ?? true) && (
           <button type="button" onClick={() => open('timer', { rank, seed })}>
-            宝箱タイマーで開く
+            {words.openInTimer}
           </button>
         )}
         {report?.cut && <span class="note">{report.cutNote}</span>}
@@ -103,7 +104,7 @@ function ReportView({ bridge, params, setParams, open }: ViewProps) {
               <figcaption>
                 B{floor.number} {floor.width}x{floor.height}
               </figcaption>
-              <FloorMap floor={floor} />
+              <FloorMap floor={floor} glyphs={words} />
             </figure>
           ))}
         </div>
@@ -112,4 +113,10 @@ function ReportView({ bridge, params, setParams, open }: ViewProps) {
   );
 }
 
-registerView({ id: 'report', title: '地図', order: 10, component: ReportView, params: ['rank', 'seed', 'start', 'count', 'times'] });
+registerView({
+  id: 'report',
+  title: (bridge) => bridge.reportCaptions().title,
+  order: 10,
+  component: ReportView,
+  params: ['rank', 'seed', 'start', 'count', 'times'],
+});

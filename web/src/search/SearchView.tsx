@@ -20,8 +20,8 @@ import { registerView, type ViewProps } from '../app/views';
 import { registerParamOrder } from '../state/url';
 import { decode, encode } from '../core/bridge';
 import { loadCore } from '../core/module';
-import { CoreWorker, type JobRun } from '../core/workerClient';
-import type { BuildTexts, CsvTexts, SearchCore } from './core';
+import { CoreWorker, workerWords, type JobRun, type WorkerWords } from '../core/workerClient';
+import type { BuildTexts, CsvTexts, SearchCaptions, SearchCore } from './core';
 import type { BuildReply, StoreFailure } from './protocol';
 import type { SearchJobs } from './searchWorker';
 import { RowSelection } from './selection';
@@ -47,6 +47,11 @@ export interface SearchMeta {
   link: LinkFacts;
   build: BuildWords;
   csv: CsvTexts;
+  captions: SearchCaptions;
+  /** What the page says when the browser kept no copy of the database. */
+  notKept(why: StoreFailure): string;
+  /** The search worker's words in what the page says when it fails. */
+  worker: WorkerWords;
 }
 
 const ROW_HEIGHT = 24;
@@ -68,8 +73,8 @@ interface Results {
 // One worker for the page's life: the database and the last results stay in its memory while
 // the player moves between views.
 let searchWorker: CoreWorker<SearchJobs> | undefined;
-function client(): CoreWorker<SearchJobs> {
-  searchWorker ??= new CoreWorker<SearchJobs>(new Worker(new URL('./searchWorker.ts', import.meta.url), { type: 'module', name: 'search' }), '検索ワーカー');
+function client(words: WorkerWords): CoreWorker<SearchJobs> {
+  searchWorker ??= new CoreWorker<SearchJobs>(new Worker(new URL('./searchWorker.ts', import.meta.url), { type: 'module', name: 'search' }), words);
   return searchWorker;
 }
 
@@ -87,6 +92,10 @@ function meta(): Promise<SearchMeta> {
       seedLabel: core.seedRangeLabel(),
       link: { params, defaultSeeds: core.defaultSeedRange(), readSort: (items) => core.readSortItems(items) },
       csv: core.csvTexts(),
+      captions: core.searchCaptions(),
+      // The database works for this visit, but the next one builds it again.
+      notKept: (why) => core.databaseNotKeptNote(why.insecure ? core.searchCaptions().insecurePage : why.message),
+      worker: workerWords(raw, 'searchWorker'),
       build: {
         texts: core.buildTexts(),
         counter: (done) => core.buildCounterText(done),
@@ -104,7 +113,7 @@ function MapSearchView(props: ViewProps): JSX.Element {
   const [failure, setFailure] = useState('');
   useEffect(() => {
     meta().then(
-      (m) => setReady({ meta: m, client: client() }),
+      (m) => setReady({ meta: m, client: client(m.worker) }),
       (e: unknown) => setFailure(String(e)),
     );
   }, []);
@@ -114,7 +123,7 @@ function MapSearchView(props: ViewProps): JSX.Element {
         {failure}
       </p>
     );
-  if (!ready) return <p class="loading">読み込み中…</p>;
+  if (!ready) return <p class="loading">{props.bridge.appWords().loading}</p>;
   return <SearchPanel {...props} meta={ready.meta} client={ready.client} />;
 }
 
@@ -255,8 +264,8 @@ function SearchPanel(props: ViewProps & { meta: SearchMeta; client: CoreWorker<S
   const bad = new Set(problems.map((p) => p.criterion));
 
   return (
-    <section class="msearch" aria-label="地図検索" data-db={db.kind === 'ready' ? db.source : db.kind}>
-      <DatabaseBar db={db} words={meta.build} onBuild={build} onCancel={() => building.current?.cancel()} />
+    <section class="msearch" aria-label={meta.captions.title} data-db={db.kind === 'ready' ? db.source : db.kind}>
+      <DatabaseBar db={db} words={meta.build} captions={meta.captions} notKept={meta.notKept} onBuild={build} onCancel={() => building.current?.cancel()} />
       <form
         class="msearch-criteria"
         onSubmit={(e) => {
@@ -303,10 +312,10 @@ function SearchPanel(props: ViewProps & { meta: SearchMeta; client: CoreWorker<S
         </label>
         <div class="msearch-actions">
           <button type="submit" disabled={db.kind !== 'ready'}>
-            検索
+            {meta.captions.search}
           </button>
           <button type="button" onClick={() => setQuery(emptyQuery(names.length, query.seeds))}>
-            条件を消す
+            {meta.captions.clearCriteria}
           </button>
         </div>
       </form>
@@ -323,13 +332,13 @@ function SearchPanel(props: ViewProps & { meta: SearchMeta; client: CoreWorker<S
               {meta.csv.command}
             </button>
             <button type="button" onClick={() => void saveCsv(true)} disabled={results.hits === 0}>
-              全行をCSVで保存
+              {meta.captions.csvAllRows}
             </button>
             <label>
               <input type="checkbox" checked={csvUtf8} onChange={(e) => setCsvUtf8((e.target as HTMLInputElement).checked)} />
               UTF-8 (LF)
             </label>
-            <span class="msearch-selected">{selection.current.size()}行選択</span>
+            <span class="msearch-selected">{`${selection.current.size()}${meta.captions.selectedRows}`}</span>
           </div>
           <ResultTable
             key={`${results.hits}-${query.sort.length}-${query.texts.join('\u0001')}`}
@@ -356,26 +365,27 @@ function failureText(e: unknown): string {
   return e instanceof Error ? e.message : String(e);
 }
 
-// The database works for this visit, but the next one builds it again.
-function unkeptText(why: StoreFailure): string {
-  const reason = why.insecure ? 'https か 127.0.0.1 で開いたページでだけ保存できます' : why.message;
-  return `データベースをこのブラウザに保存できませんでした（${reason}）。次に開いたときにまた作成します。`;
-}
-
-function DatabaseBar(props: { db: DbState; words: BuildWords; onBuild: () => void; onCancel: () => void }): JSX.Element | null {
-  const { db, words } = props;
+function DatabaseBar(props: {
+  db: DbState;
+  words: BuildWords;
+  captions: SearchCaptions;
+  notKept: (why: StoreFailure) => string;
+  onBuild: () => void;
+  onCancel: () => void;
+}): JSX.Element | null {
+  const { db, words, captions } = props;
   if (db.kind === 'ready') {
-    const said = [db.note, db.unkept && unkeptText(db.unkept)].filter(Boolean).join(' ');
+    const said = [db.note, db.unkept && props.notKept(db.unkept)].filter(Boolean).join(' ');
     return said ? <p class="msearch-db">{said}</p> : null;
   }
-  if (db.kind === 'opening') return <p class="msearch-db">データベースを開いています…</p>;
+  if (db.kind === 'opening') return <p class="msearch-db">{captions.opening}</p>;
   if (db.kind === 'failed') return <p class="msearch-db msearch-error">{db.message}</p>;
   if (db.kind === 'cancelled')
     return (
       <p class="msearch-db">
         {db.note}{' '}
         <button type="button" onClick={props.onBuild}>
-          データベースを作成
+          {captions.buildDatabase}
         </button>
       </p>
     );
@@ -507,4 +517,4 @@ function cellContent(cells: string[], column: number, text: string): JSX.Element
 }
 
 // The criteria's parameter names come from the core; their order is registered once it is loaded.
-registerView({ id: 'search', title: '地図検索', order: 30, component: MapSearchView });
+registerView({ id: 'search', title: (bridge) => (bridge.core as unknown as SearchCore).searchCaptions().title, order: 30, component: MapSearchView });

@@ -24,6 +24,20 @@ export interface CsvTexts {
   fileName: string;
 }
 
+/** The search's words on the page's controls. */
+export interface SearchCaptions {
+  title: string;
+  search: string;
+  clearCriteria: string;
+  csvAllRows: string;
+  /** After the count of rows selected. */
+  selectedRows: string;
+  opening: string;
+  buildDatabase: string;
+  /** Why a page served neither over https nor from 127.0.0.1 keeps no database. */
+  insecurePage: string;
+}
+
 export interface SearchSessionJs {
   beginBuild(): void;
   buildSeeds(first: number, end: number): number;
@@ -50,6 +64,9 @@ export interface SearchCore {
   seedRangeLabel(): string;
   buildTexts(): BuildTexts;
   csvTexts(): CsvTexts;
+  searchCaptions(): SearchCaptions;
+  /** What the page says when the browser kept no copy of the database, with the reason. */
+  databaseNotKeptNote(reason: string): string;
   buildCounterText(done: number): string;
   buildPercent(done: number): number;
   buildDoneNote(seconds: number): string;

@@ -4,7 +4,7 @@
 
 import type { CorvaneCore } from 'corvane-core';
 import type { JobContext } from '../core/jobs';
-import { CoreWorker } from '../core/workerClient';
+import { CoreWorker, workerWords, type WorkerWords } from '../core/workerClient';
 import { serveJobs } from '../core/workerHost';
 import type { BuildJobs } from './buildWorker';
 import type { SearchCore, SearchReplyJs, SearchSessionJs } from './core';
@@ -58,6 +58,7 @@ async function buildHere(s: SearchSessionJs, seedCount: number, total: number, p
 
 async function buildOnWorkers(
   s: SearchSessionJs,
+  words: WorkerWords,
   count: number,
   seedCount: number,
   total: number,
@@ -66,7 +67,7 @@ async function buildOnWorkers(
 ): Promise<boolean> {
   const workers = Array.from(
     { length: count },
-    () => new CoreWorker<BuildJobs>(new Worker(new URL('./buildWorker.ts', import.meta.url), { type: 'module' }), '作成ワーカー'),
+    () => new CoreWorker<BuildJobs>(new Worker(new URL('./buildWorker.ts', import.meta.url), { type: 'module' }), words),
   );
   const perClass = total / seedCount;
   let next = 0;
@@ -115,7 +116,9 @@ const jobs = {
     s.beginBuild();
     const builders = typeof Worker === 'function' ? Math.min(Math.max(navigator.hardwareConcurrency || 1, 1), MOST_BUILDERS) : 0;
     const built =
-      builders > 1 ? await buildOnWorkers(s, builders, seedCount, total, progress, cancelled) : await buildHere(s, seedCount, total, progress, cancelled);
+      builders > 1
+        ? await buildOnWorkers(s, workerWords(core, 'buildWorker'), builders, seedCount, total, progress, cancelled)
+        : await buildHere(s, seedCount, total, progress, cancelled);
     if (!built) {
       s.abandonBuild();
       return { state: 'cancelled', ms: performance.now() - start };

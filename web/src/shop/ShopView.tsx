@@ -1,4 +1,4 @@
-// ショッププランナー: the map list, the product list, the search settings and the styled report
+// The shop planner: the map list, the product list, the search settings and the styled report
 // of the shop planner, with the search in a worker that 中止 ends at once.
 
 import { useEffect, useMemo, useRef, useState } from 'preact/hooks';
@@ -6,7 +6,7 @@ import type { JSX } from 'preact';
 import { registerView, type ViewProps } from '../app/views';
 import { decode } from '../core/bridge';
 import type { JobName, JobResult, RunArgs } from '../core/jobs';
-import { CoreWorker } from '../core/workerClient';
+import { CoreWorker, workerWords, type WorkerWords } from '../core/workerClient';
 import { downloadBytes } from '../search/download';
 import { reportText, type ReportLine } from './report';
 import { restoreSettings } from './settings';
@@ -32,8 +32,8 @@ function pickFile(accept: string): Promise<File | null> {
 type JobsGiving<T> = { [K in JobName<ShopJobs>]: JobResult<ShopJobs, K> extends T ? K : never }[JobName<ShopJobs>];
 
 // A worker per search at most: 中止 ends the worker at once, and the next request starts another.
-function startShopWorker(): CoreWorker<ShopJobs> {
-  return new CoreWorker<ShopJobs>(new Worker(new URL('./shopWorker.ts', import.meta.url), { type: 'module', name: 'shop' }), 'ショップワーカー');
+function startShopWorker(words: WorkerWords): CoreWorker<ShopJobs> {
+  return new CoreWorker<ShopJobs>(new Worker(new URL('./shopWorker.ts', import.meta.url), { type: 'module', name: 'shop' }), words);
 }
 
 interface ListView {
@@ -46,7 +46,10 @@ function listView(list: PlannerListJs): ListView {
   return { names: list.names.map(decode), checked: list.checked, caption: decode(list.caption) };
 }
 
-function ShopView(_props: ViewProps): JSX.Element {
+function ShopView({ bridge }: ViewProps): JSX.Element {
+  const words = useMemo(() => bridge.shopCaptions(), [bridge]);
+  const loading = useMemo(() => bridge.appWords().loading, [bridge]);
+  const workerWordsOf = useMemo(() => workerWords(bridge.core, 'shopWorker'), [bridge]);
   const storage = useMemo(() => new ShopStorage(), []);
   const client = useRef<CoreWorker<ShopJobs> | null>(null);
   // What a new worker starts from: the lists as the desktop's files and the settings.
@@ -68,7 +71,7 @@ function ShopView(_props: ViewProps): JSX.Element {
   // Each job goes to the worker of the moment; a new one (after 中止) starts from what was kept.
   async function ask<K extends JobName<ShopJobs>>(job: K, ...args: RunArgs<ShopJobs, K>): Promise<JobResult<ShopJobs, K>> {
     if (!client.current) {
-      client.current = startShopWorker();
+      client.current = startShopWorker(workerWordsOf);
       await client.current.run('start', kept.current).result;
     }
     return client.current.run(job, ...args).result;
@@ -78,7 +81,7 @@ function ShopView(_props: ViewProps): JSX.Element {
   useEffect(() => {
     (async () => {
       kept.current = { ini: storage.iniBytes(), map: storage.mapBytes(), settings: restoreSettings(storage.settings()) };
-      client.current = startShopWorker();
+      client.current = startShopWorker(workerWordsOf);
       const init = await client.current.run('start', kept.current).result;
       setInfo(init);
       setSettings(init.settings);
@@ -192,7 +195,7 @@ function ShopView(_props: ViewProps): JSX.Element {
     if (!settings || searching) return;
     setLines([]);
     setSearching(true);
-    setStatus('検索中');
+    setStatus(words.searching);
     const found: ReportLine[] = [];
     const onLine = (line: unknown) => {
       const runs = (line as ReportRunJs[]).map((r) => ({ ...r, text: decode(r.text) }));
@@ -216,18 +219,18 @@ function ShopView(_props: ViewProps): JSX.Element {
     setStatus(decode(info.stopped));
   }
 
-  if (!info || !settings) return <p class="shop-loading">読み込み中…</p>;
+  if (!info || !settings) return <p class="shop-loading">{loading}</p>;
   const offsets = settings.offsetSearch;
   const strip = info.info;
 
   return (
-    <section class="shop" aria-label="ショッププランナー">
+    <section class="shop" aria-label={words.plannerName}>
       <div class="shop-panels">
         <div class="shop-panel">
-          <h2>地図</h2>
+          <h2>{words.mapGroup}</h2>
           <textarea
             class="shop-maplist"
-            aria-label="地図リスト"
+            aria-label={words.mapList}
             value={mapText}
             spellcheck={false}
             onInput={(e) => void keepMap((e.target as HTMLTextAreaElement).value)}
@@ -244,19 +247,19 @@ function ShopView(_props: ViewProps): JSX.Element {
           )}
           <div class="shop-buttons">
             <button type="button" onClick={() => void importMap()}>
-              読み込み
+              {words.loadMapFile}
             </button>
             <button type="button" onClick={() => void exportMap()}>
-              保存
+              {words.saveMapFile}
             </button>
             <button type="button" onClick={() => void switchLines(false)}>
-              全行無効化
+              {words.disableAllLines}
             </button>
             <button type="button" onClick={() => void switchLines(true)}>
-              無効化解除
+              {words.enableLines}
             </button>
           </div>
-          {!info.mapData && <p class="shop-note">地図データベースがないので地図名は補完されません（地図検索で作成できます）。</p>}
+          {!info.mapData && <p class="shop-note">{words.noMapData}</p>}
         </div>
         <div class="shop-panel">
           <h2>{list.caption}</h2>
@@ -283,7 +286,7 @@ function ShopView(_props: ViewProps): JSX.Element {
           </ul>
           <div class="shop-buttons">
             <button type="button" onClick={() => void listJob('uncheckAll')}>
-              選択解除
+              {words.uncheckAll}
             </button>
             <button type="button" disabled={current < 0} onClick={() => void listJob('moveUp', current)}>
               ↑
@@ -292,44 +295,42 @@ function ShopView(_props: ViewProps): JSX.Element {
               ↓
             </button>
             <button type="button" disabled={current < 0} onClick={() => void listJob('remove', current)}>
-              削除
+              {words.deleteProduct}
             </button>
           </div>
           <div class="shop-name">
             <label>
-              商品名 <input value={nameText} onInput={(e) => setNameText((e.target as HTMLInputElement).value)} />
+              {words.productName} <input value={nameText} onInput={(e) => setNameText((e.target as HTMLInputElement).value)} />
             </label>
             <button type="button" onClick={() => void addOrRename(false)}>
-              追加
+              {words.addProduct}
             </button>
             <button type="button" disabled={current < 0} onClick={() => void addOrRename(true)}>
-              名前変更
+              {words.renameProduct}
             </button>
           </div>
           <textarea
             class="shop-paste"
-            aria-label="商品ページの文字または商品名の一覧"
-            placeholder="商品ページの文字（ソース）または商品名を1行に1つ貼り付け"
+            aria-label={words.pasteBox}
+            placeholder={words.pastePlaceholder}
             value={paste}
             onInput={(e) => setPaste((e.target as HTMLTextAreaElement).value)}
           />
           <div class="shop-buttons">
             <button type="button" onClick={() => void takePaste()}>
-              貼り付けを読む
+              {words.readPaste}
             </button>
             <button type="button" onClick={() => void openPageFile()}>
-              ページを開く
+              {words.openPage}
             </button>
             <button type="button" onClick={() => void importIni()}>
-              INIを読み込む
+              {words.importIni}
             </button>
             <button type="button" onClick={() => void exportIni()}>
-              INIを保存
+              {words.exportIni}
             </button>
           </div>
-          <p class="shop-note">
-            web取得はブラウザからはできません（別のサイトのため）。商品ページを保存したファイルを開くか、ページの文字を貼り付けてください。
-          </p>
+          <p class="shop-note">{words.noWebFetch}</p>
         </div>
       </div>
       <div class="shop-settings">
@@ -364,17 +365,17 @@ function ShopView(_props: ViewProps): JSX.Element {
         ))}
         <div class="shop-buttons">
           <button type="button" class="shop-search" disabled={searching} onClick={() => void search()}>
-            検索
+            {words.search}
           </button>
           <button type="button" disabled={!searching} onClick={stop}>
-            中止
+            {words.stop}
           </button>
         </div>
       </div>
       <p class="shop-problem" role="alert">
         {problem}
       </p>
-      <div class="shop-report" data-testid="shop-report" aria-label="結果">
+      <div class="shop-report" data-testid="shop-report" aria-label={words.result}>
         {lines.map((line, i) => (
           <div key={i} class="shop-line">
             {line.length === 0
@@ -395,4 +396,4 @@ function ShopView(_props: ViewProps): JSX.Element {
   );
 }
 
-registerView({ id: 'shop', title: 'ショップ', order: 40, component: ShopView });
+registerView({ id: 'shop', title: (bridge) => bridge.shopCaptions().title, order: 40, component: ShopView });

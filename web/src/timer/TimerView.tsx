@@ -15,7 +15,7 @@ function isTyping(target: EventTarget | null): boolean {
 // Effects run as layout effects: right after the render that asks for them, not at the next
 // animation frame, which a hidden page (or a paused test clock) may never give.
 
-/** 宝箱タイマー: the prediction grid of a floor for 21 seconds, the clock, the countdown to a
+/** The chest timer: the prediction grid of a floor for 21 seconds, the clock, the countdown to a
  *  target with its cues, the calibration and the finder. The core's session holds every rule;
  *  this view turns taps and keys into calls and draws what the session answers. */
 function TimerView({ bridge, params, setParams }: ViewProps) {
@@ -53,6 +53,7 @@ function TimerView({ bridge, params, setParams }: ViewProps) {
   const cues = useMemo(() => timer.cues(), [timer, version]);
   const limits = session.limits;
   const words = session.captions;
+  const glyphs = useMemo(() => bridge.reportCaptions(), [bridge]);
 
   const readout = useMemo<Readout>(() => timer.readout(performance.now()), [timer, version, mapState]);
 
@@ -208,7 +209,7 @@ function TimerView({ bridge, params, setParams }: ViewProps) {
         >
           <KeyFields rank={keyForm.rank} seed={keyForm.seed} onChange={setKeyForm} />
           <button type="submit" class="primary">
-            生成
+            {words.generate}
           </button>
         </form>
         <div class="registered">
@@ -229,13 +230,13 @@ function TimerView({ bridge, params, setParams }: ViewProps) {
             ))}
           </select>
           <button type="button" onClick={paste}>
-            貼付
+            {words.paste}
           </button>
           <details class="manage">
-            <summary>管理</summary>
+            <summary>{words.manageMaps}</summary>
             <div class="manage-body">
               <button type="button" onClick={registerCurrent} disabled={!loaded}>
-                この地図を登録
+                {words.registerMap}
               </button>
               <button
                 type="button"
@@ -245,10 +246,10 @@ function TimerView({ bridge, params, setParams }: ViewProps) {
                   setRegistered(-1);
                 }}
               >
-                選んだ地図を削除
+                {words.removeMap}
               </button>
               <label class="file">
-                pelmora.ini を読み込む
+                {words.importSettings}
                 <input type="file" accept=".ini,text/plain" onChange={(e) => void importIni(e.currentTarget.files?.[0])} />
               </label>
               {note && <span class="note">{note}</span>}
@@ -260,7 +261,7 @@ function TimerView({ bridge, params, setParams }: ViewProps) {
       <div class="floor-area">
         <div class="map-title">
           <span class="map-name">{loaded ? timer.name() : words.mapName}</span>
-          <span class="depth">{loaded ? timer.depthText() : '階層'}</span>
+          <span class="depth">{loaded ? timer.depthText() : words.depth}</span>
         </div>
         {status === LOAD_RANK_MESSAGE && (
           <p class="message" role="alert">
@@ -269,7 +270,7 @@ function TimerView({ bridge, params, setParams }: ViewProps) {
         )}
         {status === LOAD_NOT_A_REPORT && (
           <p class="message" role="alert">
-            受け取ったテキストは地図のレポートではありません。
+            {words.notAReport}
           </p>
         )}
         {session.missingFloor !== undefined && (
@@ -283,17 +284,17 @@ function TimerView({ bridge, params, setParams }: ViewProps) {
           </p>
         ))}
         <div class="floor-nav">
-          <FloorButton label="最初の階(←)" short="最初" off={floor <= 1} onClick={() => goFloor(1)} />
-          <FloorButton label="上の階(↑)" short="上の階" off={floor <= 1} onClick={() => goFloor(floor - 1)} />
-          <select aria-label="階" value={floor} disabled={depth < 1} onChange={(e) => goFloor(Number(e.currentTarget.value))}>
+          <FloorButton label={words.firstFloor} short={words.firstFloorShort} off={floor <= 1} onClick={() => goFloor(1)} />
+          <FloorButton label={words.previousFloor} short={words.previousFloorShort} off={floor <= 1} onClick={() => goFloor(floor - 1)} />
+          <select aria-label={words.floorBox} value={floor} disabled={depth < 1} onChange={(e) => goFloor(Number(e.currentTarget.value))}>
             {Array.from({ length: depth }, (_, i) => (
               <option key={i + 1} value={i + 1}>
                 B{i + 1}
               </option>
             ))}
           </select>
-          <FloorButton label="下の階(↓)" short="下の階" off={floor >= depth} onClick={() => goFloor(floor + 1)} />
-          <FloorButton label="最後の階(→)" short="最後" off={floor >= depth} onClick={() => goFloor(depth)} />
+          <FloorButton label={words.nextFloor} short={words.nextFloorShort} off={floor >= depth} onClick={() => goFloor(floor + 1)} />
+          <FloorButton label={words.lastFloor} short={words.lastFloorShort} off={floor >= depth} onClick={() => goFloor(depth)} />
         </div>
       </div>
 
@@ -305,7 +306,7 @@ function TimerView({ bridge, params, setParams }: ViewProps) {
         <button
           type="button"
           class={running ? 'start-stop stop' : 'start-stop'}
-          title="F5: 開始 / 停止"
+          title={words.startStopKey}
           aria-pressed={running}
           onPointerDown={(e) => {
             if (e.button === 0 && e.isPrimary) toggle(e);
@@ -314,10 +315,10 @@ function TimerView({ bridge, params, setParams }: ViewProps) {
             if (e.detail === 0) toggle(e);
           }}
         >
-          {running ? '停止' : '開始'}
+          {running ? words.stop : words.start}
         </button>
         <label class="seconds">
-          <span class="sr">秒</span>
+          <span class="sr">{words.second}</span>
           <input
             type="number"
             name="from"
@@ -333,16 +334,16 @@ function TimerView({ bridge, params, setParams }: ViewProps) {
           />
         </label>
         <button type="button" disabled={running} onClick={() => setShown(-5)}>
-          中断
+          {words.suspend}
         </button>
         <button type="button" disabled={running} onClick={() => setShown(6)}>
-          即開け
+          {words.openAtOnce}
         </button>
-        <button type="button" onClick={() => nudge(-1)} title="時計を1秒戻す (F6)">
-          -1秒
+        <button type="button" onClick={() => nudge(-1)} title={words.nudgeBackTip}>
+          {words.nudgeBack}
         </button>
-        <button type="button" onClick={() => nudge(+1)} title="時計を1秒進める (F7)">
-          +1秒
+        <button type="button" onClick={() => nudge(+1)} title={words.nudgeForwardTip}>
+          {words.nudgeForward}
         </button>
         <span class="shift">{readout.shift}</span>
         <button type="button" disabled={!target} onClick={clearTarget} title={`${words.clearTarget} (F8)`}>
@@ -388,13 +389,13 @@ function TimerView({ bridge, params, setParams }: ViewProps) {
       </div>
 
       <div class="map-area">
-        {drawing && <FloorMap floor={drawing} marked={timer.markedChest()} />}
+        {drawing && <FloorMap floor={drawing} glyphs={glyphs} marked={timer.markedChest()} />}
         <div class="note">{timer.chestInfo()}</div>
       </div>
 
       <div class="panel">
         <details class="panel-section" open>
-          <summary>アイテム検索</summary>
+          <summary>{words.finderGroup}</summary>
           <select aria-label={words.finderItems} value={finderItem} onChange={(e) => chooseFinderItem(Number(e.currentTarget.value))}>
             <option value={-1}>{words.finderItems}</option>
             {floorItems.map((item, i) => (
@@ -423,7 +424,7 @@ function TimerView({ bridge, params, setParams }: ViewProps) {
           </ul>
         </details>
         <details class="panel-section">
-          <summary>ずれ補正</summary>
+          <summary>{words.shiftGroup}</summary>
           <select aria-label={words.missItems} disabled={!target} value={missItem} onChange={(e) => setMissItem(Number(e.currentTarget.value))}>
             {missItems.map((item, i) => (
               <option key={i} value={i}>
@@ -442,7 +443,7 @@ function TimerView({ bridge, params, setParams }: ViewProps) {
                 setOffer({ text: proposal.text, shift: proposal.outcome === MISS_SHIFT });
               }}
             >
-              ずれを調べる
+              {words.explainMiss}
             </button>
             <span class="offer">{offer?.text}</span>
             <button
@@ -454,16 +455,16 @@ function TimerView({ bridge, params, setParams }: ViewProps) {
                 changed();
               }}
             >
-              補正する
+              {words.applyShift}
             </button>
           </div>
         </details>
         <details class="panel-section">
-          <summary>合図</summary>
-          <p class="hint">目標の前に短い音、目標の秒に長い音（音が出ないときは表示の点滅だけ）</p>
+          <summary>{words.cueGroup}</summary>
+          <p class="hint">{words.cueHint}</p>
           <label class="check">
             <input type="checkbox" checked={cues.enabled} onChange={(e) => updateCues({ ...cues, enabled: e.currentTarget.checked })} />
-            鳴らす
+            {words.cueEnable}
           </label>
           {cueBoxes(words).map(({ key, label, unit, title, type }) => (
             <label key={key} title={title}>
@@ -505,10 +506,10 @@ function cueBoxes(
   words: TimerCaptions,
 ): { key: 'shortCount' | 'spacingMs' | 'volume' | 'offsetMs'; label: string; unit?: string; title?: string; type?: 'range' }[] {
   return [
-    { key: 'shortCount', label: words.cueCount, unit: '回' },
-    { key: 'spacingMs', label: '音の間隔', unit: 'ms' },
-    { key: 'volume', label: '音量', type: 'range' },
-    { key: 'offsetMs', label: '合図のずれ', unit: 'ms', title: '合図のずれ（マイナスで早く、プラスで遅く）' },
+    { key: 'shortCount', label: words.cueCount, unit: words.cueCountUnit },
+    { key: 'spacingMs', label: words.cueSpacing, unit: words.milliseconds },
+    { key: 'volume', label: words.cueVolume, type: 'range' },
+    { key: 'offsetMs', label: words.cueOffset, unit: words.milliseconds, title: words.cueOffsetTip },
   ];
 }
 
@@ -546,7 +547,13 @@ function TimerBadge({ bridge, open }: { bridge: Bridge; open: () => void }) {
   if (!session.timer.running()) return null;
   const readout = session.timer.readout(performance.now());
   return (
-    <button type="button" class={readout.flashing ? 'timer-badge flash' : 'timer-badge'} data-testid="timer-badge" onClick={open} title="宝箱タイマーに戻る">
+    <button
+      type="button"
+      class={readout.flashing ? 'timer-badge flash' : 'timer-badge'}
+      data-testid="timer-badge"
+      onClick={open}
+      title={session.captions.badgeTip}
+    >
       <span class="badge-second">{readout.second}</span>
       <span class="badge-left">{readout.countdown}</span>
     </button>
@@ -555,7 +562,7 @@ function TimerBadge({ bridge, open }: { bridge: Bridge; open: () => void }) {
 
 registerView({
   id: 'timer',
-  title: '宝箱タイマー',
+  title: (bridge) => bridge.timerCaptions().title,
   order: 20,
   component: TimerView,
   params: ['rank', 'seed', 'floor', 'from'],
