@@ -373,11 +373,6 @@ export class Bridge {
     return { parsed: r.parsed, name: r.name ? decode(r.name) : '', floors: r.floors.map(floorOf) };
   }
 
-  /** A player's pelmora.ini (its bytes) added to the kept lists, whole or not at all. */
-  importSettings(kept: KeptLists, file: Uint8Array, name: string): ListsReply {
-    return this.core.importPelmoraSettings(kept.maps, kept.colours, file, name);
-  }
-
   /** The map shown added to the registered maps. */
   registerMap(kept: KeptLists, rank: string, seed: string, name: string): ListsReply {
     return this.core.registerPelmoraMap(kept.maps, kept.colours, encode(rank), encode(seed), encode(name));

@@ -1,5 +1,5 @@
 // The page's core worker, for the views' jobs that take more than a frame.
-import type { ReportJobInput } from './bridge';
+import type { KeptLists, ReportJobInput } from './bridge';
 import type { JobContext } from './jobs';
 import { serveJobs } from './workerHost';
 
@@ -7,6 +7,10 @@ const jobs = {
   // A report with a long time table (up to the window's cap of rows on every floor) takes more
   // than a frame, so the report view has it written here.
   mapReport: ({ rank, seed, start, count, checked }: ReportJobInput, { core }: JobContext<never>) => core.mapReport(rank, seed, start, count, checked),
+  // A player's pelmora.ini added to the timer's kept lists: read here, so that a large or broken
+  // file never holds the page (the core takes 1 MiB at most, 10,000 entries a list).
+  importPelmoraSettings: ({ kept, file, name }: { kept: KeptLists; file: Uint8Array; name: string }, { core }: JobContext<never>) =>
+    core.importPelmoraSettings(kept.maps, kept.colours, file, name),
 };
 
 export type CoreJobs = typeof jobs;

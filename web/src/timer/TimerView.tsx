@@ -4,6 +4,7 @@ import type { ListsReply, TimerCaptions } from 'corvane-core';
 import { registerView, type ViewProps } from '../app/views';
 import { browserStorage as storage, loadLists, removeMap, saveLists, type StoredLists } from '../state/storage';
 import { cellClasses } from '../state/format';
+import { runJob } from '../core/workerClient';
 import { FloorMap } from '../report/FloorMap';
 import { KeyFields } from '../app/KeyFields';
 import { eventTime, existingTimerSession, timerSession, type TimerSession } from './timerSession';
@@ -162,9 +163,15 @@ function TimerView({ bridge, params, setParams }: ViewProps) {
     if (reply.changed) updateLists({ maps: reply.maps, colours: reply.colours });
     setNote(reply.status);
   };
+  // The file is read in the core worker, whole or not at all.
   const importIni = async (file: File | undefined) => {
     if (!file) return;
-    took(bridge.importSettings(lists, new Uint8Array(await file.arrayBuffer()), file.name));
+    const input = { kept: lists, file: new Uint8Array(await file.arrayBuffer()), name: file.name };
+    try {
+      took(await runJob(bridge.core, 'importPelmoraSettings', input).result);
+    } catch (e) {
+      setNote(e instanceof Error ? e.message : String(e));
+    }
   };
   const registerCurrent = () => {
     took(bridge.registerMap(lists, rank, seed, timer.name()));
