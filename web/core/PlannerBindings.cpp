@@ -212,7 +212,6 @@ val plannerSettings()
     out.set("listNotKept", std::string(shopplanner::LIST_NOT_KEPT_UTF8));
     out.set("mapListNotKept", std::string(shopplanner::MAP_LIST_NOT_KEPT_UTF8));
     out.set("listCaption", std::string(shopplanner::PRODUCT_LIST_CAPTION_UTF8));
-    out.set("fileRead", std::string(shopplanner::PAGE_FILE_READ_SUFFIX_UTF8));
     out.set("productListMax", static_cast<double>(shopplanner::PRODUCT_LIST_MAX));
     out.set("pageMaxBytes", static_cast<double>(shopplanner::PAGE_MAX_BYTES));
     return out;

@@ -79,8 +79,6 @@ export interface PlannerSettingsInfo {
   mapListNotKept: string;
   /** The product list's name as a whole (the list box's label). */
   listCaption: string;
-  /** What follows a file's name once it is read ("を読み込みました"). */
-  fileRead: string;
 }
 
 /** The settings' state: the edits' texts and the boxes. */
