@@ -82,43 +82,40 @@ namespace {
     {
         return "登録できるのは一覧ごとに " + std::to_string(SETTINGS_LIST_MAX) + " 件までです";
     }
-}
 
-std::optional<PelmoraSettings> mergedSettings(const PelmoraSettings& kept, const PelmoraSettings& added)
-{
-    PelmoraSettings merged = kept;
-    if (!addNewEntries(merged.maps, added.maps))
-        return std::nullopt;
-    for (std::size_t c = 0; c < merged.colours.size(); ++c) {
-        if (!addNewEntries(merged.colours[c], added.colours[c]))
-            return std::nullopt;
+    SettingsImport unchanged(const PelmoraSettings& kept, std::string status)
+    {
+        return { false, kept, std::move(status) };
     }
-    return merged;
+
+    // The kept lists with the added entries they do not hold yet, in order (the kept ones, then
+    // the new ones), and `done` as the status; unchanged, with the cap wrapped in `refused` and
+    // `closing`, when a list would grow over SETTINGS_LIST_MAX.
+    SettingsImport withAdded(const PelmoraSettings& kept, const PelmoraSettings& added, std::string done,
+        std::string_view refused, std::string_view closing)
+    {
+        PelmoraSettings merged = kept;
+        bool fits = addNewEntries(merged.maps, added.maps);
+        for (std::size_t c = 0; fits && c < merged.colours.size(); ++c)
+            fits = addNewEntries(merged.colours[c], added.colours[c]);
+        if (!fits)
+            return unchanged(kept, std::string(refused) + listCapText() + std::string(closing));
+        return { true, std::move(merged), std::move(done) };
+    }
 }
 
 SettingsImport importSettings(const PelmoraSettings& kept, std::string_view fileBytes, std::string_view fileName)
 {
-    SettingsImport result;
-    result.lists = kept;
     const std::string refused = std::string(fileName) + " は読み込みません（";
     if (fileBytes.size() > SETTINGS_IMPORT_MAX_BYTES) {
-        result.status = refused + std::to_string(SETTINGS_IMPORT_MAX_BYTES / (1024 * 1024)) + " MiB を超えています）";
-        return result;
+        return unchanged(
+            kept, refused + std::to_string(SETTINGS_IMPORT_MAX_BYTES / (1024 * 1024)) + " MiB を超えています）");
     }
-    if (fileBytes.find('\0') != std::string_view::npos) {
-        result.status = refused + "テキストファイルではありません）";
-        return result;
-    }
+    if (fileBytes.find('\0') != std::string_view::npos)
+        return unchanged(kept, refused + "テキストファイルではありません）");
     const PelmoraSettings file = parseSettings(fileBytes);
-    std::optional<PelmoraSettings> merged = mergedSettings(kept, file);
-    if (!merged) {
-        result.status = refused + listCapText() + "）";
-        return result;
-    }
-    result.imported = true;
-    result.lists = std::move(*merged);
-    result.status = std::string(fileName) + ": 地図 " + std::to_string(file.maps.size()) + " 件";
-    return result;
+    return withAdded(
+        kept, file, std::string(fileName) + ": 地図 " + std::to_string(file.maps.size()) + " 件", refused, "）");
 }
 
 SettingsImport registerMap(
@@ -126,17 +123,7 @@ SettingsImport registerMap(
 {
     PelmoraSettings added;
     added.maps.push_back(std::string(rank) + ' ' + std::string(seed) + ' ' + std::string(name));
-    SettingsImport result;
-    std::optional<PelmoraSettings> merged = mergedSettings(kept, added);
-    if (!merged) {
-        result.lists = kept;
-        result.status = listCapText();
-        return result;
-    }
-    result.imported = true;
-    result.lists = std::move(*merged);
-    result.status = std::string(MAP_REGISTERED_NOTE);
-    return result;
+    return withAdded(kept, added, std::string(MAP_REGISTERED_NOTE), "", "");
 }
 
 MapKeyTexts mapKeyOfEntry(std::string_view entry)

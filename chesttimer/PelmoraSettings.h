@@ -61,17 +61,14 @@ struct SettingsFile
 inline constexpr std::size_t SETTINGS_IMPORT_MAX_BYTES = 1024 * 1024;
 inline constexpr std::size_t SETTINGS_LIST_MAX = 10'000;
 
-// The kept lists with the added entries they do not hold yet, in order (the kept ones, then
-// the new ones); nullopt when a list would grow over SETTINGS_LIST_MAX.
-[[nodiscard]] std::optional<PelmoraSettings> mergedSettings(const PelmoraSettings& kept, const PelmoraSettings& added);
-
 struct SettingsImport
 {
     bool imported = false;
     PelmoraSettings lists; // the lists after the import (the kept ones when nothing was taken)
     std::string status; // what the face says (UTF-8)
 };
-// A settings file (its bytes) added to the kept lists, whole or not at all: a file over
+// A settings file (its bytes) added to the kept lists, each new entry once after the kept ones,
+// whole or not at all: a file over
 // SETTINGS_IMPORT_MAX_BYTES, one that holds a NUL byte (no text file) or one that would bring
 // a list over its cap leaves them as they were, and the status says why.
 [[nodiscard]] SettingsImport importSettings(

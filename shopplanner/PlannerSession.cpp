@@ -22,6 +22,15 @@ namespace {
 
     std::string capText() { return "商品は " + std::to_string(PRODUCT_LIST_MAX) + " 件までです"; }
 
+    // Why a file or a paste is not read: it is larger than any page may be.
+    std::string tooLargeText() { return pageMaxBytesText() + " を超えています"; }
+
+    // A file that could not be read, and why.
+    std::string unreadableText(std::string_view fileName, std::string_view why)
+    {
+        return std::string(fileName) + " を読み込めません（" + std::string(why) + "）";
+    }
+
     // Why a name cannot be kept (UTF-8), empty when it can.
     std::string nameRefusal(std::string_view name)
     {
@@ -62,6 +71,13 @@ namespace {
 
 const NumericSetting& numericSetting(Setting setting) { return *SETTINGS.at(static_cast<std::size_t>(setting)); }
 
+std::string listNotKeptText(std::string_view listName)
+{
+    const std::string list(listName);
+    return list + "を保存できませんでした（保存領域が一杯か、保存が許されていません）。画面の" + list
+        + "はそのままですが、次に開いたときには戻りません";
+}
+
 std::string_view checkCaptionUtf8(Check check) { return CHECK_CAPTIONS.at(static_cast<std::size_t>(check)); }
 
 bool checkDefault(Check check) { return check == Check::IO; }
@@ -91,7 +107,7 @@ std::string PlannerSession::importIni(std::string_view bytes, std::string_view f
 {
     const std::string name(fileName);
     if (bytes.size() > PAGE_MAX_BYTES)
-        return name + " は " + pageMaxBytesText() + " を超えています" + std::string(LIST_KEPT_UTF8);
+        return name + " は " + tooLargeText() + std::string(LIST_KEPT_UTF8);
     bool listSection = false;
     std::size_t items = 0;
     bool inList = false;
@@ -179,10 +195,10 @@ std::string PlannerSession::applyPageFile(
     if (read.error == Error::Cancelled)
         return std::string(PAGE_FILE_CANCELLED_UTF8);
     if (read.error != Error::None) {
-        const std::string why = read.error == Error::TooLarge ? pageMaxBytesText() + " を超えています"
+        const std::string why = read.error == Error::TooLarge ? tooLargeText()
             : read.systemError == EINVAL ? std::string("通常のファイルではありません")
                                          : std::string(systemReason);
-        return std::string(fileName) + " を読み込めません（" + why + "）";
+        return unreadableText(fileName, why);
     }
     return applyReadPage(page, fileName, PAGE_FILE_READ_SUFFIX_UTF8);
 }
@@ -191,7 +207,7 @@ std::string PlannerSession::paste(std::string_view utf8)
 {
     constexpr std::string_view SUBJECT = "貼り付けたテキスト";
     if (utf8.size() > PAGE_MAX_BYTES)
-        return std::string(SUBJECT) + "が " + pageMaxBytesText() + " を超えています" + std::string(LIST_KEPT_UTF8);
+        return std::string(SUBJECT) + "が " + tooLargeText() + std::string(LIST_KEPT_UTF8);
     if (looksLikePage(utf8))
         return applyReadPage(readProductPage(utf8), SUBJECT, PAGE_FILE_READ_SUFFIX_UTF8);
     std::vector<std::string> names;
@@ -311,7 +327,7 @@ PlannerSession::MapFileOpen PlannerSession::openMapFile(std::string_view bytes, 
 {
     MapFileOpen result;
     if (bytes.size() > PAGE_MAX_BYTES) {
-        result.status = std::string(fileName) + " を読み込めません（" + pageMaxBytesText() + " を超えています）";
+        result.status = unreadableText(fileName, tooLargeText());
         return result;
     }
     result.opened = true;

@@ -55,21 +55,17 @@ bool checkDefault(Check check);
 
 // The captions of the two group boxes that share one place in the settings strip.
 inline constexpr std::string_view GUEST_GROUP_UTF8 = "客室人数";
+inline constexpr std::string_view OFFSET_GROUP_UTF8 = "オフセット探索";
 // The product list's name where a face names it as a whole (a list box's label).
 inline constexpr std::string_view PRODUCT_LIST_CAPTION_UTF8 = "商品リスト";
-inline constexpr std::string_view OFFSET_GROUP_UTF8 = "オフセット探索";
 
-// A face that keeps the list elsewhere (the browser's storage) and could not: the list on
-// screen stays, and this says that it is not kept.
+// A face that keeps a list elsewhere (the browser's storage) and could not: the list on screen
+// stays, and this says that it is not kept (UTF-8; listName: PRODUCT_LIST_CAPTION_UTF8 or the
+// map list's MAP_LIST_CAPTION).
+std::string listNotKeptText(std::string_view listName);
+
 // The most line numbers the map list's note names.
 inline constexpr std::size_t UNUSED_LINES_NAMED = 10;
-// What the web app says when the browser refuses to keep the map list.
-inline constexpr std::string_view MAP_LIST_NOT_KEPT_UTF8
-    = "地図リストを保存できませんでした（保存領域が一杯か、保存が許されていません）。画面の地図リストはそのままですが、"
-      "次に開いたときには戻りません";
-inline constexpr std::string_view LIST_NOT_KEPT_UTF8
-    = "商品リストを保存できませんでした（保存領域が一杯か、保存が許されていません）。画面の商品リストはそのままですが、"
-      "次に開いたときには戻りません";
 
 // What an edit of the product list did: whether it was done, the status to show (empty:
 // clear the status, so that an earlier refusal no longer shows) and the row to select.

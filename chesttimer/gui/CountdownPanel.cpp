@@ -76,8 +76,8 @@ CountdownPanel::CountdownPanel(ChestSession& session, QWidget* parent)
     ReadoutCountdown->setAutoFillBackground(true);
     TargetLabel = new QLabel(readoutBox);
     TargetLabel->setWordWrap(true);
-    ClearTargetButton = new QPushButton(codec::fromUtf8(CLEAR_TARGET_CAPTION), readoutBox);
-    ClearTargetButton->setToolTip(codec::fromUtf8(CLEAR_TARGET_CAPTION) + QStringLiteral(" (F8)"));
+    ClearTargetButton = new QPushButton(fromUtf8(CLEAR_TARGET_CAPTION), readoutBox);
+    ClearTargetButton->setToolTip(fromUtf8(CLEAR_TARGET_CAPTION) + QStringLiteral(" (F8)"));
     ClearTargetButton->setFocusPolicy(Qt::NoFocus);
     ChestInfoLabel = new QLabel(readoutBox);
     readoutLayout->addWidget(ReadoutSecond);
@@ -122,7 +122,7 @@ CountdownPanel::CountdownPanel(ChestSession& session, QWidget* parent)
     nudgeRow->addWidget(NudgeForwardButton);
     nudgeRow->addWidget(ShiftLabel, 1);
     MissItemCombo = new QComboBox(shiftBox);
-    MissItemCombo->setToolTip(codec::fromUtf8(MISS_ITEMS_CAPTION));
+    MissItemCombo->setToolTip(fromUtf8(MISS_ITEMS_CAPTION));
     MissButton = new QPushButton(fromUtf8(EXPLAIN_MISS_CAPTION), shiftBox);
     MissButton->setFocusPolicy(Qt::NoFocus);
     OfferLabel = new QLabel(shiftBox);
@@ -137,7 +137,7 @@ CountdownPanel::CountdownPanel(ChestSession& session, QWidget* parent)
 
     auto [finderBox, finderLayout] = panelGroup<QVBoxLayout>(fromUtf8(FINDER_GROUP_CAPTION), this);
     FinderItemCombo = new QComboBox(finderBox);
-    FinderItemCombo->setToolTip(codec::fromUtf8(FINDER_ITEMS_CAPTION));
+    FinderItemCombo->setToolTip(fromUtf8(FINDER_ITEMS_CAPTION));
     FinderList = new QListWidget(finderBox);
     FinderList->setFont(pelmoraGothic(12, true));
     FinderList->setToolTip(QStringLiteral("秒・列・宝箱・アイテム（選ぶと目標になります）"));

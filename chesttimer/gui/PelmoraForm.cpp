@@ -154,11 +154,11 @@ void PelmoraForm::createControls()
     ComboBox1 = new QComboBox(this);
     ComboBox1->setGeometry(224, 21, 257, 23);
     ComboBox1->setFont(pelmoraGothic(15, false));
-    ComboBox1->addItem(codec::fromUtf8(REGISTERED_MAPS_ITEM));
+    ComboBox1->addItem(fromUtf8(REGISTERED_MAPS_ITEM));
     Button4 = new QPushButton(fromUtf8(PASTE_CAPTION), this);
     Button4->setGeometry(488, 20, 49, 25);
 
-    NameLabel = new QLabel(codec::fromUtf8(MAP_NAME_PLACEHOLDER), this);
+    NameLabel = new QLabel(fromUtf8(MAP_NAME_PLACEHOLDER), this);
     NameLabel->move(24, 49);
     DepthLabel = new QLabel(fromUtf8(DEPTH_PLACEHOLDER), this);
     DepthLabel->move(24, 65);

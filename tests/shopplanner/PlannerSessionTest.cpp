@@ -427,6 +427,19 @@ TEST(PlannerSession, TheMapListKeepsItsBytesAndNamesUnusableLines)
     EXPECT_FALSE(session.adoptMapImage(std::vector<std::uint8_t>(100, 0)));
 }
 
+// A list the browser refuses to keep is said in one sentence, with the list's own name.
+TEST(PlannerSession, AListNotKeptIsSaidWithItsName)
+{
+    EXPECT_EQ(listNotKeptText("商品リスト"),
+        "商品リストを保存できませんでした（保存領域が一杯か、保存が許されていません）。画面の商品リストはそのままですが"
+        "、"
+        "次に開いたときには戻りません");
+    EXPECT_EQ(listNotKeptText("地図リスト"),
+        "地図リストを保存できませんでした（保存領域が一杯か、保存が許されていません）。画面の地図リストはそのままですが"
+        "、"
+        "次に開いたときには戻りません");
+}
+
 // The note under the map list names at most ten line numbers, then how many more there are;
 // a picked map file over 4 MiB is refused and the map list stays.
 TEST(PlannerSession, TheMapListNoteAndFileStayWithinTheirBounds)

@@ -38,8 +38,9 @@ std::string windowReport(std::string_view rankText, std::string_view seedText);
 emscripten::val mapFloors(const std::string& rankText, const std::string& seedText);
 emscripten::val floorDrawing(const chesttimer::ParsedMap& map, int floorIndex);
 
-// The settings file's registered maps and highlight lists: { maps, colours: [red, blue,
-// green, purple] }, each a list of texts.
+// The page's registered maps and highlight lists (maps, colours: [red, blue, green, purple],
+// each entry the bytes of one line) after a settings file or the map shown is added:
+// { changed, maps, colours, status }.
 emscripten::val importPelmoraSettings(
     const emscripten::val& maps, const emscripten::val& colours, const std::string& file, const std::string& name);
 emscripten::val registerPelmoraMap(const emscripten::val& maps, const emscripten::val& colours, const std::string& rank,

@@ -209,9 +209,6 @@ val plannerSettings()
     out.set("checks", checks);
     out.set("guestGroup", std::string(shopplanner::GUEST_GROUP_UTF8));
     out.set("offsetGroup", std::string(shopplanner::OFFSET_GROUP_UTF8));
-    out.set("listNotKept", std::string(shopplanner::LIST_NOT_KEPT_UTF8));
-    out.set("mapListNotKept", std::string(shopplanner::MAP_LIST_NOT_KEPT_UTF8));
-    out.set("listCaption", std::string(shopplanner::PRODUCT_LIST_CAPTION_UTF8));
     out.set("productListMax", static_cast<double>(shopplanner::PRODUCT_LIST_MAX));
     out.set("pageMaxBytes", static_cast<double>(shopplanner::PAGE_MAX_BYTES));
     return out;
@@ -246,7 +243,10 @@ val shopCaptions()
         { "result", shopplanner::RESULT_CAPTION },
         { "plannerName", shopplanner::PLANNER_NAME },
         { "title", shopplanner::SHOP_VIEW_TITLE },
+        { "listCaption", shopplanner::PRODUCT_LIST_CAPTION_UTF8 },
     });
+    out.set("listNotKept", shopplanner::listNotKeptText(shopplanner::PRODUCT_LIST_CAPTION_UTF8));
+    out.set("mapListNotKept", shopplanner::listNotKeptText(shopplanner::MAP_LIST_CAPTION));
     out.set("searching", webcore::bytesOf(shop::searchingStatus()));
     return out;
 }

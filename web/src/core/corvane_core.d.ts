@@ -203,6 +203,11 @@ export interface RawShopCaptions {
   result: string;
   plannerName: string;
   title: string;
+  /** The product list's name as a whole (the list box's label). */
+  listCaption: string;
+  /** What the page says when the browser refuses to keep the product list, or the map list. */
+  listNotKept: string;
+  mapListNotKept: string;
   searching: Uint8Array;
 }
 

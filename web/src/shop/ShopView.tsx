@@ -106,7 +106,7 @@ function ShopView({ bridge }: ViewProps): JSX.Element {
     }
     showList(reply.list);
     kept.current.ini = reply.ini;
-    setProblem(storage.saveIni(reply.ini) ? '' : (info?.info.listNotKept ?? ''));
+    setProblem(storage.saveIni(reply.ini) ? '' : words.listNotKept);
     setStatus(reply.status);
     if (reply.select >= 0) setCurrent(reply.select);
   }
@@ -132,7 +132,7 @@ function ShopView({ bridge }: ViewProps): JSX.Element {
         const change = await ask('mapListChange', next);
         kept.current.map = change.bytes;
         setUnused(change.note);
-        setMapProblem(storage.saveMap(change.bytes) ? '' : (info?.info.mapListNotKept ?? ''));
+        setMapProblem(storage.saveMap(change.bytes) ? '' : words.mapListNotKept);
       }
     } finally {
       work.busy = false;
@@ -263,7 +263,7 @@ function ShopView({ bridge }: ViewProps): JSX.Element {
         </div>
         <div class="shop-panel">
           <h2>{list.caption}</h2>
-          <ul class="shop-products" role="listbox" aria-label={info?.info.listCaption}>
+          <ul class="shop-products" role="listbox" aria-label={words.listCaption}>
             {list.names.map((name, i) => (
               <li
                 key={i}

@@ -75,10 +75,6 @@ export interface PlannerSettingsInfo {
   checks: { caption: string; checked: boolean }[];
   guestGroup: string;
   offsetGroup: string;
-  listNotKept: string;
-  mapListNotKept: string;
-  /** The product list's name as a whole (the list box's label). */
-  listCaption: string;
 }
 
 /** The settings' state: the edits' texts and the boxes. */
