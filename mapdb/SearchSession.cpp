@@ -291,20 +291,6 @@ fileutil::SaveResult SearchSession::saveCsv(const std::filesystem::path& path, s
     return fileutil::saveFile(path, csv(rows, CsvEncoding::ShiftJisCrLf));
 }
 
-std::vector<RowRange> rowRangesOf(std::vector<std::uint32_t> rows)
-{
-    std::sort(rows.begin(), rows.end());
-    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
-    std::vector<RowRange> ranges;
-    for (const std::uint32_t row : rows) {
-        if (!ranges.empty() && ranges.back().first + ranges.back().count == row)
-            ++ranges.back().count;
-        else
-            ranges.push_back({ row, 1 });
-    }
-    return ranges;
-}
-
 std::uint32_t buildDatabaseSeeds(MapDatabase& db, std::uint32_t seedBegin, std::uint32_t seedEnd)
 {
     seedEnd = std::min(seedEnd, MAPDB_SEED_COUNT);

@@ -8,6 +8,7 @@
 #include "mapdb/CriterionText.h"
 #include "mapdb/MapDatabase.h"
 #include "mapdb/MapSearch.h"
+#include "mapdb/RowSelection.h"
 #include "platform/AtomicFile.h"
 #include "platform/StopFlag.h"
 
@@ -108,13 +109,6 @@ struct SearchReply
     std::string note; // UTF-8: the status line's note (the problems), empty otherwise
 };
 
-// A set of rows of the result list: [first, first + count).
-struct RowRange
-{
-    std::uint32_t first = 0;
-    std::uint32_t count = 0;
-};
-
 enum class CsvEncoding
 {
     ShiftJisCrLf, // the window's file
@@ -173,9 +167,6 @@ private:
     std::vector<std::uint32_t> m_keys;
     SortState m_sort;
 };
-
-// The rows given one by one (in any order, repeats ignored) as ranges in list order.
-std::vector<RowRange> rowRangesOf(std::vector<std::uint32_t> rows);
 
 // ---- a database built or kept by a face in steps ----
 

@@ -8,6 +8,8 @@
 namespace platform {
 
 inline constexpr std::string_view PAGE_LOADING = "読み込み中…";
+// Before the reason, when the core itself could not be loaded.
+inline constexpr std::string_view PAGE_LOAD_FAILED = "読み込みに失敗しました: ";
 inline constexpr std::string_view UPDATE_INSTALLED = "新しい版を入れました。";
 inline constexpr std::string_view UPDATE_RELOAD = "再読み込み";
 inline constexpr std::string_view UPDATE_LATER = "あとで";

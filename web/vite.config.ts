@@ -97,6 +97,7 @@ export default defineConfig({
     alias: [
       { find: /^corvane-core\/wasm\?url$/, replacement: join(coreDir, 'corvane_core.wasm') + '?url' },
       { find: /^corvane-core$/, replacement: join(coreDir, 'corvane_core.js') },
+      { find: /^corvane-core\/boot-words\.json$/, replacement: join(coreDir, 'boot-words.json') },
     ],
   },
   esbuild: { jsx: 'automatic', jsxImportSource: 'preact' },

@@ -1,4 +1,5 @@
 import { useEffect, useState } from 'preact/hooks';
+import bootWords from 'corvane-core/boot-words.json';
 import { loadBridge, type Bridge } from '../core/bridge';
 import { buildSearch, parseRoute, type Route } from '../state/url';
 import { registeredViews } from './views';
@@ -64,11 +65,12 @@ export function App() {
             })}
       </header>
       <main class="view">
-        {/* The two texts shown while the core is not there, loading or failed to load: they
-            cannot come from it. */}
+        {/* While the core is not there, loading or failed to load, its words come with the
+            page's script (written from the core's sources when it was built). */}
         {failure ? (
           <p class="message" role="alert">
-            読み込みに失敗しました: {failure}
+            {bootWords.loadFailed}
+            {failure}
           </p>
         ) : bridge ? (
           <View
@@ -79,7 +81,7 @@ export function App() {
             open={(view, params) => navigate({ view, params }, 'push')}
           />
         ) : (
-          <p class="loading">読み込み中…</p>
+          <p class="loading">{bootWords.loading}</p>
         )}
       </main>
     </div>

@@ -21,10 +21,9 @@ import { registerParamOrder } from '../state/url';
 import { decode, encode } from '../core/bridge';
 import { loadCore } from '../core/module';
 import { CoreWorker, workerWords, type JobRun, type WorkerWords } from '../core/workerClient';
-import type { BuildTexts, CsvTexts, SearchCaptions, SearchCore } from './core';
+import type { BuildTexts, CsvTexts, RowSelectionJs, SearchCaptions, SearchCore } from './core';
 import type { BuildReply, StoreFailure } from './protocol';
 import type { SearchJobs } from './searchWorker';
-import { RowSelection } from './selection';
 import { splitRows } from './rowText';
 import { scrollScale } from './virtualRows';
 import { downloadBytes } from './download';
@@ -52,6 +51,8 @@ export interface SearchMeta {
   notKept(why: StoreFailure): string;
   /** The search worker's words in what the page says when it fails. */
   worker: WorkerWords;
+  /** A new, empty choice of rows (the core's, on the page's own instance). */
+  newSelection(): RowSelectionJs;
 }
 
 const ROW_HEIGHT = 24;
@@ -96,6 +97,7 @@ function meta(): Promise<SearchMeta> {
       // The database works for this visit, but the next one builds it again.
       notKept: (why) => core.databaseNotKeptNote(why.insecure ? core.searchCaptions().insecurePage : why.message),
       worker: workerWords(raw, 'searchWorker'),
+      newSelection: () => new core.RowSelection(),
       build: {
         texts: core.buildTexts(),
         counter: (done) => core.buildCounterText(done),
@@ -137,7 +139,8 @@ function SearchPanel(props: ViewProps & { meta: SearchMeta; client: CoreWorker<S
   const [results, setResults] = useState<Results | null>(null);
   const [message, setMessage] = useState(initial.sortNote);
   const [csvUtf8, setCsvUtf8] = useState(false);
-  const selection = useRef(new RowSelection());
+  const selection = useMemo(() => meta.newSelection(), []);
+  useEffect(() => () => selection.delete(), []);
   const [selectionTick, setSelectionTick] = useState(0);
   // The link of the results on show, so that a link that changes (back, forward, a link
   // followed) is searched, and the one this view wrote itself is not searched again.
@@ -216,7 +219,7 @@ function SearchPanel(props: ViewProps & { meta: SearchMeta; client: CoreWorker<S
       return;
     }
     setMessage('');
-    selection.current.clear();
+    selection.clear();
     const summary = decode(done.summary);
     setResults({ hits: done.hits, summary, directions: done.directions });
     const link = queryToParams(q, names);
@@ -244,7 +247,7 @@ function SearchPanel(props: ViewProps & { meta: SearchMeta; client: CoreWorker<S
     setQuery(next);
     const directions = [...results.directions];
     directions[column] = done.direction;
-    selection.current.clear();
+    selection.clear();
     setResults({ ...results, directions });
     const link = queryToParams(next, names);
     shownLink.current = link.toString();
@@ -252,7 +255,7 @@ function SearchPanel(props: ViewProps & { meta: SearchMeta; client: CoreWorker<S
   }
 
   async function saveCsv(all: boolean): Promise<void> {
-    const ranges = all ? null : selection.current.flat();
+    const ranges = all ? null : selection.flat();
     try {
       const bytes = await client.run('csv', { ranges, shiftJis: !csvUtf8 }).result;
       downloadBytes(bytes, meta.csv.fileName, 'text/csv');
@@ -328,7 +331,7 @@ function SearchPanel(props: ViewProps & { meta: SearchMeta; client: CoreWorker<S
             {results.summary}
           </pre>
           <div class="msearch-csv">
-            <button type="button" onClick={() => void saveCsv(false)} disabled={selection.current.isEmpty()}>
+            <button type="button" onClick={() => void saveCsv(false)} disabled={selection.size() === 0}>
               {meta.csv.command}
             </button>
             <button type="button" onClick={() => void saveCsv(true)} disabled={results.hits === 0}>
@@ -338,7 +341,7 @@ function SearchPanel(props: ViewProps & { meta: SearchMeta; client: CoreWorker<S
               <input type="checkbox" checked={csvUtf8} onChange={(e) => setCsvUtf8((e.target as HTMLInputElement).checked)} />
               UTF-8 (LF)
             </label>
-            <span class="msearch-selected">{`${selection.current.size()}${meta.captions.selectedRows}`}</span>
+            <span class="msearch-selected">{`${selection.size()}${meta.captions.selectedRows}`}</span>
           </div>
           <ResultTable
             key={`${results.hits}-${query.sort.length}-${query.texts.join('\u0001')}`}
@@ -348,7 +351,7 @@ function SearchPanel(props: ViewProps & { meta: SearchMeta; client: CoreWorker<S
             hits={results.hits}
             directions={results.directions}
             lastSort={query.sort[query.sort.length - 1]}
-            selection={selection.current}
+            selection={selection}
             selectionTick={selectionTick}
             onSelect={() => setSelectionTick((t) => t + 1)}
             onSort={(c) => void sortBy(c)}
@@ -411,7 +414,7 @@ function ResultTable(props: {
   hits: number;
   directions: number[];
   lastSort: number | undefined;
-  selection: RowSelection;
+  selection: RowSelectionJs;
   selectionTick: number;
   onSelect: () => void;
   onSort: (column: number) => void;
@@ -460,7 +463,7 @@ function ResultTable(props: {
   function onKey(e: KeyboardEvent): void {
     if ((e.ctrlKey || e.metaKey) && e.key === 'a') {
       e.preventDefault();
-      selection.all(hits);
+      selection.selectAll(hits);
       props.onSelect();
     }
   }
@@ -490,7 +493,7 @@ function ResultTable(props: {
               aria-selected={selection.has(row)}
               class={selection.has(row) ? 'msearch-sel' : ''}
               onClick={(e) => {
-                selection.click(row, { shift: e.shiftKey, toggle: e.ctrlKey || e.metaKey });
+                selection.click(row, e.shiftKey, e.ctrlKey || e.metaKey);
                 props.onSelect();
               }}
               onDblClick={() => props.onOpen(cells[0], cells[1])}

@@ -53,8 +53,21 @@ export interface SearchSessionJs {
   csv(ranges: Uint32Array, shiftJis: boolean): Uint8Array;
 }
 
+/** The rows chosen in the results table: a click chooses one, Ctrl toggles, Shift reaches. */
+export interface RowSelectionJs {
+  click(row: number, shift: boolean, toggle: boolean): void;
+  selectAll(rowCount: number): void;
+  clear(): void;
+  size(): number;
+  has(row: number): boolean;
+  /** The ranges in list order as [first, count, first, count, ...]. */
+  flat(): Uint32Array;
+  delete(): void;
+}
+
 export interface SearchCore {
   SearchSession: new () => SearchSessionJs;
+  RowSelection: new () => RowSelectionJs;
   searchCriteria(): CriterionInfo[];
   buildDatabaseSlice(first: number, end: number): Uint8Array;
   resultColumns(): ResultColumn[];
@@ -71,6 +84,7 @@ export interface SearchCore {
   buildPercent(done: number): number;
   buildDoneNote(seconds: number): string;
   buildCancelledNote(seconds: number): string;
+  MAPDB_FILE_SIZE: number;
   MAPDB_SEED_COUNT: number;
   MAPDB_KEY_COUNT: number;
   [name: string]: unknown;

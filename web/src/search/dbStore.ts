@@ -1,8 +1,8 @@
 // The map database kept in the browser (IndexedDB) between visits, with its size and a SHA-256
 // digest stored beside it. A copy that is missing, of another size, or whose bytes no longer
-// give the digest is never handed out: the caller builds the database afresh.
+// give the digest is never handed out: the caller builds the database afresh. The size a copy
+// must have is the core's (the worker passes it in).
 
-export const MAPDB_FILE_SIZE = 13_369_344;
 const DB_NAME = 'corvane-mapdb';
 const STORE = 'files';
 const KEY = 'mapdata.bin';
@@ -44,23 +44,26 @@ function run<T>(db: IDBDatabase, mode: IDBTransactionMode, act: (s: IDBObjectSto
 }
 
 /** Checks a stored copy; the bytes only when all of size, format and digest agree. */
-export async function verify(stored: StoredDatabase | undefined): Promise<LoadOutcome> {
+export async function verify(stored: StoredDatabase | undefined, fileSize: number): Promise<LoadOutcome> {
   if (!stored || !(stored.bytes instanceof ArrayBuffer)) return { kind: 'missing' };
   if (stored.format !== MAPDB_FORMAT) return { kind: 'damaged', why: 'format' };
-  if (stored.size !== MAPDB_FILE_SIZE || stored.bytes.byteLength !== MAPDB_FILE_SIZE) return { kind: 'damaged', why: 'size' };
+  if (stored.size !== fileSize || stored.bytes.byteLength !== fileSize) return { kind: 'damaged', why: 'size' };
   const bytes = new Uint8Array(stored.bytes);
   if ((await sha256Hex(bytes)) !== stored.sha256) return { kind: 'damaged', why: 'checksum' };
   return { kind: 'ok', bytes };
 }
 
 export class DatabaseStore {
-  constructor(private readonly factory: IDBFactory = indexedDB) {}
+  constructor(
+    private readonly fileSize: number,
+    private readonly factory: IDBFactory = indexedDB,
+  ) {}
 
   async load(): Promise<LoadOutcome> {
     const db = await openDb(this.factory);
     try {
       const stored = await run<StoredDatabase | undefined>(db, 'readonly', (s) => s.get(KEY));
-      return await verify(stored);
+      return await verify(stored, this.fileSize);
     } finally {
       db.close();
     }

@@ -17,11 +17,17 @@ const SEEDS_PER_STEP = 256;
 // The most build workers, whatever the browser says it has (each holds its own core).
 const MOST_BUILDERS = 8;
 
-const store = new DatabaseStore();
 let session: SearchSessionJs | undefined;
+let kept: DatabaseStore | undefined;
 
 function searchCore(core: CorvaneCore): SearchCore {
   return core as unknown as SearchCore;
+}
+
+// The browser's copy of the database, of the size the core's file has.
+function storeOf(core: CorvaneCore): DatabaseStore {
+  kept ??= new DatabaseStore(searchCore(core).MAPDB_FILE_SIZE);
+  return kept;
 }
 
 function sessionOf(core: CorvaneCore): SearchSessionJs {
@@ -97,7 +103,9 @@ const jobs = {
   async open(_: undefined, { core }: JobContext<never>): Promise<OpenReply> {
     const s = sessionOf(core);
     // A storage that cannot be read holds no copy; the build then says why it keeps none.
-    const loaded = await store.load().catch(() => ({ kind: 'missing' }) as const);
+    const loaded = await storeOf(core)
+      .load()
+      .catch(() => ({ kind: 'missing' }) as const);
     if (loaded.kind === 'missing') return { state: 'missing' };
     if (loaded.kind === 'damaged') return { state: 'damaged', why: loaded.why };
     if (!s.adoptImage(loaded.bytes)) return { state: 'damaged', why: 'size' };
@@ -130,7 +138,7 @@ const jobs = {
   // Keeps the database for later visits (digested and stored), after its rows are on show.
   async keep(_: undefined, { core }: JobContext<never>): Promise<KeepReply> {
     try {
-      await store.save(sessionOf(core).image());
+      await storeOf(core).save(sessionOf(core).image());
       return { kept: true };
     } catch (e) {
       // The database is built and searchable; only the copy for later visits is missing.

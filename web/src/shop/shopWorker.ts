@@ -116,6 +116,7 @@ interface ShopCore {
   disableAllLines(text: string): string;
   enableLines(text: string): string;
   stoppedText(): Uint8Array;
+  MAPDB_FILE_SIZE: number;
 }
 
 let shop: { core: ShopCore; session: PlannerSessionJs } | undefined;
@@ -167,7 +168,7 @@ const jobs = {
     // Map names come from the map database when the search view has built it.
     let mapData = false;
     try {
-      const stored = await new DatabaseStore().load();
+      const stored = await new DatabaseStore(core.MAPDB_FILE_SIZE).load();
       if (stored.kind === 'ok') mapData = session.adoptMapImage(stored.bytes);
     } catch {
       mapData = false;

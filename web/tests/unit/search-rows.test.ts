@@ -1,6 +1,5 @@
 import { describe, expect, it } from 'vitest';
 import { MAX_SCROLL_HEIGHT, scrollScale, visibleRows } from '../../src/search/virtualRows';
-import { RowSelection } from '../../src/search/selection';
 
 describe('visible rows', () => {
   it('draws the rows in view with the overscan, never past either end', () => {
@@ -23,41 +22,5 @@ describe('visible rows', () => {
   it('scales the scroll space only past the browsers height limit', () => {
     expect(scrollScale(1000, 24)).toBe(1);
     expect(786432 * 24 * scrollScale(786432, 24)).toBeCloseTo(MAX_SCROLL_HEIGHT);
-  });
-});
-
-describe('row selection', () => {
-  it('selects, toggles and extends as a desktop list does', () => {
-    const s = new RowSelection();
-    s.click(5, {});
-    s.click(9, { shift: true });
-    expect(s.list()).toEqual([{ first: 5, count: 5 }]);
-    s.click(7, { toggle: true });
-    expect(s.list()).toEqual([
-      { first: 5, count: 2 },
-      { first: 8, count: 2 },
-    ]);
-    s.click(7, { toggle: true });
-    expect(s.list()).toEqual([{ first: 5, count: 5 }]);
-    s.click(20, { toggle: true });
-    s.click(2, {});
-    expect(s.list()).toEqual([{ first: 2, count: 1 }]);
-    // Shift extends from the last plain or toggled click.
-    s.click(0, { shift: true });
-    expect([...s.flat()]).toEqual([0, 3]);
-  });
-
-  it('merges touching ranges and keeps list order for the CSV', () => {
-    const s = new RowSelection();
-    s.click(10, { toggle: true });
-    s.click(3, { toggle: true });
-    s.click(4, { toggle: true });
-    s.click(11, { toggle: true });
-    expect([...s.flat()]).toEqual([3, 2, 10, 2]);
-    expect(s.size()).toBe(4);
-    s.all(786432);
-    expect([...s.flat()]).toEqual([0, 786432]);
-    expect(s.has(786431)).toBe(true);
-    expect(s.has(786432)).toBe(false);
   });
 });

@@ -1,6 +1,9 @@
 import { createHash } from 'node:crypto';
 import { describe, expect, it } from 'vitest';
-import { MAPDB_FILE_SIZE, MAPDB_FORMAT, sha256Hex, verify, type StoredDatabase } from '../../src/search/dbStore';
+import { MAPDB_FORMAT, sha256Hex, verify, type StoredDatabase } from '../../src/search/dbStore';
+
+// 12 classes of 65,536 seeds, 17 bytes a record.
+const MAPDB_FILE_SIZE = 12 * 65_536 * 17;
 
 function stored(): StoredDatabase {
   const bytes = new Uint8Array(MAPDB_FILE_SIZE);
@@ -22,7 +25,7 @@ describe('the stored database', () => {
 
   it('is handed out when size, format and digest agree', async () => {
     const copy = stored();
-    const loaded = await verify(copy);
+    const loaded = await verify(copy, MAPDB_FILE_SIZE);
     expect(loaded.kind).toBe('ok');
     if (loaded.kind === 'ok') expect(loaded.bytes.byteLength).toBe(MAPDB_FILE_SIZE);
   });
@@ -43,7 +46,7 @@ describe('the stored database', () => {
       ['an older layout', (r) => ({ ...r, format: MAPDB_FORMAT - 1 }), 'format'],
     ];
     for (const [what, spoil, why] of cases) {
-      const outcome = await verify(spoil(stored()));
+      const outcome = await verify(spoil(stored()), MAPDB_FILE_SIZE);
       expect(outcome, what).toEqual(why === 'missing' ? { kind: 'missing' } : { kind: 'damaged', why });
     }
   });
