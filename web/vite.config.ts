@@ -86,6 +86,8 @@ function cp932OnlyEncodings(): Plugin {
 // make the same chunk with the same name, so a browser fetches and the service worker keeps
 // each of them once.
 function sharedChunk(id: string): string | undefined {
+  // The shop's text editor and what it needs, loaded with the shop view only.
+  if (/\/node_modules\/(@codemirror|@lezer|@marijn|style-mod|w3c-keyname|crelt)\//.test(id)) return 'editor';
   if (id.includes('/node_modules/') && !id.includes('/node_modules/preact/')) return 'cp932';
   if (id.startsWith(coreDir)) return 'core';
   return undefined;

@@ -12,6 +12,7 @@ import { reportText, type ReportLine } from './report';
 import { restoreSettings } from './settings';
 import type { ListReply, PlannerListJs, ReportRunJs, SettingsState, ShopJobs, ShopStart, StartInput } from './shopWorker';
 import { ShopStorage } from './storage';
+import { TextBox } from './TextBox';
 import './shop.css';
 
 async function fileBytes(file: File): Promise<Uint8Array> {
@@ -228,13 +229,7 @@ function ShopView({ bridge }: ViewProps): JSX.Element {
       <div class="shop-panels">
         <div class="shop-panel">
           <h2>{words.mapGroup}</h2>
-          <textarea
-            class="shop-maplist"
-            aria-label={words.mapList}
-            value={mapText}
-            spellcheck={false}
-            onInput={(e) => void keepMap((e.target as HTMLTextAreaElement).value)}
-          />
+          <TextBox class="shop-maplist" label={words.mapList} text={mapText} onChange={(text) => void keepMap(text)} />
           {unused && (
             <p class="shop-problem" role="alert" data-testid="shop-unused">
               {unused}
@@ -309,13 +304,7 @@ function ShopView({ bridge }: ViewProps): JSX.Element {
               {words.renameProduct}
             </button>
           </div>
-          <textarea
-            class="shop-paste"
-            aria-label={words.pasteBox}
-            placeholder={words.pastePlaceholder}
-            value={paste}
-            onInput={(e) => setPaste((e.target as HTMLTextAreaElement).value)}
-          />
+          <TextBox class="shop-paste" label={words.pasteBox} placeholder={words.pastePlaceholder} text={paste} onChange={setPaste} />
           <div class="shop-buttons">
             <button type="button" onClick={() => void takePaste()}>
               {words.readPaste}

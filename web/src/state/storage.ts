@@ -60,9 +60,11 @@ export function writeJson(store: KeyValueStore | undefined, key: string, value: 
 
 /** Bytes for storage (base64) and back; null for text that is no base64. */
 export function bytesToBase64(bytes: Uint8Array): string {
-  let s = '';
-  for (const b of bytes) s += String.fromCharCode(b);
-  return btoa(s);
+  // A few thousand bytes a call: a map list may be megabytes, and one character at a time
+  // holds the page for a quarter of a second.
+  const parts: string[] = [];
+  for (let at = 0; at < bytes.length; at += 0x2000) parts.push(String.fromCharCode(...bytes.subarray(at, at + 0x2000)));
+  return btoa(parts.join(''));
 }
 export function base64ToBytes(b64: string): Uint8Array | null {
   let s: string;

@@ -220,22 +220,16 @@ function TimerView({ bridge, params, setParams }: ViewProps) {
           </button>
         </form>
         <div class="registered">
-          <select
-            aria-label={words.registeredMaps}
+          <RegisteredMaps
+            label={words.registeredMaps}
+            maps={lists.maps}
+            nameOf={(entry) => bridge.textOf(entry).text}
             value={registered}
-            onChange={(e) => {
-              const index = Number(e.currentTarget.value);
+            onChoose={(index) => {
               setRegistered(index);
               chooseRegistered(index);
             }}
-          >
-            <option value={-1}>{words.registeredMaps}</option>
-            {lists.maps.map((entry, i) => (
-              <option key={i} value={i}>
-                {bridge.textOf(entry).text}
-              </option>
-            ))}
-          </select>
+          />
           <button type="button" onClick={paste}>
             {words.paste}
           </button>
@@ -499,6 +493,41 @@ function TimerView({ bridge, params, setParams }: ViewProps) {
 }
 
 /** A floor step: its full label on a wide screen, its short one on a phone. */
+// Options drawn a task at a time: a list may hold 10,000 maps, and drawing them all at once
+// holds the page for most of a second.
+const OPTIONS_PER_TASK = 1000;
+
+function RegisteredMaps(props: { label: string; maps: Uint8Array[]; nameOf: (entry: Uint8Array) => string; value: number; onChoose: (index: number) => void }) {
+  // A new list (a file read, a map added or removed) is drawn afresh from its first options.
+  const [progress, setProgress] = useState({ maps: props.maps, drawn: OPTIONS_PER_TASK });
+  const drawn = progress.maps === props.maps ? progress.drawn : OPTIONS_PER_TASK;
+  // Names are read once per list, as they are drawn.
+  const names = useMemo(() => new Map<number, string>(), [props.maps]);
+  useEffect(() => {
+    if (drawn >= props.maps.length) return;
+    const next = setTimeout(() => setProgress({ maps: props.maps, drawn: drawn + OPTIONS_PER_TASK }), 0);
+    return () => clearTimeout(next);
+  }, [drawn, props.maps]);
+  const shown = props.maps.slice(0, Math.max(drawn, props.value + 1));
+  return (
+    <select aria-label={props.label} value={props.value} onChange={(e) => props.onChoose(Number(e.currentTarget.value))}>
+      <option value={-1}>{props.label}</option>
+      {shown.map((entry, i) => {
+        let name = names.get(i);
+        if (name === undefined) {
+          name = props.nameOf(entry);
+          names.set(i, name);
+        }
+        return (
+          <option key={i} value={i}>
+            {name}
+          </option>
+        );
+      })}
+    </select>
+  );
+}
+
 function FloorButton({ label, short, off, onClick }: { label: string; short: string; off: boolean; onClick: () => void }) {
   return (
     <button type="button" onClick={onClick} disabled={off} aria-label={label} title={label}>

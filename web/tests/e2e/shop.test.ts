@@ -14,6 +14,26 @@ let iniFile: string;
 let site: Site;
 let page: Page;
 
+/** The text of one of the shop's text boxes (the map list, the paste box), as its lines show it. */
+async function textIn(box: string): Promise<string> {
+  return page.$$eval(`${box} .cm-line`, (lines) => lines.map((l) => (l.querySelector('.cm-placeholder') ? '' : (l.textContent ?? ''))).join('\n'));
+}
+
+/** Pastes text over the whole of a text box, as Ctrl+A and Ctrl+V do. */
+async function pasteInto(box: string, text: string): Promise<void> {
+  await page.click(`${box} .cm-content`);
+  await page.keyboard.press('ControlOrMeta+A');
+  await page.$eval(
+    `${box} .cm-content`,
+    (content, value) => {
+      const data = new DataTransfer();
+      data.setData('text/plain', value);
+      content.dispatchEvent(new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true }));
+    },
+    text,
+  );
+}
+
 async function productNames(): Promise<string[]> {
   return page.$$eval('.shop-products li span', (spans) => spans.map((s) => s.textContent ?? ''));
 }
@@ -38,13 +58,13 @@ describe('shop planner', () => {
     await chooseFile(page, 'INIを読み込む', iniFile);
     await expect.poll(async () => (await productNames()).length).toBeGreaterThan(6);
     await chooseFile(page, '読み込み', mapFile);
-    await expect.poll(() => page.inputValue('.shop-maplist')).toBe(MAP_LINES.join('\n') + '\n');
+    await expect.poll(() => textIn('.shop-maplist')).toBe(MAP_LINES.join('\n') + '\n');
     expect((await download(page, 'INIを保存')).equals(readFileSync(iniFile))).toBe(true);
     expect((await download(page, '保存')).equals(readFileSync(mapFile))).toBe(true);
     // Kept across a visit.
     await page.reload();
     await page.waitForSelector('section.shop');
-    await expect.poll(() => page.inputValue('.shop-maplist')).toBe(MAP_LINES.join('\n') + '\n');
+    await expect.poll(() => textIn('.shop-maplist')).toBe(MAP_LINES.join('\n') + '\n');
     expect((await download(page, 'INIを保存')).equals(readFileSync(iniFile))).toBe(true);
   });
 
@@ -64,11 +84,11 @@ describe('shop planner', () => {
 
   it('says what it cannot read and keeps the lists', async () => {
     const names = await productNames();
-    await page.fill('.shop-paste', '<html><body><p>お知らせ</p></body></html>');
+    await pasteInto('.shop-paste', '<html><body><p>お知らせ</p></body></html>');
     await page.getByRole('button', { name: '貼り付けを読む' }).click();
     await expect.poll(() => page.textContent('.shop-problem[role=alert]')).toContain('商品リストがありません');
     expect(await productNames()).toEqual(names);
-    await page.fill('.shop-maplist', MAP_LINES.join('\n') + '\nxyz,12\n');
+    await pasteInto('.shop-maplist', MAP_LINES.join('\n') + '\nxyz,12\n');
     await expect.poll(() => page.textContent('[data-testid=shop-unused]')).toContain('7行目');
   });
 });
@@ -138,15 +158,7 @@ describe('shop planner guards', () => {
 
   it('keeps the list when the paste is larger than a page may be', async () => {
     const names = await productNames();
-    // 5 MB typed in at once (as a paste gives it), without keying it in.
-    await page.$eval(
-      '.shop-paste',
-      (area, size) => {
-        (area as HTMLTextAreaElement).value = 'x'.repeat(size);
-        area.dispatchEvent(new Event('input', { bubbles: true }));
-      },
-      5 * 1000 * 1000,
-    );
+    await pasteInto('.shop-paste', 'x'.repeat(5 * 1000 * 1000));
     await page.getByRole('button', { name: '貼り付けを読む' }).click();
     await expect.poll(problem).toContain('貼り付けたテキストが 4 MiB を超えています。商品リストはそのままです');
     expect(await productNames()).toEqual(names);
@@ -162,25 +174,44 @@ describe('shop planner guards', () => {
   });
 
   it('keeps the map list when a map file is too large to be one, and names few of many unusable lines', async () => {
-    const before = await page.inputValue('.shop-maplist');
+    const before = await textIn('.shop-maplist');
     const file = join(work, 'million.txt');
     writeFileSync(file, 'B7,3CA2\r\n'.repeat(1_000_000));
     await chooseFile(page, '読み込み', file);
     await expect.poll(() => page.textContent('.shop-status')).toBe('million.txt を読み込めません（4 MiB を超えています）');
-    expect(await page.inputValue('.shop-maplist')).toBe(before);
+    expect(await textIn('.shop-maplist')).toBe(before);
 
-    // 100,000 lines set at once, as a paste gives them (typing them in would take minutes).
-    await page.$eval(
-      '.shop-maplist',
-      (area, text) => {
-        (area as HTMLTextAreaElement).value = text;
-        area.dispatchEvent(new Event('input', { bubbles: true }));
-      },
-      'x\n'.repeat(100_000),
-    );
+    // 100,000 lines pasted at once.
+    await pasteInto('.shop-maplist', 'x\n'.repeat(100_000));
     await expect.poll(() => page.textContent('[data-testid=shop-unused]')).toContain('10行目ほか99990行は');
-    await page.fill('.shop-maplist', before);
+    await pasteInto('.shop-maplist', before);
     await expect.poll(() => page.locator('[data-testid=shop-unused]:has-text("ほか")').count()).toBe(0);
+  });
+
+  it('takes a map file just under 4 MiB whole and gives it back byte for byte', async () => {
+    const before = await textIn('.shop-maplist');
+    const file = join(work, 'large.txt');
+    const line = 'B7,3CA2\r\n';
+    writeFileSync(file, line.repeat(Math.floor((4 * 1024 * 1024) / line.length)));
+    await chooseFile(page, '読み込み', file);
+    await expect.poll(() => page.textContent('.shop-status')).toContain('large.txt');
+    expect((await page.$$eval('.shop-maplist .cm-line', (lines) => lines[0]?.textContent)) ?? '').toBe('B7,3CA2');
+    expect((await download(page, '保存')).equals(readFileSync(file))).toBe(true);
+    await pasteInto('.shop-maplist', before);
+    await expect.poll(() => textIn('.shop-maplist')).toBe(before);
+  });
+
+  it('edits the map list from the keyboard: lines, undo', async () => {
+    const before = await textIn('.shop-maplist');
+    await pasteInto('.shop-maplist', '');
+    await page.keyboard.type('B7,3CA2');
+    await page.keyboard.press('Enter');
+    await page.keyboard.type('8D,C2FE');
+    await expect.poll(() => textIn('.shop-maplist')).toBe('B7,3CA2\n8D,C2FE');
+    await page.keyboard.press('ControlOrMeta+Z');
+    await expect.poll(() => textIn('.shop-maplist')).not.toBe('B7,3CA2\n8D,C2FE');
+    await pasteInto('.shop-maplist', before);
+    await expect.poll(() => textIn('.shop-maplist')).toBe(before);
   });
 
   it('says so when the browser refuses to keep the list, and shows the list as edited', async () => {
@@ -195,8 +226,8 @@ describe('shop planner guards', () => {
     await expect.poll(problem).toContain('商品リストを保存できませんでした');
     expect(await productNames()).toEqual([...names, 'せかいじゅのは']);
     // The map list likewise.
-    await page.fill('.shop-maplist', MAP_LINES.join('\n'));
+    await pasteInto('.shop-maplist', MAP_LINES.join('\n'));
     await expect.poll(() => page.textContent('[data-testid=shop-map-not-kept]')).toContain('地図リストを保存できませんでした');
-    expect(await page.inputValue('.shop-maplist')).toBe(MAP_LINES.join('\n'));
+    expect(await textIn('.shop-maplist')).toBe(MAP_LINES.join('\n'));
   });
 });
