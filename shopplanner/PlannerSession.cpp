@@ -326,7 +326,7 @@ std::string PlannerSession::openMapFile(std::string_view bytes)
 PlannerSession::MapFileOpen PlannerSession::openMapFile(std::string_view bytes, std::string_view fileName)
 {
     MapFileOpen result;
-    if (bytes.size() > PAGE_MAX_BYTES) {
+    if (bytes.size() > MAP_FILE_MAX_BYTES) {
         result.status = unreadableText(fileName, tooLargeText());
         return result;
     }
@@ -334,6 +334,27 @@ PlannerSession::MapFileOpen PlannerSession::openMapFile(std::string_view bytes, 
     result.text = openMapFile(bytes);
     result.status = std::string(fileName) + std::string(PAGE_FILE_READ_SUFFIX_UTF8);
     return result;
+}
+
+PlannerSession::MapFileOpen PlannerSession::openMapFileAt(
+    const std::optional<std::string>& bytes, std::string_view path)
+{
+    MapFileOpen result;
+    const std::string cannotOpen = "ファイル " + std::string(path) + " を開けません。";
+    if (!bytes) {
+        result.status = cannotOpen;
+    } else if (bytes->size() > MAP_FILE_MAX_BYTES) {
+        result.status = cannotOpen + "\n" + tooLargeText();
+    } else {
+        result.opened = true;
+        result.text = openMapFile(*bytes);
+    }
+    return result;
+}
+
+std::string PlannerSession::fileNotWrittenText(std::string_view path, std::string_view reasonUtf8)
+{
+    return "ファイル " + std::string(path) + " に書き込めません。\n" + std::string(reasonUtf8);
 }
 
 std::string PlannerSession::unusedLinesNote(std::string_view mapListCp932) const

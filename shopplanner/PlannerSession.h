@@ -152,8 +152,8 @@ public:
     // A map file's bytes as the window reads them (every line end made CR LF), kept so that
     // unedited lines go back out with their own bytes; returns the text to edit (UTF-8, LF).
     std::string openMapFile(std::string_view bytes);
-    // A map file the player picks (the web app): at most PAGE_MAX_BYTES of it, far above any
-    // real map list; a larger one is refused and the map list stays as it was.
+    // A map file the player picks (the web app): at most MAP_FILE_MAX_BYTES of it, far above
+    // any real map list; a larger one is refused and the map list stays as it was.
     struct MapFileOpen
     {
         bool opened = false;
@@ -161,8 +161,21 @@ public:
         std::string status; // what the face says (UTF-8)
     };
     MapFileOpen openMapFile(std::string_view bytes, std::string_view fileName);
-    // The edited text (UTF-8, LF) as the map file's bytes (CP932, CR LF).
+    // The largest map file taken, and the most a face reads of one: a byte more, so that a
+    // larger file is known to be one without reading it all.
+    static constexpr std::size_t MAP_FILE_MAX_BYTES = PAGE_MAX_BYTES;
+    static constexpr std::size_t MAP_FILE_READ_BYTES = MAP_FILE_MAX_BYTES + 1;
+    // A map file the window reads from the path the player picked (the desktop): bytes
+    // nullopt when it could not be read. A refusal is said in a message box (status), with the
+    // map list as it was; a file opened says nothing.
+    MapFileOpen openMapFileAt(const std::optional<std::string>& bytes, std::string_view path);
+    // The edited text (UTF-8, LF) as the map file's bytes (CP932, CR LF): what 保存 writes.
     std::string mapFileBytes(std::string_view utf8) const { return m_mapLines.toCp932(utf8); }
+    // The map file has been written with these bytes (mapFileBytes): they are the lines read
+    // from now on, so a later save gives them back as they were written.
+    void mapFileSaved(std::string_view bytes) { m_mapLines.keep(bytes); }
+    // Why a file was not written (UTF-8, for a message box): its path, then the system's words.
+    static std::string fileNotWrittenText(std::string_view path, std::string_view reasonUtf8);
     // The numbers (from 1) of the lines that hold something other than a comment (";"), a
     // switched-off line ("$") or nothing, and still give no map: the search passes them over.
     std::vector<int> unusedLines(std::string_view mapListCp932) const;

@@ -608,10 +608,7 @@ void TForm1::FormClose()
     if (!saved) {
         qCWarning(lcVantrel) << "the product list was not written to" << m_options.iniPath.c_str() << ":"
                              << saved.reason().c_str();
-        m_options.showMessage(
-            QStringLiteral("ファイル %1 に書き込めません。\n%2")
-                .arg(QString::fromStdString(m_options.iniPath.string()), codec::fromSystemText(saved.reason())),
-            QStringLiteral("Vantrel"));
+        showNotWritten(QString::fromStdString(m_options.iniPath.string()), saved);
     }
 }
 
@@ -632,7 +629,7 @@ void TForm1::closeEvent(QCloseEvent* event)
 std::string TForm1::mapListText() const
 {
     // Lines as they were read from the map file keep their bytes.
-    return m_mapFileLines.toCp932(Memo2->toPlainText().toStdString());
+    return m_session.mapFileBytes(Memo2->toPlainText().toStdString());
 }
 
 void TForm1::Button1Click()
@@ -657,13 +654,15 @@ void TForm1::Button1Click()
 
 bool TForm1::loadMapListFrom(const QString& fileName)
 {
-    const auto text = shopplanner::loadMapFile(fileName.toStdString());
-    if (!text) {
-        m_options.showMessage(QStringLiteral("ファイル %1 を開けません。").arg(fileName), QStringLiteral("Vantrel"));
+    // Only a regular file is read: a directory or a FIFO is a file that cannot be read.
+    const shopplanner::PlannerSession::MapFileOpen open = m_session.openMapFileAt(
+        fileutil::readRegularFile(fileName.toStdString(), shopplanner::PlannerSession::MAP_FILE_READ_BYTES),
+        fileName.toStdString());
+    if (!open.opened) {
+        m_options.showMessage(fromUtf8(open.status), QStringLiteral("Vantrel"));
         return false;
     }
-    m_mapFileLines.keep(*text);
-    Memo2->setPlainText(QString::fromStdString(shopplanner::MapFileLines::toUtf8(*text)));
+    Memo2->setPlainText(QString::fromStdString(open.text));
     MapListChanged = false;
     return true;
 }
@@ -677,17 +676,22 @@ void TForm1::Button4Click()
 
 bool TForm1::saveMapListTo(const QString& fileName)
 {
-    const std::string text = mapListText();
-    const fileutil::SaveResult saved = shopplanner::saveMapFile(fileName.toStdString(), text);
+    const std::string bytes = mapListText();
+    const fileutil::SaveResult saved = shopplanner::saveMapFile(fileName.toStdString(), bytes);
     if (!saved) {
-        m_options.showMessage(
-            QStringLiteral("ファイル %1 に書き込めません。\n%2").arg(fileName, codec::fromSystemText(saved.reason())),
-            QStringLiteral("Vantrel"));
+        showNotWritten(fileName, saved);
         return false;
     }
-    m_mapFileLines.keep(text);
+    m_session.mapFileSaved(bytes);
     MapListChanged = false;
     return true;
+}
+
+void TForm1::showNotWritten(const QString& fileName, const fileutil::SaveResult& saved)
+{
+    m_options.showMessage(fromUtf8(shopplanner::PlannerSession::fileNotWrittenText(
+                              fileName.toStdString(), codec::fromSystemText(saved.reason()).toStdString())),
+        QStringLiteral("Vantrel"));
 }
 
 void TForm1::COButtonClick()

@@ -470,3 +470,71 @@ TEST(PlannerSession, TheMapListNoteAndFileStayWithinTheirBounds)
 }
 
 }
+
+namespace {
+
+// A map file the window reads from the path the player picked: one it could not read or one
+// over 4 MiB is said in the window's words, with the path, and the map list stays as it was
+// (its kept bytes too); one it read is shown, its line ends made LF, and says nothing.
+TEST(PlannerSession, AMapFileReadFromItsPathIsShownOrRefusedWithThePath)
+{
+    const std::string nec = "02,0032,\xED\x40\r\n"; // an NEC-selected kanji: only its kept bytes give it back
+    struct Case
+    {
+        const char* what;
+        std::optional<std::string> bytes;
+        bool opened;
+        std::string text;
+        std::string status;
+    };
+    const Case cases[] = {
+        { "not read", std::nullopt, false, "", "ファイル /maps/a.txt を開けません。" },
+        { "one byte over 4 MiB", std::string(4 * 1024 * 1024 + 1, 'x'), false, "",
+            "ファイル /maps/a.txt を開けません。\n4 MiB を超えています" },
+        { "4 MiB", std::string(4 * 1024 * 1024, 'x'), true, std::string(4 * 1024 * 1024, 'x'), "" },
+        { "empty", std::string(), true, "", "" },
+        { "line ends", sj("A,1234,x\r02,0032,見本\nB7,3CA2\r\n"), true, "A,1234,x\n02,0032,見本\nB7,3CA2\n", "" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PlannerSession session = makeSession();
+        const std::string shown = session.openMapFile(nec);
+        const PlannerSession::MapFileOpen open = session.openMapFileAt(c.bytes, "/maps/a.txt");
+        EXPECT_EQ(open.opened, c.opened);
+        EXPECT_EQ(open.text, c.text);
+        EXPECT_EQ(open.status, c.status);
+        if (!c.opened) {
+            EXPECT_EQ(session.mapFileBytes(shown), nec);
+        }
+    }
+    EXPECT_EQ(PlannerSession::MAP_FILE_READ_BYTES, 4u * 1024 * 1024 + 1);
+}
+
+// 保存 writes the bytes the session makes; once written they are the lines kept: a line
+// dropped before the save and typed again afterwards is converted like any typed line.
+TEST(PlannerSession, AMapFileSavedKeepsTheBytesItWasWrittenWith)
+{
+    PlannerSession session = makeSession();
+    const std::string nec = "02,0032,\xED\x40";
+    const std::string shown = session.openMapFile(nec + "\r\nB7,3CA2");
+    const std::string edited = shown.substr(0, shown.find('\n')) + "\nB7,3CA3";
+    const std::string bytes = session.mapFileBytes(edited);
+    EXPECT_EQ(bytes, nec + "\r\nB7,3CA3");
+    session.mapFileSaved(bytes);
+    EXPECT_EQ(session.mapFileBytes(edited), bytes);
+
+    const std::string typed = shown.substr(0, shown.find('\n'));
+    session.mapFileSaved("B7,3CA3");
+    EXPECT_EQ(session.mapFileBytes(typed), codec::toCp932(typed));
+    EXPECT_NE(codec::toCp932(typed), nec);
+}
+
+// A file that could not be written is named with its path, the system's words on a line of
+// their own.
+TEST(PlannerSession, AFileNotWrittenIsNamedWithTheReason)
+{
+    EXPECT_EQ(PlannerSession::fileNotWrittenText("/maps/a.txt", "許可がありません"),
+        "ファイル /maps/a.txt に書き込めません。\n許可がありません");
+}
+
+}

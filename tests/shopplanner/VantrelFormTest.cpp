@@ -442,10 +442,27 @@ TEST_F(VantrelFormTest, MapListCommandsAndConfirmations)
     // A file that cannot be read changes nothing.
     form->Memo2->appendPlainText(QStringLiteral("B7,3CA2"));
     EXPECT_TRUE(form->mapListChanged());
-    EXPECT_FALSE(form->loadMapListFrom(QString::fromStdString((m_dir / "missing.txt").string())));
-    EXPECT_EQ(messages.size(), 2);
+    const QString missing = QString::fromStdString((m_dir / "missing.txt").string());
+    EXPECT_FALSE(form->loadMapListFrom(missing));
+    ASSERT_EQ(messages.size(), 2);
+    EXPECT_EQ(messages[1], QStringLiteral("ファイル %1 を開けません。").arg(missing));
     EXPECT_TRUE(form->mapListChanged());
     EXPECT_EQ(form->searchInput().mapSeeds.size(), 3u);
+    // Nor does one over the session's bound, and the message says why.
+    const QString large = QString::fromStdString((m_dir / "large.txt").string());
+    testsupport::writeFile(m_dir / "large.txt", std::string(4 * 1024 * 1024 + 1, ';'));
+    EXPECT_FALSE(form->loadMapListFrom(large));
+    ASSERT_EQ(messages.size(), 3);
+    EXPECT_EQ(messages[2], QStringLiteral("ファイル %1 を開けません。\n4 MiB を超えています").arg(large));
+    EXPECT_TRUE(form->mapListChanged());
+    EXPECT_EQ(form->searchInput().mapSeeds.size(), 3u);
+    // A file that cannot be written keeps the list changed and names the file and the reason.
+    const QString folder = QString::fromStdString(m_dir.path().string());
+    EXPECT_FALSE(form->saveMapListTo(folder));
+    ASSERT_EQ(messages.size(), 4);
+    EXPECT_TRUE(messages[3].startsWith(QStringLiteral("ファイル %1 に書き込めません。\n").arg(folder)))
+        << messages[3].toStdString();
+    EXPECT_TRUE(form->mapListChanged());
 
     // Loading over a changed list asks first; Cancel ends the command before the file dialog.
     answer = false;
