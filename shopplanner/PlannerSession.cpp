@@ -171,6 +171,19 @@ ListEdit PlannerSession::moveUp(int index) { return edited(index, &ProductList::
 
 ListEdit PlannerSession::moveDown(int index) { return edited(index, &ProductList::moveDown, index + 1); }
 
+ListCommands PlannerSession::listCommands(std::string_view name, int selected) const
+{
+    const bool named = !cleanListText(name).empty();
+    const bool row = selected >= 0 && static_cast<std::size_t>(selected) < m_list.size();
+    ListCommands commands;
+    commands.add = named;
+    commands.rename = named && row;
+    commands.remove = row;
+    commands.moveUp = row && selected > 0;
+    commands.moveDown = row && static_cast<std::size_t>(selected) + 1 < m_list.size();
+    return commands;
+}
+
 void PlannerSession::setChecked(std::size_t index, bool checked)
 {
     if (index < m_list.checked.size())

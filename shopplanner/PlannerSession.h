@@ -76,6 +76,16 @@ struct ListEdit
     int select = -1;
 };
 
+// Which edits of the product list can be asked for now, as the band's buttons show it.
+struct ListCommands
+{
+    bool add = false; // a name that is not empty once cleaned
+    bool rename = false; // such a name and a product selected
+    bool remove = false; // a product selected
+    bool moveUp = false; // a product selected below the first
+    bool moveDown = false; // a product selected above the last
+};
+
 class PlannerSession
 {
 public:
@@ -100,6 +110,8 @@ public:
     ListEdit remove(int index);
     ListEdit moveUp(int index);
     ListEdit moveDown(int index);
+    // The edits the band offers for the name typed (CP932) and the selected row (-1: none).
+    ListCommands listCommands(std::string_view name, int selected) const;
     void setChecked(std::size_t index, bool checked);
     void uncheckAll() { m_list.uncheckAll(); }
 

@@ -1003,14 +1003,13 @@ void TForm1::updateCommands()
     GetButton->setEnabled(!busy);
     StopButton->setEnabled(busy);
     OpenPageButton->setEnabled(!busy);
-    const bool named = !shopplanner::cleanListText(codec::toCp932(ProductNameEdit->text())).empty();
-    const int row = selectedProduct();
-    const int count = CheckListBox1->count();
-    AddButton->setEnabled(!fetching && named);
-    RenameButton->setEnabled(!fetching && named && row >= 0);
-    DeleteButton->setEnabled(!fetching && row >= 0);
-    UpButton->setEnabled(!fetching && row > 0);
-    DownButton->setEnabled(!fetching && row >= 0 && row + 1 < count);
+    const shopplanner::ListCommands can
+        = m_session.listCommands(codec::toCp932(ProductNameEdit->text()), selectedProduct());
+    AddButton->setEnabled(!fetching && can.add);
+    RenameButton->setEnabled(!fetching && can.rename);
+    DeleteButton->setEnabled(!fetching && can.remove);
+    UpButton->setEnabled(!fetching && can.moveUp);
+    DownButton->setEnabled(!fetching && can.moveDown);
 }
 
 void TForm1::NEditChange()

@@ -538,3 +538,39 @@ TEST(PlannerSession, AFileNotWrittenIsNamedWithTheReason)
 }
 
 }
+
+namespace {
+
+// The band offers an edit only where it can be done: a name that is not blank once cleaned,
+// a selected product, a neighbour to move past.
+TEST(PlannerSession, TheBandOffersTheEditsThatCanBeDone)
+{
+    PlannerSession session = makeSession();
+    ASSERT_EQ(session.start(std::string("[list]\r\nITEM=a\r\nITEM=b\r\nITEM=c\r\n"), "vantrel.ini"), "");
+    struct Case
+    {
+        const char* name;
+        int selected;
+        bool add, rename, remove, up, down;
+    };
+    const Case cases[] = {
+        { "x", -1, true, false, false, false, false },
+        { "  ", -1, false, false, false, false, false },
+        { "\t", 1, false, false, true, true, true },
+        { "", 0, false, false, true, false, true },
+        { "x", 0, true, true, true, false, true },
+        { " x ", 1, true, true, true, true, true },
+        { "x", 2, true, true, true, true, false },
+        { "x", 3, true, false, false, false, false }, // no such row
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("\"") + c.name + "\" row " + std::to_string(c.selected));
+        const ListCommands can = session.listCommands(c.name, c.selected);
+        EXPECT_EQ(std::tie(can.add, can.rename, can.remove, can.moveUp, can.moveDown),
+            std::tie(c.add, c.rename, c.remove, c.up, c.down));
+    }
+    const ListCommands none = makeSession().listCommands("x", 0);
+    EXPECT_FALSE(none.remove || none.moveUp || none.moveDown || none.rename);
+}
+
+}
