@@ -554,14 +554,10 @@ TEST(PlannerSession, TheBandOffersTheEditsThatCanBeDone)
         bool add, rename, remove, up, down;
     };
     const Case cases[] = {
-        { "x", -1, true, false, false, false, false },
-        { "  ", -1, false, false, false, false, false },
-        { "\t", 1, false, false, true, true, true },
-        { "", 0, false, false, true, false, true },
-        { "x", 0, true, true, true, false, true },
-        { " x ", 1, true, true, true, true, true },
-        { "x", 2, true, true, true, true, false },
-        { "x", 3, true, false, false, false, false }, // no such row
+        { "x", -1, true, false, false, false, false }, { "  ", -1, false, false, false, false, false },
+        { "\t", 1, false, false, true, true, true }, { "", 0, false, false, true, false, true },
+        { "x", 0, true, true, true, false, true }, { " x ", 1, true, true, true, true, true },
+        { "x", 2, true, true, true, true, false }, { "x", 3, true, false, false, false, false }, // no such row
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("\"") + c.name + "\" row " + std::to_string(c.selected));
