@@ -331,8 +331,8 @@ bool PlannerSession::adoptMapImage(std::vector<std::uint8_t> image)
 std::string PlannerSession::openMapFile(std::string_view bytes)
 {
     const std::string text = mapFileText(bytes);
-    m_mapLines.clear();
     m_mapLines.keep(text);
+    m_mapListChanged = false;
     return MapFileLines::toUtf8(text);
 }
 
@@ -363,6 +363,20 @@ PlannerSession::MapFileOpen PlannerSession::openMapFileAt(
         result.text = openMapFile(*bytes);
     }
     return result;
+}
+
+std::optional<PlannerSession::Question> PlannerSession::openMapFileQuestion() const
+{
+    if (!m_mapListChanged)
+        return std::nullopt;
+    return Question { "地図情報が変更されています。新しい地図ファイルを開いていいですか？", "消失の確認" };
+}
+
+std::optional<PlannerSession::Question> PlannerSession::closeQuestion() const
+{
+    if (!m_mapListChanged)
+        return std::nullopt;
+    return Question { "地図情報が変更されています。保存せずに終了しますか？", "終了の確認" };
 }
 
 std::string PlannerSession::fileNotWrittenText(std::string_view path, std::string_view reasonUtf8)

@@ -185,9 +185,27 @@ public:
     std::string mapFileBytes(std::string_view utf8) const { return m_mapLines.toCp932(utf8); }
     // The map file has been written with these bytes (mapFileBytes): they are the lines read
     // from now on, so a later save gives them back as they were written.
-    void mapFileSaved(std::string_view bytes) { m_mapLines.keep(bytes); }
+    void mapFileSaved(std::string_view bytes)
+    {
+        m_mapLines.keep(bytes);
+        m_mapListChanged = false;
+    }
     // Why a file was not written (UTF-8, for a message box): its path, then the system's words.
     static std::string fileNotWrittenText(std::string_view path, std::string_view reasonUtf8);
+    // Every edit of the map list's text (typing, pasting, 全行無効化, 無効化解除) marks it
+    // changed; a map file opened or saved clears the mark.
+    void mapListEdited() { m_mapListChanged = true; }
+    bool mapListChanged() const { return m_mapListChanged; }
+    // An OK/Cancel question (UTF-8) asked before a changed map list is lost.
+    struct Question
+    {
+        std::string_view text;
+        std::string_view caption;
+    };
+    // What to ask before a map file replaces the map list, and before the window closes;
+    // nullopt when the map list is unchanged and nothing is asked.
+    std::optional<Question> openMapFileQuestion() const;
+    std::optional<Question> closeQuestion() const;
     // The numbers (from 1) of the lines that hold something other than a comment (";"), a
     // switched-off line ("$") or nothing, and still give no map: the search passes them over.
     std::vector<int> unusedLines(std::string_view mapListCp932) const;
@@ -215,6 +233,7 @@ private:
     std::array<std::int64_t, SETTING_COUNT> m_positions {};
     MapData m_mapData;
     MapFileLines m_mapLines;
+    bool m_mapListChanged = false;
 };
 
 }

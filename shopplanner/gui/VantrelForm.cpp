@@ -31,6 +31,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QShortcut>
+#include <QSignalBlocker>
 #include <QStatusBar>
 #include <QStyle>
 #include <QStyledItemDelegate>
@@ -356,7 +357,7 @@ void TForm1::buildUpperBand(QWidget* band)
     connect(COButton, &QPushButton::clicked, this, &TForm1::COButtonClick);
     connect(CIButton, &QPushButton::clicked, this, &TForm1::CIButtonClick);
     // Every change of the map list's text marks it changed.
-    connect(Memo2, &QPlainTextEdit::textChanged, this, [this] { MapListChanged = true; });
+    connect(Memo2, &QPlainTextEdit::textChanged, this, [this] { m_session.mapListEdited(); });
     connect(CheckListBox1, &QListWidget::itemSelectionChanged, this, [this] { updateCommands(); });
     connect(CheckListBox1, &QListWidget::currentRowChanged, this, [this] { updateCommands(); });
     Memo2->viewport()->installEventFilter(this);
@@ -561,7 +562,6 @@ void TForm1::FormCreate()
     // An address the INI file holds that is no usable one is shown to be mended and said.
     PageUrlEdit->setText(codec::toQString(m_session.pageUrl()));
     setStatus(fromUtf8(started));
-    MapListChanged = false;
 }
 
 void TForm1::showEvent(QShowEvent* event)
@@ -579,19 +579,19 @@ void TForm1::showEvent(QShowEvent* event)
 
 bool TForm1::FormCloseQuery()
 {
-    if (!MapListChanged || m_closeAnswer == CloseAnswer::Ok)
+    const auto question = m_session.closeQuestion();
+    if (!question || m_closeAnswer == CloseAnswer::Ok)
         return true;
     if (m_closeAnswer == CloseAnswer::Pending)
         return false; // the question is on screen already
     m_closeAnswer = CloseAnswer::Pending;
     m_askingToClose = true;
-    m_options.confirm(QStringLiteral("地図情報が変更されています。保存せずに終了しますか？"),
-        QStringLiteral("終了の確認"), [this](bool ok) {
-            m_closeAnswer = ok ? CloseAnswer::Ok : CloseAnswer::None;
-            // An answer given later, from the box on screen, closes the window then.
-            if (ok && !m_askingToClose)
-                close();
-        });
+    m_options.confirm(fromUtf8(question->text), fromUtf8(question->caption), [this](bool ok) {
+        m_closeAnswer = ok ? CloseAnswer::Ok : CloseAnswer::None;
+        // An answer given later, from the box on screen, closes the window then.
+        if (ok && !m_askingToClose)
+            close();
+    });
     m_askingToClose = false;
     return m_closeAnswer == CloseAnswer::Ok;
 }
@@ -641,15 +641,15 @@ void TForm1::Button1Click()
                 (void)loadMapListFrom(fileName); // a failure has been shown
             });
     };
-    if (!MapListChanged) {
+    const auto question = m_session.openMapFileQuestion();
+    if (!question) {
         chooseFile();
         return;
     }
-    m_options.confirm(QStringLiteral("地図情報が変更されています。新しい地図ファイルを開いていいですか？"),
-        QStringLiteral("消失の確認"), [chooseFile](bool ok) {
-            if (ok)
-                chooseFile();
-        });
+    m_options.confirm(fromUtf8(question->text), fromUtf8(question->caption), [chooseFile](bool ok) {
+        if (ok)
+            chooseFile();
+    });
 }
 
 bool TForm1::loadMapListFrom(const QString& fileName)
@@ -662,8 +662,9 @@ bool TForm1::loadMapListFrom(const QString& fileName)
         m_options.showMessage(fromUtf8(open.status), QStringLiteral("Vantrel"));
         return false;
     }
+    // The text shown is the file's, not an edit of the map list.
+    const QSignalBlocker unchanged(Memo2);
     Memo2->setPlainText(QString::fromStdString(open.text));
-    MapListChanged = false;
     return true;
 }
 
@@ -683,7 +684,6 @@ bool TForm1::saveMapListTo(const QString& fileName)
         return false;
     }
     m_session.mapFileSaved(bytes);
-    MapListChanged = false;
     return true;
 }
 

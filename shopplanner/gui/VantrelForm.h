@@ -113,7 +113,7 @@ public:
 
     [[nodiscard]] bool isBusy() const { return m_jobs.isRunning(); }
     [[nodiscard]] bool isFetching() const { return m_job == Job::Fetch; }
-    bool mapListChanged() const { return MapListChanged; }
+    bool mapListChanged() const { return m_session.mapListChanged(); }
     const shopplanner::ProductList& productList();
     const shopplanner::MapData& mapData() const { return m_mapData; }
     QString statusText() const;
@@ -220,7 +220,6 @@ private:
     shopplanner::MapData m_mapData;
     // The planner's state and rules; the window converts and draws.
     shopplanner::PlannerSession m_session;
-    bool MapListChanged = false;
     QString m_lastOpenedFile;
     QString m_lastPageFile;
     QString m_pageFileName; // the page file being read, as the status names it

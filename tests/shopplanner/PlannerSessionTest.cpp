@@ -570,3 +570,52 @@ TEST(PlannerSession, TheBandOffersTheEditsThatCanBeDone)
 }
 
 }
+
+namespace {
+
+// A changed map list is asked about before a map file replaces it and before the window
+// closes; a map file opened or saved is no change, a file refused leaves the mark.
+TEST(PlannerSession, AChangedMapListIsAskedAboutBeforeItIsLost)
+{
+    PlannerSession session = makeSession();
+    EXPECT_FALSE(session.mapListChanged());
+    EXPECT_FALSE(session.openMapFileQuestion());
+    EXPECT_FALSE(session.closeQuestion());
+
+    session.mapListEdited();
+    ASSERT_TRUE(session.openMapFileQuestion());
+    EXPECT_EQ(
+        session.openMapFileQuestion()->text, "地図情報が変更されています。新しい地図ファイルを開いていいですか？");
+    EXPECT_EQ(session.openMapFileQuestion()->caption, "消失の確認");
+    ASSERT_TRUE(session.closeQuestion());
+    EXPECT_EQ(session.closeQuestion()->text, "地図情報が変更されています。保存せずに終了しますか？");
+    EXPECT_EQ(session.closeQuestion()->caption, "終了の確認");
+
+    struct Case
+    {
+        const char* what;
+        std::function<void(PlannerSession&)> step;
+        bool changed;
+    };
+    const Case cases[] = {
+        { "not read", [](PlannerSession& s) { (void)s.openMapFileAt(std::nullopt, "a.txt"); }, true },
+        { "too large", [](PlannerSession& s) { (void)s.openMapFileAt(std::string(4 * 1024 * 1024 + 1, 'x'), "a.txt"); },
+            true },
+        { "refused pick", [](PlannerSession& s) { (void)s.openMapFile(std::string(4 * 1024 * 1024 + 1, 'x'), "a"); },
+            true },
+        { "read", [](PlannerSession& s) { (void)s.openMapFileAt(std::string("02,0032\r\n"), "a.txt"); }, false },
+        { "picked", [](PlannerSession& s) { (void)s.openMapFile("02,0032\r\n", "a.txt"); }, false },
+        { "saved", [](PlannerSession& s) { s.mapFileSaved("02,0032"); }, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PlannerSession edited = makeSession();
+        edited.mapListEdited();
+        c.step(edited);
+        EXPECT_EQ(edited.mapListChanged(), c.changed);
+        EXPECT_EQ(edited.closeQuestion().has_value(), c.changed);
+        EXPECT_EQ(edited.openMapFileQuestion().has_value(), c.changed);
+    }
+}
+
+}
