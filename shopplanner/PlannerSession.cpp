@@ -292,11 +292,8 @@ void PlannerSession::stepSetting(Setting setting, int direction)
 {
     const std::size_t i = static_cast<std::size_t>(setting);
     const NumericSetting& s = *SETTINGS.at(i);
-    std::int64_t current = m_positions[i];
-    if (const std::optional<std::int32_t> typed = textscan::readDecimalAfterSpaces(m_texts[i]))
-        current = *typed;
-    m_positions[i]
-        = std::clamp<std::int64_t>(current + static_cast<std::int64_t>(direction) * s.step, s.minimum, s.maximum);
+    m_positions[i] = textscan::arrowStep(
+        m_texts[i], m_positions[i], s.minimum, s.maximum, s.step, direction, textscan::StepStart::TypedNumberInRange);
     m_texts[i] = std::to_string(m_positions[i]);
 }
 

@@ -151,8 +151,9 @@ public:
     void setCheck(Check check, bool on) { m_checks[static_cast<std::size_t>(check)] = on; }
     // 最大行動数 reads as 0: the offset search, with 最大行動種類 and the two room boxes off.
     bool offsetSearch() const;
-    // One arrow step (+1 up, -1 down), as the window's arrows step: from the number typed
-    // (blanks in front allowed), else from where the arrows last stood, kept within the range.
+    // One arrow step (+1 up, -1 down), as the window's arrows step (textscan::arrowStep): from
+    // the number typed (blanks around it allowed) brought into the range, else from where the
+    // arrows last stood; the result kept within the range.
     void stepSetting(Setting setting, int direction);
     shop::SearchSettings searchSettings() const;
 
@@ -230,7 +231,7 @@ private:
     ProductList m_list;
     std::array<std::string, SETTING_COUNT> m_texts;
     std::array<bool, CHECK_COUNT> m_checks {};
-    std::array<std::int64_t, SETTING_COUNT> m_positions {};
+    std::array<std::int32_t, SETTING_COUNT> m_positions {};
     MapData m_mapData;
     MapFileLines m_mapLines;
     bool m_mapListChanged = false;

@@ -85,8 +85,8 @@ TEST(PlannerSession, SettingsAreReadAsTheSearchReadsThem)
         bool offsetSearch;
         int maxActions;
     };
-    const Case cases[]
-        = { { "0", true, 0 }, { "", false, 1 }, { "abc", false, 1 }, { " 25 ", false, 25 }, { "4", false, 4 } };
+    const Case cases[] = { { "0", true, 0 }, { "", false, 1 }, { "abc", false, 1 }, { " 25 ", false, 25 },
+        { "4", false, 4 }, { "2", false, 2 }, { "x", false, 1 } };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.n);
         PlannerSession session = makeSession();
@@ -105,8 +105,8 @@ TEST(PlannerSession, SettingsAreReadAsTheSearchReadsThem)
     }
 }
 
-// The arrows step from the number typed, else from where they last stood, within the range
-// and by the setting's step.
+// The arrows step from the number typed (brought into the range first, as the window's
+// arrows do), else from where they last stood, within the range and by the setting's step.
 TEST(PlannerSession, TheArrowsStepWithinTheRange)
 {
     struct Case
@@ -122,7 +122,11 @@ TEST(PlannerSession, TheArrowsStepWithinTheRange)
         { Setting::N, " 7", -1, "6" },
         { Setting::N, "7x", -1, "3" }, // no number: from the default the arrows stood at
         { Setting::N, "abc", 1, "5" }, // from the default the arrows stood at
-        { Setting::N, "-5", 1, "0" },
+        { Setting::N, "-5", 1, "1" }, // brought into 0..20 first, then stepped
+        { Setting::N, "25", -1, "19" },
+        { Setting::N, "7 ", 1, "8" }, // blanks behind the number too
+        { Setting::N, "1", -1, "0" },
+        { Setting::N, "0", -1, "0" },
         { Setting::OS, nullptr, 1, "130" },
         { Setting::OS, "9950", 1, "9999" },
         { Setting::KS, "3", -1, "3" },
