@@ -263,7 +263,9 @@ TEST(PlannerSession, AFetchedAnswerReplacesTheListOrChangesNothing)
         std::string contentEncoding;
         std::string status;
         bool replaced;
+        int httpStatus = 200;
     };
+    const std::string noTable = "<html><h3>T</h3>time = 1800000000 <p>maintenance</p></html>";
     const Case cases[] = {
         { "cancelled", FetchError::Cancelled, "", "", "web取得を中止しました", false },
         { "certificate", FetchError::Certificate, "", "",
@@ -275,6 +277,11 @@ TEST(PlannerSession, AFetchedAnswerReplacesTheListOrChangesNothing)
         { "empty", FetchError::None, "", "", "受信したページ（HTTP 200）は空です。商品リストはそのままです", false },
         { "gzip", FetchError::None, "<tr><td>1</td><td>x</td></tr>", "gzip",
             "受信したページ（HTTP 200）は圧縮されていて読めません。商品リストはそのままです", false },
+        { "204", FetchError::None, "", "", "受信したページ（HTTP 204）は空です。商品リストはそのままです", false, 204 },
+        { "no table", FetchError::None, noTable, "",
+            "受信したページ（HTTP 200）に商品リストがありません。商品リストはそのままです", false },
+        { "deflate, plain-looking bytes", FetchError::None, "x\x9C\x03", "Deflate",
+            "受信したページ（HTTP 200）は圧縮されていて読めません。商品リストはそのままです", false },
         { "10,001 products", FetchError::None, tooMany, "",
             "受信したページ（HTTP 200）の商品が 10000 件を超えています。商品リストはそのままです", false },
         { "a list", FetchError::None, "<h3>T</h3><tr><td>1</td><td>new</td></tr>", "", "Tを受信しました", true },
@@ -284,7 +291,7 @@ TEST(PlannerSession, AFetchedAnswerReplacesTheListOrChangesNothing)
         PlannerSession session = winterSession();
         FetchResult fetch;
         fetch.error = c.error;
-        fetch.status = c.error == FetchError::None ? 200 : 0;
+        fetch.status = c.error == FetchError::None ? c.httpStatus : 0;
         fetch.body = c.body;
         fetch.contentEncoding = c.contentEncoding;
         EXPECT_EQ(session.applyFetch(fetch, PlannerSession::readFetchedPage(fetch), url), c.status);

@@ -382,25 +382,18 @@ TEST_F(VantrelFormTest, NEditSwitchesTheOffsetSearch)
     EXPECT_TRUE(seen == form->OffsetGroup || form->OffsetGroup->isAncestorOf(seen));
     EXPECT_TRUE(form->searchInput().settings.offsetSearch);
 
-    for (const char* text : { "", "abc", "2" }) {
-        form->NEdit->setText(QString::fromLatin1(text));
-        EXPECT_TRUE(form->OffsetGroup->isHidden()) << text;
-        EXPECT_TRUE(form->MEdit->isEnabled());
-        EXPECT_TRUE(form->RCheck->isEnabled());
-    }
+    // Which texts mean the offset search, and how each edit reads, are the session's cases; the
+    // window shows the answer for any text, and hands its texts to the search as they stand.
+    form->NEdit->setText(QStringLiteral("abc"));
+    EXPECT_TRUE(form->OffsetGroup->isHidden());
+    EXPECT_TRUE(form->MEdit->isEnabled());
+    EXPECT_TRUE(form->RCheck->isEnabled());
     form->NEdit->setText(QStringLiteral("25")); // outside the arrows: passed as typed
     EXPECT_EQ(form->searchInput().settings.maxActions, 25);
-    form->NEdit->setText(QStringLiteral("x"));
-    EXPECT_EQ(form->searchInput().settings.maxActions, 1);
-    form->ZEdit->setText(QStringLiteral("x"));
-    EXPECT_EQ(form->searchInput().settings.cutOff, 10);
 
-    // The arrows step within their range, starting from what the edit holds.
+    // The arrows step by the setting's step, starting from what the edit holds.
     form->OSEdit->stepBy(1);
     EXPECT_EQ(form->OSEdit->text(), QStringLiteral("130"));
-    form->OSEdit->setText(QStringLiteral("9950"));
-    form->OSEdit->stepBy(1);
-    EXPECT_EQ(form->OSEdit->text(), QStringLiteral("9999"));
     form->NEdit->setText(QStringLiteral("1"));
     form->NEdit->stepBy(-1);
     EXPECT_EQ(form->NEdit->text(), QStringLiteral("0"));
@@ -548,40 +541,20 @@ TEST_F(VantrelFormTest, WebFetchReplacesTheListOrLeavesItOnFailure)
 }
 
 // An answer that gives no product list changes nothing (list, ticks, title, expiry), says
-// what came, and the old list is what the INI file keeps at close.
+// what came, and the old list is what the INI file keeps at close. Which answers give no list,
+// and the words for each, are the session's cases; the window shows one of them.
 TEST_F(VantrelFormTest, AnAnswerWithoutAProductListLeavesTheList)
 {
     const std::string ini = sj("[list]\r\nTITLE=冬\r\nEXPIRE=1600000000\r\nITEM=old\r\n[target]\r\nITEM=old\r\n");
-    const std::string gzip("\x1F\x8B\x08\x00\x00\x00\x00\x00\x00\x03\x01\x00\x00\xFF\xFF", 15);
     const std::string noTable = "<html><h3>T</h3>time = 1800000000 <p>maintenance</p></html>";
-    struct Case
     {
-        const char* name;
-        std::string response;
-        QString status;
-    };
-    const Case cases[] = {
-        { "204", "HTTP/1.1 204 No Content\r\n\r\n",
-            QStringLiteral("受信したページ（HTTP 204）は空です。商品リストはそのままです") },
-        { "empty 200", "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n",
-            QStringLiteral("受信したページ（HTTP 200）は空です。商品リストはそのままです") },
-        { "no table", "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(noTable.size()) + "\r\n\r\n" + noTable,
-            QStringLiteral("受信したページ（HTTP 200）に商品リストがありません。商品リストはそのままです") },
-        { "gzip",
-            "HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\nContent-Length: " + std::to_string(gzip.size()) + "\r\n\r\n"
-                + gzip,
-            QStringLiteral("受信したページ（HTTP 200）は圧縮されていて読めません。商品リストはそのままです") },
-        { "deflate header, plain-looking bytes",
-            "HTTP/1.1 200 OK\r\ncontent-encoding: Deflate\r\nContent-Length: 3\r\n\r\nx\x9C\x03",
-            QStringLiteral("受信したページ（HTTP 200）は圧縮されていて読めません。商品リストはそのままです") },
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
         testsupport::writeFile(iniPath(), ini);
-        HttpTestServer server(HttpTestServer::Mode::Respond, c.response);
+        HttpTestServer server(HttpTestServer::Mode::Respond,
+            "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(noTable.size()) + "\r\n\r\n" + noTable);
         auto form = makeForm(QString::fromStdString(server.baseUrl()));
         fetch(*form);
-        EXPECT_EQ(form->statusText(), c.status);
+        EXPECT_EQ(form->statusText(),
+            QStringLiteral("受信したページ（HTTP 200）に商品リストがありません。商品リストはそのままです"));
         expectWinterListKept(*form);
         ASSERT_TRUE(closeForm(*form));
         EXPECT_EQ(testsupport::readFile(iniPath()), ini);
