@@ -630,3 +630,59 @@ TEST(PlannerSession, AChangedMapListIsAskedAboutBeforeItIsLost)
 }
 
 }
+
+namespace {
+
+// A page gives the same list, ticks, expiry and caption whether it was fetched or read from a
+// file; the status names the title, else the file or nothing, a lone lead byte shown as "?".
+TEST(PlannerSession, APageFetchedOrReadFromAFileGivesTheSameList)
+{
+    struct Case
+    {
+        const char* what;
+        std::string page;
+        std::vector<std::string> products;
+        const char* caption; // UTF-8
+        std::int32_t expire;
+        std::string title; // as the status names it, UTF-8
+    };
+    const Case cases[] = {
+        { "titled", sj("<h3>春のリスト</h3>time = 1800000000 <tr><th>a</th></tr><tr><td>1</td><td>やくそう</td></tr>"),
+            { sj("やくそう") }, "商品リスト（春のリスト）", 1800000000, "春のリスト" },
+        { "expired",
+            sj("<h3>冬</h3>time = 1600000000 <tr><td>1</td><td>\nせいすい\n</td></tr><tr><td>2</td><td>b</td>"),
+            { sj("せいすい"), "b" }, "商品リスト（期限切れ）", 1600000000, "冬" },
+        { "untitled", "<tr><td>1</td><td>x</td></tr>", { "x" }, "商品リスト", LIST_NO_EXPIRY, "" },
+        { "lone lead byte", "<h3>T\x81</h3>time = 1800000000 <tr><td>1</td><td>y</td></tr>", { "y" },
+            "商品リスト（T?）", 1800000000, "T?" },
+    };
+    for (const Case& c : cases) {
+        for (const bool fetched : { true, false }) {
+            SCOPED_TRACE(std::string(c.what) + (fetched ? " fetched" : " from a file"));
+            PlannerSession session = makeSession();
+            ASSERT_EQ(session.start(std::string("[list]\r\nITEM=old\r\n[target]\r\nITEM=old\r\n"), "vantrel.ini"), "");
+            std::string status;
+            if (fetched) {
+                FetchResult fetch;
+                fetch.status = 200;
+                fetch.body = c.page;
+                status = session.applyFetch(fetch, PlannerSession::readFetchedPage(fetch), "http://a.jp/");
+            } else {
+                PageFileRead read;
+                read.bytes = c.page;
+                status = session.applyPageFile(read, readProductPage(c.page), "saved page.html");
+            }
+            const ProductList& list = session.products();
+            EXPECT_EQ(list.ProductNames, c.products);
+            EXPECT_EQ(list.checked, std::vector<bool>(c.products.size(), false));
+            EXPECT_EQ(list.ListExpire, c.expire);
+            EXPECT_EQ(codec::fromCp932(list.caption), c.caption);
+            if (!c.title.empty())
+                EXPECT_EQ(status, c.title + (fetched ? "を受信しました" : "を読み込みました"));
+            else
+                EXPECT_EQ(status, fetched ? "受信しました" : "saved page.htmlを読み込みました");
+        }
+    }
+}
+
+}
