@@ -686,3 +686,39 @@ TEST(PlannerSession, APageFetchedOrReadFromAFileGivesTheSameList)
 }
 
 }
+
+namespace {
+
+// An address in vantrel.ini that cannot be used is said at start, fetches nothing (neither it
+// nor the built-in one) and goes back to the file as it was.
+TEST(PlannerSession, AnUnusableAddressInTheIniFileIsSaidAndKept)
+{
+    const std::string tooLong = "http://127.0.0.1:8080/" + std::string(101 - 22, 'a');
+    ASSERT_EQ(tooLong.size(), 101u);
+    struct Case
+    {
+        std::string url;
+        std::string status;
+    };
+    const Case cases[] = {
+        { tooLong,
+            "vantrel.ini の取得先の URL が正しくありません: 長すぎます（100 バイトまで）。例: "
+            "http://example.jp/wifilist.cgi" },
+        { "ftp://127.0.0.1/wifilist.cgi",
+            "vantrel.ini の取得先の URL が正しくありません: http:// または https:// で始めてください。例: "
+            "http://example.jp/wifilist.cgi" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url);
+        const std::string ini = "[list]\r\nITEM=old\r\n[target]\r\n[web]\r\nURL=" + c.url + "\r\n";
+        PlannerSession session = makeSession();
+        EXPECT_EQ(session.start(ini, "vantrel.ini"), c.status);
+        EXPECT_EQ(session.pageUrl(), c.url);
+        std::string status;
+        EXPECT_FALSE(session.fetchAddress(status));
+        EXPECT_TRUE(status.starts_with("取得先の URL が正しくありません: ")) << status;
+        EXPECT_EQ(session.iniBytes(), ini);
+    }
+}
+
+}

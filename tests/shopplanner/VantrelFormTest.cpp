@@ -649,9 +649,9 @@ TEST_F(VantrelFormTest, AnAddressThePlayerGaveIsNeverReplacedNorLost)
         std::string url;
         const char* status;
     };
+    // Which addresses are refused, and the words, are the session's cases; the window shows one.
     const Case cases[] = {
         { tooLong, "vantrel.ini の取得先の URL が正しくありません: 長すぎます（100 バイトまで）" },
-        { "ftp://127.0.0.1/wifilist.cgi", "vantrel.ini の取得先の URL が正しくありません: http:// または https://" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.url);
