@@ -1,5 +1,6 @@
 #include "platform/TextScan.h"
 
+#include <algorithm>
 #include <charconv>
 
 namespace textscan {
@@ -193,6 +194,20 @@ std::optional<std::int32_t> readDecimalTrimmed(std::string_view text)
     while (!text.empty() && blank(text.back()))
         text.remove_suffix(1);
     return readDecimal(text);
+}
+
+std::int32_t arrowStep(std::string_view text, std::int32_t position, std::int32_t minimum, std::int32_t maximum,
+    std::int32_t increment, int direction, StepStart start)
+{
+    std::int64_t current = position;
+    if (start == StepStart::TypedNumber) {
+        if (const std::optional<std::int32_t> typed = readDecimalAfterSpaces(text))
+            current = *typed;
+    } else if (const std::optional<std::int32_t> typed = readDecimalTrimmed(text)) {
+        current = std::clamp<std::int64_t>(*typed, minimum, maximum);
+    }
+    const std::int64_t wanted = current + static_cast<std::int64_t>(direction) * increment;
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(wanted, minimum, maximum));
 }
 
 std::optional<std::int32_t> scanDecimalPrefix(std::string_view text)

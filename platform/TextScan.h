@@ -59,6 +59,19 @@ std::vector<std::string> splitCommaTextCp932(std::string_view text);
 [[nodiscard]] std::optional<std::int32_t> readDecimalAfterSpaces(std::string_view text);
 // The same with spaces and tabs allowed on both sides.
 [[nodiscard]] std::optional<std::int32_t> readDecimalTrimmed(std::string_view text);
+// The arrows of a numeric edit: where a step starts when the edit's text holds a number.
+enum class StepStart
+{
+    // The number as typed (spaces in front allowed); only the step's result is kept in range.
+    TypedNumber,
+    // The number (spaces and tabs around it allowed) first brought into range.
+    TypedNumberInRange,
+};
+// One step of the arrows (direction +1 up, -1 down; the up arrow adds the increment): from the
+// number the text holds, read as start says, else from position (where the arrows last
+// stood); the result kept within minimum..maximum, without wrapping.
+[[nodiscard]] std::int32_t arrowStep(std::string_view text, std::int32_t position, std::int32_t minimum,
+    std::int32_t maximum, std::int32_t increment, int direction, StepStart start);
 // In the manner of the C library's "%d": leading white space, an optional sign, then the
 // decimal digits up to the first other character; the value wraps to 32 bits. nullopt when
 // no digit is read.

@@ -171,6 +171,19 @@ ListEdit PlannerSession::moveUp(int index) { return edited(index, &ProductList::
 
 ListEdit PlannerSession::moveDown(int index) { return edited(index, &ProductList::moveDown, index + 1); }
 
+ListCommands PlannerSession::listCommands(std::string_view name, int selected) const
+{
+    const bool named = !cleanListText(name).empty();
+    const bool row = selected >= 0 && static_cast<std::size_t>(selected) < m_list.size();
+    ListCommands commands;
+    commands.add = named;
+    commands.rename = named && row;
+    commands.remove = row;
+    commands.moveUp = row && selected > 0;
+    commands.moveDown = row && static_cast<std::size_t>(selected) + 1 < m_list.size();
+    return commands;
+}
+
 void PlannerSession::setChecked(std::size_t index, bool checked)
 {
     if (index < m_list.checked.size())
@@ -279,11 +292,8 @@ void PlannerSession::stepSetting(Setting setting, int direction)
 {
     const std::size_t i = static_cast<std::size_t>(setting);
     const NumericSetting& s = *SETTINGS.at(i);
-    std::int64_t current = m_positions[i];
-    if (const std::optional<std::int32_t> typed = textscan::readDecimalAfterSpaces(m_texts[i]))
-        current = *typed;
-    m_positions[i]
-        = std::clamp<std::int64_t>(current + static_cast<std::int64_t>(direction) * s.step, s.minimum, s.maximum);
+    m_positions[i] = textscan::arrowStep(
+        m_texts[i], m_positions[i], s.minimum, s.maximum, s.step, direction, textscan::StepStart::TypedNumberInRange);
     m_texts[i] = std::to_string(m_positions[i]);
 }
 
@@ -318,15 +328,15 @@ bool PlannerSession::adoptMapImage(std::vector<std::uint8_t> image)
 std::string PlannerSession::openMapFile(std::string_view bytes)
 {
     const std::string text = mapFileText(bytes);
-    m_mapLines.clear();
     m_mapLines.keep(text);
+    m_mapListChanged = false;
     return MapFileLines::toUtf8(text);
 }
 
 PlannerSession::MapFileOpen PlannerSession::openMapFile(std::string_view bytes, std::string_view fileName)
 {
     MapFileOpen result;
-    if (bytes.size() > PAGE_MAX_BYTES) {
+    if (bytes.size() > MAP_FILE_MAX_BYTES) {
         result.status = unreadableText(fileName, tooLargeText());
         return result;
     }
@@ -334,6 +344,41 @@ PlannerSession::MapFileOpen PlannerSession::openMapFile(std::string_view bytes, 
     result.text = openMapFile(bytes);
     result.status = std::string(fileName) + std::string(PAGE_FILE_READ_SUFFIX_UTF8);
     return result;
+}
+
+PlannerSession::MapFileOpen PlannerSession::openMapFileAt(
+    const std::optional<std::string>& bytes, std::string_view path)
+{
+    MapFileOpen result;
+    const std::string cannotOpen = "ファイル " + std::string(path) + " を開けません。";
+    if (!bytes) {
+        result.status = cannotOpen;
+    } else if (bytes->size() > MAP_FILE_MAX_BYTES) {
+        result.status = cannotOpen + "\n" + tooLargeText();
+    } else {
+        result.opened = true;
+        result.text = openMapFile(*bytes);
+    }
+    return result;
+}
+
+std::optional<PlannerSession::Question> PlannerSession::openMapFileQuestion() const
+{
+    if (!m_mapListChanged)
+        return std::nullopt;
+    return Question { "地図情報が変更されています。新しい地図ファイルを開いていいですか？", "消失の確認" };
+}
+
+std::optional<PlannerSession::Question> PlannerSession::closeQuestion() const
+{
+    if (!m_mapListChanged)
+        return std::nullopt;
+    return Question { "地図情報が変更されています。保存せずに終了しますか？", "終了の確認" };
+}
+
+std::string PlannerSession::fileNotWrittenText(std::string_view path, std::string_view reasonUtf8)
+{
+    return "ファイル " + std::string(path) + " に書き込めません。\n" + std::string(reasonUtf8);
 }
 
 std::string PlannerSession::unusedLinesNote(std::string_view mapListCp932) const

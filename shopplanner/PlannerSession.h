@@ -76,6 +76,16 @@ struct ListEdit
     int select = -1;
 };
 
+// Which edits of the product list can be asked for now, as the band's buttons show it.
+struct ListCommands
+{
+    bool add = false; // a name that is not empty once cleaned
+    bool rename = false; // such a name and a product selected
+    bool remove = false; // a product selected
+    bool moveUp = false; // a product selected below the first
+    bool moveDown = false; // a product selected above the last
+};
+
 class PlannerSession
 {
 public:
@@ -100,6 +110,8 @@ public:
     ListEdit remove(int index);
     ListEdit moveUp(int index);
     ListEdit moveDown(int index);
+    // The edits the band offers for the name typed (CP932) and the selected row (-1: none).
+    ListCommands listCommands(std::string_view name, int selected) const;
     void setChecked(std::size_t index, bool checked);
     void uncheckAll() { m_list.uncheckAll(); }
 
@@ -139,8 +151,9 @@ public:
     void setCheck(Check check, bool on) { m_checks[static_cast<std::size_t>(check)] = on; }
     // 最大行動数 reads as 0: the offset search, with 最大行動種類 and the two room boxes off.
     bool offsetSearch() const;
-    // One arrow step (+1 up, -1 down), as the window's arrows step: from the number typed
-    // (blanks in front allowed), else from where the arrows last stood, kept within the range.
+    // One arrow step (+1 up, -1 down), as the window's arrows step (textscan::arrowStep): from
+    // the number typed (blanks around it allowed) brought into the range, else from where the
+    // arrows last stood; the result kept within the range.
     void stepSetting(Setting setting, int direction);
     shop::SearchSettings searchSettings() const;
 
@@ -152,8 +165,8 @@ public:
     // A map file's bytes as the window reads them (every line end made CR LF), kept so that
     // unedited lines go back out with their own bytes; returns the text to edit (UTF-8, LF).
     std::string openMapFile(std::string_view bytes);
-    // A map file the player picks (the web app): at most PAGE_MAX_BYTES of it, far above any
-    // real map list; a larger one is refused and the map list stays as it was.
+    // A map file the player picks (the web app): at most MAP_FILE_MAX_BYTES of it, far above
+    // any real map list; a larger one is refused and the map list stays as it was.
     struct MapFileOpen
     {
         bool opened = false;
@@ -161,8 +174,39 @@ public:
         std::string status; // what the face says (UTF-8)
     };
     MapFileOpen openMapFile(std::string_view bytes, std::string_view fileName);
-    // The edited text (UTF-8, LF) as the map file's bytes (CP932, CR LF).
+    // The largest map file taken, and the most a face reads of one: a byte more, so that a
+    // larger file is known to be one without reading it all.
+    static constexpr std::size_t MAP_FILE_MAX_BYTES = PAGE_MAX_BYTES;
+    static constexpr std::size_t MAP_FILE_READ_BYTES = MAP_FILE_MAX_BYTES + 1;
+    // A map file the window reads from the path the player picked (the desktop): bytes
+    // nullopt when it could not be read. A refusal is said in a message box (status), with the
+    // map list as it was; a file opened says nothing.
+    MapFileOpen openMapFileAt(const std::optional<std::string>& bytes, std::string_view path);
+    // The edited text (UTF-8, LF) as the map file's bytes (CP932, CR LF): what 保存 writes.
     std::string mapFileBytes(std::string_view utf8) const { return m_mapLines.toCp932(utf8); }
+    // The map file has been written with these bytes (mapFileBytes): they are the lines read
+    // from now on, so a later save gives them back as they were written.
+    void mapFileSaved(std::string_view bytes)
+    {
+        m_mapLines.keep(bytes);
+        m_mapListChanged = false;
+    }
+    // Why a file was not written (UTF-8, for a message box): its path, then the system's words.
+    static std::string fileNotWrittenText(std::string_view path, std::string_view reasonUtf8);
+    // Every edit of the map list's text (typing, pasting, 全行無効化, 無効化解除) marks it
+    // changed; a map file opened or saved clears the mark.
+    void mapListEdited() { m_mapListChanged = true; }
+    bool mapListChanged() const { return m_mapListChanged; }
+    // An OK/Cancel question (UTF-8) asked before a changed map list is lost.
+    struct Question
+    {
+        std::string_view text;
+        std::string_view caption;
+    };
+    // What to ask before a map file replaces the map list, and before the window closes;
+    // nullopt when the map list is unchanged and nothing is asked.
+    std::optional<Question> openMapFileQuestion() const;
+    std::optional<Question> closeQuestion() const;
     // The numbers (from 1) of the lines that hold something other than a comment (";"), a
     // switched-off line ("$") or nothing, and still give no map: the search passes them over.
     std::vector<int> unusedLines(std::string_view mapListCp932) const;
@@ -187,9 +231,10 @@ private:
     ProductList m_list;
     std::array<std::string, SETTING_COUNT> m_texts;
     std::array<bool, CHECK_COUNT> m_checks {};
-    std::array<std::int64_t, SETTING_COUNT> m_positions {};
+    std::array<std::int32_t, SETTING_COUNT> m_positions {};
     MapData m_mapData;
     MapFileLines m_mapLines;
+    bool m_mapListChanged = false;
 };
 
 }

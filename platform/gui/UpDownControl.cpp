@@ -51,16 +51,8 @@ void UpDownControl::setPosition(int position) { m_position = std::clamp(position
 
 void UpDownControl::step(int direction)
 {
-    const std::string text = m_buddy->text().toStdString();
-    std::int64_t current = m_position;
-    if (m_start == StepStart::TypedNumber) {
-        if (const std::optional<std::int32_t> typed = textscan::readDecimalAfterSpaces(text))
-            current = *typed;
-    } else if (const std::optional<std::int32_t> typed = textscan::readDecimalTrimmed(text)) {
-        current = std::clamp<std::int64_t>(*typed, m_minimum, m_maximum);
-    }
-    const std::int64_t wanted = current + static_cast<std::int64_t>(direction) * m_increment;
-    m_position = static_cast<int>(std::clamp<std::int64_t>(wanted, m_minimum, m_maximum));
+    m_position = textscan::arrowStep(
+        m_buddy->text().toStdString(), m_position, m_minimum, m_maximum, m_increment, direction, m_start);
     m_buddy->setText(QString::number(m_position));
     if (m_start == StepStart::TypedNumberInRange)
         m_buddy->selectAll();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/TextScan.h"
+
 #include <QWidget>
 
 class QLineEdit;
@@ -14,15 +16,9 @@ class UpDownControl : public QWidget
 {
     Q_OBJECT
 public:
-    // Where a step starts when the edit holds a number.
-    enum class StepStart
-    {
-        // The number as typed (spaces in front allowed); only the step's result is kept in range.
-        TypedNumber,
-        // The number (spaces and tabs around it allowed) first brought into range; after the
-        // step the edit's text is selected, ready to be typed over.
-        TypedNumberInRange,
-    };
+    // Where a step starts when the edit holds a number (textscan::arrowStep); in range, the
+    // edit's text is selected after the step, ready to be typed over.
+    using StepStart = textscan::StepStart;
 
     UpDownControl(QLineEdit* buddy, QWidget* parent, StepStart start = StepStart::TypedNumber);
 

@@ -31,6 +31,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QShortcut>
+#include <QSignalBlocker>
 #include <QStatusBar>
 #include <QStyle>
 #include <QStyledItemDelegate>
@@ -356,7 +357,7 @@ void TForm1::buildUpperBand(QWidget* band)
     connect(COButton, &QPushButton::clicked, this, &TForm1::COButtonClick);
     connect(CIButton, &QPushButton::clicked, this, &TForm1::CIButtonClick);
     // Every change of the map list's text marks it changed.
-    connect(Memo2, &QPlainTextEdit::textChanged, this, [this] { MapListChanged = true; });
+    connect(Memo2, &QPlainTextEdit::textChanged, this, [this] { m_session.mapListEdited(); });
     connect(CheckListBox1, &QListWidget::itemSelectionChanged, this, [this] { updateCommands(); });
     connect(CheckListBox1, &QListWidget::currentRowChanged, this, [this] { updateCommands(); });
     Memo2->viewport()->installEventFilter(this);
@@ -561,7 +562,6 @@ void TForm1::FormCreate()
     // An address the INI file holds that is no usable one is shown to be mended and said.
     PageUrlEdit->setText(codec::toQString(m_session.pageUrl()));
     setStatus(fromUtf8(started));
-    MapListChanged = false;
 }
 
 void TForm1::showEvent(QShowEvent* event)
@@ -579,19 +579,19 @@ void TForm1::showEvent(QShowEvent* event)
 
 bool TForm1::FormCloseQuery()
 {
-    if (!MapListChanged || m_closeAnswer == CloseAnswer::Ok)
+    const auto question = m_session.closeQuestion();
+    if (!question || m_closeAnswer == CloseAnswer::Ok)
         return true;
     if (m_closeAnswer == CloseAnswer::Pending)
         return false; // the question is on screen already
     m_closeAnswer = CloseAnswer::Pending;
     m_askingToClose = true;
-    m_options.confirm(QStringLiteral("地図情報が変更されています。保存せずに終了しますか？"),
-        QStringLiteral("終了の確認"), [this](bool ok) {
-            m_closeAnswer = ok ? CloseAnswer::Ok : CloseAnswer::None;
-            // An answer given later, from the box on screen, closes the window then.
-            if (ok && !m_askingToClose)
-                close();
-        });
+    m_options.confirm(fromUtf8(question->text), fromUtf8(question->caption), [this](bool ok) {
+        m_closeAnswer = ok ? CloseAnswer::Ok : CloseAnswer::None;
+        // An answer given later, from the box on screen, closes the window then.
+        if (ok && !m_askingToClose)
+            close();
+    });
     m_askingToClose = false;
     return m_closeAnswer == CloseAnswer::Ok;
 }
@@ -608,10 +608,7 @@ void TForm1::FormClose()
     if (!saved) {
         qCWarning(lcVantrel) << "the product list was not written to" << m_options.iniPath.c_str() << ":"
                              << saved.reason().c_str();
-        m_options.showMessage(
-            QStringLiteral("ファイル %1 に書き込めません。\n%2")
-                .arg(QString::fromStdString(m_options.iniPath.string()), codec::fromSystemText(saved.reason())),
-            QStringLiteral("Vantrel"));
+        showNotWritten(QString::fromStdString(m_options.iniPath.string()), saved);
     }
 }
 
@@ -632,7 +629,7 @@ void TForm1::closeEvent(QCloseEvent* event)
 std::string TForm1::mapListText() const
 {
     // Lines as they were read from the map file keep their bytes.
-    return m_mapFileLines.toCp932(Memo2->toPlainText().toStdString());
+    return m_session.mapFileBytes(Memo2->toPlainText().toStdString());
 }
 
 void TForm1::Button1Click()
@@ -644,27 +641,30 @@ void TForm1::Button1Click()
                 (void)loadMapListFrom(fileName); // a failure has been shown
             });
     };
-    if (!MapListChanged) {
+    const auto question = m_session.openMapFileQuestion();
+    if (!question) {
         chooseFile();
         return;
     }
-    m_options.confirm(QStringLiteral("地図情報が変更されています。新しい地図ファイルを開いていいですか？"),
-        QStringLiteral("消失の確認"), [chooseFile](bool ok) {
-            if (ok)
-                chooseFile();
-        });
+    m_options.confirm(fromUtf8(question->text), fromUtf8(question->caption), [chooseFile](bool ok) {
+        if (ok)
+            chooseFile();
+    });
 }
 
 bool TForm1::loadMapListFrom(const QString& fileName)
 {
-    const auto text = shopplanner::loadMapFile(fileName.toStdString());
-    if (!text) {
-        m_options.showMessage(QStringLiteral("ファイル %1 を開けません。").arg(fileName), QStringLiteral("Vantrel"));
+    // Only a regular file is read: a directory or a FIFO is a file that cannot be read.
+    const shopplanner::PlannerSession::MapFileOpen open = m_session.openMapFileAt(
+        fileutil::readRegularFile(fileName.toStdString(), shopplanner::PlannerSession::MAP_FILE_READ_BYTES),
+        fileName.toStdString());
+    if (!open.opened) {
+        m_options.showMessage(fromUtf8(open.status), QStringLiteral("Vantrel"));
         return false;
     }
-    m_mapFileLines.keep(*text);
-    Memo2->setPlainText(QString::fromStdString(shopplanner::MapFileLines::toUtf8(*text)));
-    MapListChanged = false;
+    // The text shown is the file's, not an edit of the map list.
+    const QSignalBlocker unchanged(Memo2);
+    Memo2->setPlainText(QString::fromStdString(open.text));
     return true;
 }
 
@@ -677,17 +677,21 @@ void TForm1::Button4Click()
 
 bool TForm1::saveMapListTo(const QString& fileName)
 {
-    const std::string text = mapListText();
-    const fileutil::SaveResult saved = shopplanner::saveMapFile(fileName.toStdString(), text);
+    const std::string bytes = mapListText();
+    const fileutil::SaveResult saved = shopplanner::saveMapFile(fileName.toStdString(), bytes);
     if (!saved) {
-        m_options.showMessage(
-            QStringLiteral("ファイル %1 に書き込めません。\n%2").arg(fileName, codec::fromSystemText(saved.reason())),
-            QStringLiteral("Vantrel"));
+        showNotWritten(fileName, saved);
         return false;
     }
-    m_mapFileLines.keep(text);
-    MapListChanged = false;
+    m_session.mapFileSaved(bytes);
     return true;
+}
+
+void TForm1::showNotWritten(const QString& fileName, const fileutil::SaveResult& saved)
+{
+    m_options.showMessage(fromUtf8(shopplanner::PlannerSession::fileNotWrittenText(
+                              fileName.toStdString(), codec::fromSystemText(saved.reason()).toStdString())),
+        QStringLiteral("Vantrel"));
 }
 
 void TForm1::COButtonClick()
@@ -999,14 +1003,13 @@ void TForm1::updateCommands()
     GetButton->setEnabled(!busy);
     StopButton->setEnabled(busy);
     OpenPageButton->setEnabled(!busy);
-    const bool named = !shopplanner::cleanListText(codec::toCp932(ProductNameEdit->text())).empty();
-    const int row = selectedProduct();
-    const int count = CheckListBox1->count();
-    AddButton->setEnabled(!fetching && named);
-    RenameButton->setEnabled(!fetching && named && row >= 0);
-    DeleteButton->setEnabled(!fetching && row >= 0);
-    UpButton->setEnabled(!fetching && row > 0);
-    DownButton->setEnabled(!fetching && row >= 0 && row + 1 < count);
+    const shopplanner::ListCommands can
+        = m_session.listCommands(codec::toCp932(ProductNameEdit->text()), selectedProduct());
+    AddButton->setEnabled(!fetching && can.add);
+    RenameButton->setEnabled(!fetching && can.rename);
+    DeleteButton->setEnabled(!fetching && can.remove);
+    UpButton->setEnabled(!fetching && can.moveUp);
+    DownButton->setEnabled(!fetching && can.moveDown);
 }
 
 void TForm1::NEditChange()

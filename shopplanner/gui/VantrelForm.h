@@ -2,7 +2,6 @@
 
 #include "platform/gui/JobRunner.h"
 #include "shopplanner/MapData.h"
-#include "shopplanner/MapFileLines.h"
 #include "shopplanner/PageFetcher.h"
 #include "shopplanner/PlannerSession.h"
 #include "shopplanner/ProductList.h"
@@ -30,6 +29,10 @@ class QTextEdit;
 class QToolButton;
 class SearchRunner;
 class UpDownEdit;
+
+namespace fileutil {
+struct SaveResult;
+}
 
 namespace shop {
 struct ReportLine;
@@ -110,7 +113,7 @@ public:
 
     [[nodiscard]] bool isBusy() const { return m_jobs.isRunning(); }
     [[nodiscard]] bool isFetching() const { return m_job == Job::Fetch; }
-    bool mapListChanged() const { return MapListChanged; }
+    bool mapListChanged() const { return m_session.mapListChanged(); }
     const shopplanner::ProductList& productList();
     const shopplanner::MapData& mapData() const { return m_mapData; }
     QString statusText() const;
@@ -193,6 +196,8 @@ private:
     void fillProductList(int selectRow = -1);
     void syncChecks();
     std::string mapListText() const; // CP932 with CR LF
+    // The message box of a file that was not written, with the system's words.
+    void showNotWritten(const QString& fileName, const fileutil::SaveResult& saved);
     void appendReportLine(const shop::ReportLine& line);
     void scrollResultTo(bool end);
     void setJob(Job job);
@@ -215,8 +220,6 @@ private:
     shopplanner::MapData m_mapData;
     // The planner's state and rules; the window converts and draws.
     shopplanner::PlannerSession m_session;
-    shopplanner::MapFileLines m_mapFileLines;
-    bool MapListChanged = false;
     QString m_lastOpenedFile;
     QString m_lastPageFile;
     QString m_pageFileName; // the page file being read, as the status names it

@@ -572,6 +572,8 @@ TEST_F(PelmoraFormTest, AnUnusableLinkDirectoryIsNamedWithItsReason)
     EXPECT_EQ(window->starts, 1);
 }
 
+// Which clipboard texts hold a map key is ClipboardKey's table; the window takes one that does
+// (a row copied with its Japanese cells) and leaves the edits alone for one that does not.
 TEST_F(PelmoraFormTest, PasteTakesAKeyFromTheClipboard)
 {
     struct Case
@@ -580,12 +582,8 @@ TEST_F(PelmoraFormTest, PasteTakesAKeyFromTheClipboard)
         bool exchanged;
     };
     const Case cases[] = {
-        { "B7,3CA2", true },
-        { "B7 3CA2", true },
         { "B7\t3CA2\tメタスラ", true },
-        { "00 1234", false },
         { "B7 12345", false },
-        { "B7", false },
     };
     for (const Case& c : cases) {
         form->RankEdit->clear();

@@ -223,3 +223,38 @@ TEST(Compare, LatinCaseIsFoldedOnlyForLetters)
     EXPECT_FALSE(equalIgnoringLatinCase("[", "{"));
     EXPECT_TRUE(equalIgnoringLatinCase("", ""));
 }
+
+// The arrows of a numeric edit step from the number typed, read as typed or brought into the
+// range first, else from where they last stood; the result never leaves the range.
+TEST(ArrowStep, StartsFromTheTypedNumberOrTheLastPosition)
+{
+    struct Case
+    {
+        const char* typed;
+        StepStart start;
+        std::int32_t position, minimum, maximum, increment;
+        int direction;
+        std::int32_t expected;
+    };
+    constexpr std::int32_t MAX = std::numeric_limits<std::int32_t>::max();
+    const Case cases[] = {
+        { "5", StepStart::TypedNumber, 1, 1, 14, -1, +1, 4 }, // a negative increment counts down
+        { "14", StepStart::TypedNumber, 1, 1, 14, -1, -1, 14 },
+        { "  20", StepStart::TypedNumber, -5, -5, 10000, 5, +1, 25 },
+        { "50", StepStart::TypedNumber, 1, 1, 10, 1, -1, 10 }, // from 50 as typed: 49, kept at 10
+        { "50", StepStart::TypedNumberInRange, 1, 1, 10, 1, -1, 9 }, // from 10: 9
+        { "-7", StepStart::TypedNumberInRange, 1, 1, 9999, 100, +1, 101 },
+        { " 30\t", StepStart::TypedNumberInRange, 1, 1, 9999, 100, +1, 130 },
+        { "30 ", StepStart::TypedNumber, 1, 1, 9999, 100, +1, 101 }, // no number: from the position
+        { "x", StepStart::TypedNumber, 4, 3, 6, 1, +1, 5 },
+        { "", StepStart::TypedNumberInRange, 5, 3, 6, 1, -1, 4 },
+        { "7x", StepStart::TypedNumberInRange, 4, 0, 20, 1, -1, 3 },
+        { "2147483647", StepStart::TypedNumber, 0, 0, MAX, 100, +1, MAX },
+        { "-2147483648", StepStart::TypedNumber, 0, std::numeric_limits<std::int32_t>::min(), 0, 100, -1,
+            std::numeric_limits<std::int32_t>::min() },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("\"") + c.typed + "\"");
+        EXPECT_EQ(arrowStep(c.typed, c.position, c.minimum, c.maximum, c.increment, c.direction, c.start), c.expected);
+    }
+}

@@ -85,8 +85,8 @@ TEST(PlannerSession, SettingsAreReadAsTheSearchReadsThem)
         bool offsetSearch;
         int maxActions;
     };
-    const Case cases[]
-        = { { "0", true, 0 }, { "", false, 1 }, { "abc", false, 1 }, { " 25 ", false, 25 }, { "4", false, 4 } };
+    const Case cases[] = { { "0", true, 0 }, { "", false, 1 }, { "abc", false, 1 }, { " 25 ", false, 25 },
+        { "4", false, 4 }, { "2", false, 2 }, { "x", false, 1 } };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.n);
         PlannerSession session = makeSession();
@@ -105,8 +105,8 @@ TEST(PlannerSession, SettingsAreReadAsTheSearchReadsThem)
     }
 }
 
-// The arrows step from the number typed, else from where they last stood, within the range
-// and by the setting's step.
+// The arrows step from the number typed (brought into the range first, as the window's
+// arrows do), else from where they last stood, within the range and by the setting's step.
 TEST(PlannerSession, TheArrowsStepWithinTheRange)
 {
     struct Case
@@ -122,7 +122,11 @@ TEST(PlannerSession, TheArrowsStepWithinTheRange)
         { Setting::N, " 7", -1, "6" },
         { Setting::N, "7x", -1, "3" }, // no number: from the default the arrows stood at
         { Setting::N, "abc", 1, "5" }, // from the default the arrows stood at
-        { Setting::N, "-5", 1, "0" },
+        { Setting::N, "-5", 1, "1" }, // brought into 0..20 first, then stepped
+        { Setting::N, "25", -1, "19" },
+        { Setting::N, "7 ", 1, "8" }, // blanks behind the number too
+        { Setting::N, "1", -1, "0" },
+        { Setting::N, "0", -1, "0" },
         { Setting::OS, nullptr, 1, "130" },
         { Setting::OS, "9950", 1, "9999" },
         { Setting::KS, "3", -1, "3" },
@@ -259,7 +263,9 @@ TEST(PlannerSession, AFetchedAnswerReplacesTheListOrChangesNothing)
         std::string contentEncoding;
         std::string status;
         bool replaced;
+        int httpStatus = 200;
     };
+    const std::string noTable = "<html><h3>T</h3>time = 1800000000 <p>maintenance</p></html>";
     const Case cases[] = {
         { "cancelled", FetchError::Cancelled, "", "", "web取得を中止しました", false },
         { "certificate", FetchError::Certificate, "", "",
@@ -271,6 +277,11 @@ TEST(PlannerSession, AFetchedAnswerReplacesTheListOrChangesNothing)
         { "empty", FetchError::None, "", "", "受信したページ（HTTP 200）は空です。商品リストはそのままです", false },
         { "gzip", FetchError::None, "<tr><td>1</td><td>x</td></tr>", "gzip",
             "受信したページ（HTTP 200）は圧縮されていて読めません。商品リストはそのままです", false },
+        { "204", FetchError::None, "", "", "受信したページ（HTTP 204）は空です。商品リストはそのままです", false, 204 },
+        { "no table", FetchError::None, noTable, "",
+            "受信したページ（HTTP 200）に商品リストがありません。商品リストはそのままです", false },
+        { "deflate, plain-looking bytes", FetchError::None, "x\x9C\x03", "Deflate",
+            "受信したページ（HTTP 200）は圧縮されていて読めません。商品リストはそのままです", false },
         { "10,001 products", FetchError::None, tooMany, "",
             "受信したページ（HTTP 200）の商品が 10000 件を超えています。商品リストはそのままです", false },
         { "a list", FetchError::None, "<h3>T</h3><tr><td>1</td><td>new</td></tr>", "", "Tを受信しました", true },
@@ -280,7 +291,7 @@ TEST(PlannerSession, AFetchedAnswerReplacesTheListOrChangesNothing)
         PlannerSession session = winterSession();
         FetchResult fetch;
         fetch.error = c.error;
-        fetch.status = c.error == FetchError::None ? 200 : 0;
+        fetch.status = c.error == FetchError::None ? c.httpStatus : 0;
         fetch.body = c.body;
         fetch.contentEncoding = c.contentEncoding;
         EXPECT_EQ(session.applyFetch(fetch, PlannerSession::readFetchedPage(fetch), url), c.status);
@@ -467,6 +478,247 @@ TEST(PlannerSession, TheMapListNoteAndFileStayWithinTheirBounds)
     EXPECT_TRUE(small.opened);
     EXPECT_EQ(small.text, "02,0032,見本\n");
     EXPECT_EQ(small.status, "maps.txtを読み込みました");
+}
+
+}
+
+namespace {
+
+// A map file the window reads from the path the player picked: one it could not read or one
+// over 4 MiB is said in the window's words, with the path, and the map list stays as it was
+// (its kept bytes too); one it read is shown, its line ends made LF, and says nothing.
+TEST(PlannerSession, AMapFileReadFromItsPathIsShownOrRefusedWithThePath)
+{
+    const std::string nec = "02,0032,\xED\x40\r\n"; // an NEC-selected kanji: only its kept bytes give it back
+    struct Case
+    {
+        const char* what;
+        std::optional<std::string> bytes;
+        bool opened;
+        std::string text;
+        std::string status;
+    };
+    const Case cases[] = {
+        { "not read", std::nullopt, false, "", "ファイル /maps/a.txt を開けません。" },
+        { "one byte over 4 MiB", std::string(4 * 1024 * 1024 + 1, 'x'), false, "",
+            "ファイル /maps/a.txt を開けません。\n4 MiB を超えています" },
+        { "4 MiB", std::string(4 * 1024 * 1024, 'x'), true, std::string(4 * 1024 * 1024, 'x'), "" },
+        { "empty", std::string(), true, "", "" },
+        { "line ends", sj("A,1234,x\r02,0032,見本\nB7,3CA2\r\n"), true, "A,1234,x\n02,0032,見本\nB7,3CA2\n", "" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PlannerSession session = makeSession();
+        const std::string shown = session.openMapFile(nec);
+        const PlannerSession::MapFileOpen open = session.openMapFileAt(c.bytes, "/maps/a.txt");
+        EXPECT_EQ(open.opened, c.opened);
+        EXPECT_EQ(open.text, c.text);
+        EXPECT_EQ(open.status, c.status);
+        if (!c.opened) {
+            EXPECT_EQ(session.mapFileBytes(shown), nec);
+        }
+    }
+    EXPECT_EQ(PlannerSession::MAP_FILE_READ_BYTES, 4u * 1024 * 1024 + 1);
+}
+
+// 保存 writes the bytes the session makes; once written they are the lines kept: a line
+// dropped before the save and typed again afterwards is converted like any typed line.
+TEST(PlannerSession, AMapFileSavedKeepsTheBytesItWasWrittenWith)
+{
+    PlannerSession session = makeSession();
+    const std::string nec = "02,0032,\xED\x40";
+    const std::string shown = session.openMapFile(nec + "\r\nB7,3CA2");
+    const std::string edited = shown.substr(0, shown.find('\n')) + "\nB7,3CA3";
+    const std::string bytes = session.mapFileBytes(edited);
+    EXPECT_EQ(bytes, nec + "\r\nB7,3CA3");
+    session.mapFileSaved(bytes);
+    EXPECT_EQ(session.mapFileBytes(edited), bytes);
+
+    const std::string typed = shown.substr(0, shown.find('\n'));
+    session.mapFileSaved("B7,3CA3");
+    EXPECT_EQ(session.mapFileBytes(typed), codec::toCp932(typed));
+    EXPECT_NE(codec::toCp932(typed), nec);
+}
+
+// A file that could not be written is named with its path, the system's words on a line of
+// their own.
+TEST(PlannerSession, AFileNotWrittenIsNamedWithTheReason)
+{
+    EXPECT_EQ(PlannerSession::fileNotWrittenText("/maps/a.txt", "許可がありません"),
+        "ファイル /maps/a.txt に書き込めません。\n許可がありません");
+}
+
+}
+
+namespace {
+
+// The band offers an edit only where it can be done: a name that is not blank once cleaned,
+// a selected product, a neighbour to move past.
+TEST(PlannerSession, TheBandOffersTheEditsThatCanBeDone)
+{
+    PlannerSession session = makeSession();
+    ASSERT_EQ(session.start(std::string("[list]\r\nITEM=a\r\nITEM=b\r\nITEM=c\r\n"), "vantrel.ini"), "");
+    struct Case
+    {
+        const char* name;
+        int selected;
+        bool add, rename, remove, up, down;
+    };
+    const Case cases[] = {
+        { "x", -1, true, false, false, false, false }, { "  ", -1, false, false, false, false, false },
+        { "\t", 1, false, false, true, true, true }, { "", 0, false, false, true, false, true },
+        { "x", 0, true, true, true, false, true }, { " x ", 1, true, true, true, true, true },
+        { "x", 2, true, true, true, true, false }, { "x", 3, true, false, false, false, false }, // no such row
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("\"") + c.name + "\" row " + std::to_string(c.selected));
+        const ListCommands can = session.listCommands(c.name, c.selected);
+        EXPECT_EQ(std::tie(can.add, can.rename, can.remove, can.moveUp, can.moveDown),
+            std::tie(c.add, c.rename, c.remove, c.up, c.down));
+    }
+    const ListCommands none = makeSession().listCommands("x", 0);
+    EXPECT_FALSE(none.remove || none.moveUp || none.moveDown || none.rename);
+}
+
+}
+
+namespace {
+
+// A changed map list is asked about before a map file replaces it and before the window
+// closes; a map file opened or saved is no change, a file refused leaves the mark.
+TEST(PlannerSession, AChangedMapListIsAskedAboutBeforeItIsLost)
+{
+    PlannerSession session = makeSession();
+    EXPECT_FALSE(session.mapListChanged());
+    EXPECT_FALSE(session.openMapFileQuestion());
+    EXPECT_FALSE(session.closeQuestion());
+
+    session.mapListEdited();
+    ASSERT_TRUE(session.openMapFileQuestion());
+    EXPECT_EQ(
+        session.openMapFileQuestion()->text, "地図情報が変更されています。新しい地図ファイルを開いていいですか？");
+    EXPECT_EQ(session.openMapFileQuestion()->caption, "消失の確認");
+    ASSERT_TRUE(session.closeQuestion());
+    EXPECT_EQ(session.closeQuestion()->text, "地図情報が変更されています。保存せずに終了しますか？");
+    EXPECT_EQ(session.closeQuestion()->caption, "終了の確認");
+
+    struct Case
+    {
+        const char* what;
+        std::function<void(PlannerSession&)> step;
+        bool changed;
+    };
+    const Case cases[] = {
+        { "not read", [](PlannerSession& s) { (void)s.openMapFileAt(std::nullopt, "a.txt"); }, true },
+        { "too large", [](PlannerSession& s) { (void)s.openMapFileAt(std::string(4 * 1024 * 1024 + 1, 'x'), "a.txt"); },
+            true },
+        { "refused pick", [](PlannerSession& s) { (void)s.openMapFile(std::string(4 * 1024 * 1024 + 1, 'x'), "a"); },
+            true },
+        { "read", [](PlannerSession& s) { (void)s.openMapFileAt(std::string("02,0032\r\n"), "a.txt"); }, false },
+        { "picked", [](PlannerSession& s) { (void)s.openMapFile("02,0032\r\n", "a.txt"); }, false },
+        { "saved", [](PlannerSession& s) { s.mapFileSaved("02,0032"); }, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PlannerSession edited = makeSession();
+        edited.mapListEdited();
+        c.step(edited);
+        EXPECT_EQ(edited.mapListChanged(), c.changed);
+        EXPECT_EQ(edited.closeQuestion().has_value(), c.changed);
+        EXPECT_EQ(edited.openMapFileQuestion().has_value(), c.changed);
+    }
+}
+
+}
+
+namespace {
+
+// A page gives the same list, ticks, expiry and caption whether it was fetched or read from a
+// file; the status names the title, else the file or nothing, a lone lead byte shown as "?".
+TEST(PlannerSession, APageFetchedOrReadFromAFileGivesTheSameList)
+{
+    struct Case
+    {
+        const char* what;
+        std::string page;
+        std::vector<std::string> products;
+        const char* caption; // UTF-8
+        std::int32_t expire;
+        std::string title; // as the status names it, UTF-8
+    };
+    const Case cases[] = {
+        { "titled", sj("<h3>春のリスト</h3>time = 1800000000 <tr><th>a</th></tr><tr><td>1</td><td>やくそう</td></tr>"),
+            { sj("やくそう") }, "商品リスト（春のリスト）", 1800000000, "春のリスト" },
+        { "expired",
+            sj("<h3>冬</h3>time = 1600000000 <tr><td>1</td><td>\nせいすい\n</td></tr><tr><td>2</td><td>b</td>"),
+            { sj("せいすい"), "b" }, "商品リスト（期限切れ）", 1600000000, "冬" },
+        { "untitled", "<tr><td>1</td><td>x</td></tr>", { "x" }, "商品リスト", LIST_NO_EXPIRY, "" },
+        { "lone lead byte", "<h3>T\x81</h3>time = 1800000000 <tr><td>1</td><td>y</td></tr>", { "y" },
+            "商品リスト（T?）", 1800000000, "T?" },
+    };
+    for (const Case& c : cases) {
+        for (const bool fetched : { true, false }) {
+            SCOPED_TRACE(std::string(c.what) + (fetched ? " fetched" : " from a file"));
+            PlannerSession session = makeSession();
+            ASSERT_EQ(session.start(std::string("[list]\r\nITEM=old\r\n[target]\r\nITEM=old\r\n"), "vantrel.ini"), "");
+            std::string status;
+            if (fetched) {
+                FetchResult fetch;
+                fetch.status = 200;
+                fetch.body = c.page;
+                status = session.applyFetch(fetch, PlannerSession::readFetchedPage(fetch), "http://a.jp/");
+            } else {
+                PageFileRead read;
+                read.bytes = c.page;
+                status = session.applyPageFile(read, readProductPage(c.page), "saved page.html");
+            }
+            const ProductList& list = session.products();
+            EXPECT_EQ(list.ProductNames, c.products);
+            EXPECT_EQ(list.checked, std::vector<bool>(c.products.size(), false));
+            EXPECT_EQ(list.ListExpire, c.expire);
+            EXPECT_EQ(codec::fromCp932(list.caption), c.caption);
+            if (!c.title.empty())
+                EXPECT_EQ(status, c.title + (fetched ? "を受信しました" : "を読み込みました"));
+            else
+                EXPECT_EQ(status, fetched ? "受信しました" : "saved page.htmlを読み込みました");
+        }
+    }
+}
+
+}
+
+namespace {
+
+// An address in vantrel.ini that cannot be used is said at start, fetches nothing (neither it
+// nor the built-in one) and goes back to the file as it was.
+TEST(PlannerSession, AnUnusableAddressInTheIniFileIsSaidAndKept)
+{
+    const std::string tooLong = "http://127.0.0.1:8080/" + std::string(101 - 22, 'a');
+    ASSERT_EQ(tooLong.size(), 101u);
+    struct Case
+    {
+        std::string url;
+        std::string status;
+    };
+    const Case cases[] = {
+        { tooLong,
+            "vantrel.ini の取得先の URL が正しくありません: 長すぎます（100 バイトまで）。例: "
+            "http://example.jp/wifilist.cgi" },
+        { "ftp://127.0.0.1/wifilist.cgi",
+            "vantrel.ini の取得先の URL が正しくありません: http:// または https:// で始めてください。例: "
+            "http://example.jp/wifilist.cgi" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url);
+        const std::string ini = "[list]\r\nITEM=old\r\n[target]\r\n[web]\r\nURL=" + c.url + "\r\n";
+        PlannerSession session = makeSession();
+        EXPECT_EQ(session.start(ini, "vantrel.ini"), c.status);
+        EXPECT_EQ(session.pageUrl(), c.url);
+        std::string status;
+        EXPECT_FALSE(session.fetchAddress(status));
+        EXPECT_TRUE(status.starts_with("取得先の URL が正しくありません: ")) << status;
+        EXPECT_EQ(session.iniBytes(), ini);
+    }
 }
 
 }

@@ -382,25 +382,18 @@ TEST_F(VantrelFormTest, NEditSwitchesTheOffsetSearch)
     EXPECT_TRUE(seen == form->OffsetGroup || form->OffsetGroup->isAncestorOf(seen));
     EXPECT_TRUE(form->searchInput().settings.offsetSearch);
 
-    for (const char* text : { "", "abc", "2" }) {
-        form->NEdit->setText(QString::fromLatin1(text));
-        EXPECT_TRUE(form->OffsetGroup->isHidden()) << text;
-        EXPECT_TRUE(form->MEdit->isEnabled());
-        EXPECT_TRUE(form->RCheck->isEnabled());
-    }
+    // Which texts mean the offset search, and how each edit reads, are the session's cases; the
+    // window shows the answer for any text, and hands its texts to the search as they stand.
+    form->NEdit->setText(QStringLiteral("abc"));
+    EXPECT_TRUE(form->OffsetGroup->isHidden());
+    EXPECT_TRUE(form->MEdit->isEnabled());
+    EXPECT_TRUE(form->RCheck->isEnabled());
     form->NEdit->setText(QStringLiteral("25")); // outside the arrows: passed as typed
     EXPECT_EQ(form->searchInput().settings.maxActions, 25);
-    form->NEdit->setText(QStringLiteral("x"));
-    EXPECT_EQ(form->searchInput().settings.maxActions, 1);
-    form->ZEdit->setText(QStringLiteral("x"));
-    EXPECT_EQ(form->searchInput().settings.cutOff, 10);
 
-    // The arrows step within their range, starting from what the edit holds.
+    // The arrows step by the setting's step, starting from what the edit holds.
     form->OSEdit->stepBy(1);
     EXPECT_EQ(form->OSEdit->text(), QStringLiteral("130"));
-    form->OSEdit->setText(QStringLiteral("9950"));
-    form->OSEdit->stepBy(1);
-    EXPECT_EQ(form->OSEdit->text(), QStringLiteral("9999"));
     form->NEdit->setText(QStringLiteral("1"));
     form->NEdit->stepBy(-1);
     EXPECT_EQ(form->NEdit->text(), QStringLiteral("0"));
@@ -442,10 +435,27 @@ TEST_F(VantrelFormTest, MapListCommandsAndConfirmations)
     // A file that cannot be read changes nothing.
     form->Memo2->appendPlainText(QStringLiteral("B7,3CA2"));
     EXPECT_TRUE(form->mapListChanged());
-    EXPECT_FALSE(form->loadMapListFrom(QString::fromStdString((m_dir / "missing.txt").string())));
-    EXPECT_EQ(messages.size(), 2);
+    const QString missing = QString::fromStdString((m_dir / "missing.txt").string());
+    EXPECT_FALSE(form->loadMapListFrom(missing));
+    ASSERT_EQ(messages.size(), 2);
+    EXPECT_EQ(messages[1], QStringLiteral("ファイル %1 を開けません。").arg(missing));
     EXPECT_TRUE(form->mapListChanged());
     EXPECT_EQ(form->searchInput().mapSeeds.size(), 3u);
+    // Nor does one over the session's bound, and the message says why.
+    const QString large = QString::fromStdString((m_dir / "large.txt").string());
+    testsupport::writeFile(m_dir / "large.txt", std::string(4 * 1024 * 1024 + 1, ';'));
+    EXPECT_FALSE(form->loadMapListFrom(large));
+    ASSERT_EQ(messages.size(), 3);
+    EXPECT_EQ(messages[2], QStringLiteral("ファイル %1 を開けません。\n4 MiB を超えています").arg(large));
+    EXPECT_TRUE(form->mapListChanged());
+    EXPECT_EQ(form->searchInput().mapSeeds.size(), 3u);
+    // A file that cannot be written keeps the list changed and names the file and the reason.
+    const QString folder = QString::fromStdString(m_dir.path().string());
+    EXPECT_FALSE(form->saveMapListTo(folder));
+    ASSERT_EQ(messages.size(), 4);
+    EXPECT_TRUE(messages[3].startsWith(QStringLiteral("ファイル %1 に書き込めません。\n").arg(folder)))
+        << messages[3].toStdString();
+    EXPECT_TRUE(form->mapListChanged());
 
     // Loading over a changed list asks first; Cancel ends the command before the file dialog.
     answer = false;
@@ -531,40 +541,20 @@ TEST_F(VantrelFormTest, WebFetchReplacesTheListOrLeavesItOnFailure)
 }
 
 // An answer that gives no product list changes nothing (list, ticks, title, expiry), says
-// what came, and the old list is what the INI file keeps at close.
+// what came, and the old list is what the INI file keeps at close. Which answers give no list,
+// and the words for each, are the session's cases; the window shows one of them.
 TEST_F(VantrelFormTest, AnAnswerWithoutAProductListLeavesTheList)
 {
     const std::string ini = sj("[list]\r\nTITLE=冬\r\nEXPIRE=1600000000\r\nITEM=old\r\n[target]\r\nITEM=old\r\n");
-    const std::string gzip("\x1F\x8B\x08\x00\x00\x00\x00\x00\x00\x03\x01\x00\x00\xFF\xFF", 15);
     const std::string noTable = "<html><h3>T</h3>time = 1800000000 <p>maintenance</p></html>";
-    struct Case
     {
-        const char* name;
-        std::string response;
-        QString status;
-    };
-    const Case cases[] = {
-        { "204", "HTTP/1.1 204 No Content\r\n\r\n",
-            QStringLiteral("受信したページ（HTTP 204）は空です。商品リストはそのままです") },
-        { "empty 200", "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n",
-            QStringLiteral("受信したページ（HTTP 200）は空です。商品リストはそのままです") },
-        { "no table", "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(noTable.size()) + "\r\n\r\n" + noTable,
-            QStringLiteral("受信したページ（HTTP 200）に商品リストがありません。商品リストはそのままです") },
-        { "gzip",
-            "HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\nContent-Length: " + std::to_string(gzip.size()) + "\r\n\r\n"
-                + gzip,
-            QStringLiteral("受信したページ（HTTP 200）は圧縮されていて読めません。商品リストはそのままです") },
-        { "deflate header, plain-looking bytes",
-            "HTTP/1.1 200 OK\r\ncontent-encoding: Deflate\r\nContent-Length: 3\r\n\r\nx\x9C\x03",
-            QStringLiteral("受信したページ（HTTP 200）は圧縮されていて読めません。商品リストはそのままです") },
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
         testsupport::writeFile(iniPath(), ini);
-        HttpTestServer server(HttpTestServer::Mode::Respond, c.response);
+        HttpTestServer server(HttpTestServer::Mode::Respond,
+            "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(noTable.size()) + "\r\n\r\n" + noTable);
         auto form = makeForm(QString::fromStdString(server.baseUrl()));
         fetch(*form);
-        EXPECT_EQ(form->statusText(), c.status);
+        EXPECT_EQ(form->statusText(),
+            QStringLiteral("受信したページ（HTTP 200）に商品リストがありません。商品リストはそのままです"));
         expectWinterListKept(*form);
         ASSERT_TRUE(closeForm(*form));
         EXPECT_EQ(testsupport::readFile(iniPath()), ini);
@@ -659,9 +649,9 @@ TEST_F(VantrelFormTest, AnAddressThePlayerGaveIsNeverReplacedNorLost)
         std::string url;
         const char* status;
     };
+    // Which addresses are refused, and the words, are the session's cases; the window shows one.
     const Case cases[] = {
         { tooLong, "vantrel.ini の取得先の URL が正しくありません: 長すぎます（100 バイトまで）" },
-        { "ftp://127.0.0.1/wifilist.cgi", "vantrel.ini の取得先の URL が正しくありません: http:// または https://" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.url);
@@ -1058,7 +1048,8 @@ TEST_F(VantrelFormTest, ProductsWithoutTicksKeepTheNothingSelectedAnswer)
 }
 
 // One table of pages for a fetch, a page file and a dropped file: the same bytes give the
-// same list, ticks, title, expiry and caption.
+// same list, ticks, title, expiry and caption. What a page gives is the session's table; the
+// window shows a page with a title and one without, the file's name then standing for it.
 struct PageCase
 {
     const char* name;
@@ -1074,13 +1065,8 @@ std::vector<PageCase> pageCases()
     return {
         { "titled", sj("<h3>春のリスト</h3>time = 1800000000 <tr><th>a</th></tr><tr><td>1</td><td>やくそう</td></tr>"),
             { sj("やくそう") }, QStringLiteral("商品リスト（春のリスト）"), 1800000000, QStringLiteral("春のリスト") },
-        { "expired",
-            sj("<h3>冬</h3>time = 1600000000 <tr><td>1</td><td>\nせいすい\n</td></tr><tr><td>2</td><td>b</td>"),
-            { sj("せいすい"), "b" }, QStringLiteral("商品リスト（期限切れ）"), 1600000000, QStringLiteral("冬") },
         { "untitled", "<tr><td>1</td><td>x</td></tr>", { "x" }, QStringLiteral("商品リスト"),
             shopplanner::LIST_NO_EXPIRY, QString() },
-        { "lone lead byte", "<h3>T\x81</h3>time = 1800000000 <tr><td>1</td><td>y</td></tr>", { "y" },
-            QStringLiteral("商品リスト（T?）"), 1800000000, QStringLiteral("T?") },
     };
 }
 
