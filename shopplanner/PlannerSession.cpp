@@ -171,17 +171,22 @@ ListEdit PlannerSession::moveUp(int index) { return edited(index, &ProductList::
 
 ListEdit PlannerSession::moveDown(int index) { return edited(index, &ProductList::moveDown, index + 1); }
 
-ListCommands PlannerSession::listCommands(std::string_view name, int selected) const
+ListCommands listCommandsFor(std::string_view name, int selected, std::size_t listSize)
 {
     const bool named = !cleanListText(name).empty();
-    const bool row = selected >= 0 && static_cast<std::size_t>(selected) < m_list.size();
+    const bool row = selected >= 0 && static_cast<std::size_t>(selected) < listSize;
     ListCommands commands;
     commands.add = named;
     commands.rename = named && row;
     commands.remove = row;
     commands.moveUp = row && selected > 0;
-    commands.moveDown = row && static_cast<std::size_t>(selected) + 1 < m_list.size();
+    commands.moveDown = row && static_cast<std::size_t>(selected) + 1 < listSize;
     return commands;
+}
+
+ListCommands PlannerSession::listCommands(std::string_view name, int selected) const
+{
+    return listCommandsFor(name, selected, m_list.size());
 }
 
 void PlannerSession::setChecked(std::size_t index, bool checked)

@@ -86,6 +86,10 @@ struct ListCommands
     bool moveDown = false; // a product selected above the last
 };
 
+// Which of the list's edit commands the name typed (UTF-8) and the row selected (-1: none) of a
+// list of listSize products allow.
+ListCommands listCommandsFor(std::string_view name, int selected, std::size_t listSize);
+
 class PlannerSession
 {
 public:

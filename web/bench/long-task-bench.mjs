@@ -88,58 +88,105 @@ try {
   const random = Buffer.alloc(4_500_000);
   for (let i = 0; i < random.length; i++) random[i] = (i * 2654435761) >>> 24;
   results.push(
-    await measure(timer, 'timer: pelmora.ini of 9,999 maps (taken)', () => input.setInputFiles(file('maps10k.ini', maps(9_999))),
-      () => timer.waitForFunction(() => document.querySelectorAll('.registered select option').length >= 10_000, undefined, { timeout: 120_000 })),
+    await measure(
+      timer,
+      'timer: pelmora.ini of 9,999 maps (taken)',
+      () => input.setInputFiles(file('maps10k.ini', maps(9_999))),
+      () => timer.waitForFunction(() => document.querySelectorAll('.registered select option').length >= 10_000, undefined, { timeout: 120_000 }),
+    ),
   );
   results.push(
-    await measure(timer, 'timer: 4.5 MB of random bytes (refused)', () => input.setInputFiles(file('random.ini', random)),
-      () => timer.waitForFunction(() => document.querySelector('.manage .note')?.textContent?.includes('random.ini'), undefined, { timeout: 120_000 })),
+    await measure(
+      timer,
+      'timer: 4.5 MB of random bytes (refused)',
+      () => input.setInputFiles(file('random.ini', random)),
+      () => timer.waitForFunction(() => document.querySelector('.manage .note')?.textContent?.includes('random.ini'), undefined, { timeout: 120_000 }),
+    ),
   );
   results.push(
-    await measure(timer, 'timer: pelmora.ini of 60,000 maps (refused)', () => input.setInputFiles(file('maps60k.ini', maps(60_000))),
-      () => timer.waitForFunction(() => document.querySelector('.manage .note')?.textContent?.includes('maps60k.ini'), undefined, { timeout: 120_000 })),
+    await measure(
+      timer,
+      'timer: pelmora.ini of 60,000 maps (refused)',
+      () => input.setInputFiles(file('maps60k.ini', maps(60_000))),
+      () => timer.waitForFunction(() => document.querySelector('.manage .note')?.textContent?.includes('maps60k.ini'), undefined, { timeout: 120_000 }),
+    ),
   );
   results.push(
-    await measure(timer, 'timer: the map on view registered, the 10,000th', () => timer.getByRole('button', { name: 'この地図を登録' }).click(),
-      () => timer.waitForFunction(() => document.querySelectorAll('.registered select option').length > 10_000, undefined, { timeout: 120_000 })),
+    await measure(
+      timer,
+      'timer: the map on view registered, the 10,000th',
+      () => timer.getByRole('button', { name: 'この地図を登録' }).click(),
+      () => timer.waitForFunction(() => document.querySelectorAll('.registered select option').length > 10_000, undefined, { timeout: 120_000 }),
+    ),
   );
 
   // ---- the shop planner ----
   const shop = await openPage('?view=shop');
   await shop.waitForSelector('section.shop');
-  const problem = (text) => () => shop.waitForFunction((t) => [...document.querySelectorAll('.shop-problem')].some((e) => e.textContent?.includes(t)), text, { timeout: 120_000 });
+  const problem = (text) => () =>
+    shop.waitForFunction((t) => [...document.querySelectorAll('.shop-problem')].some((e) => e.textContent?.includes(t)), text, { timeout: 120_000 });
   results.push(
-    await measure(shop, 'shop: a page of 10,001 products (refused)',
+    await measure(
+      shop,
+      'shop: a page of 10,001 products (refused)',
       () => choose(shop, 'ページを開く', file('huge-list.html', '<table>' + '<tr><td>1</td><td>P</td></tr>'.repeat(10_001) + '</table>')),
-      problem('huge-list.html')),
+      problem('huge-list.html'),
+    ),
   );
   results.push(
-    await measure(shop, 'shop: a 5 MB paste (refused)', async () => {
-      await pasteInto(shop, '.shop-paste', 'x'.repeat(5_000_000));
-      await shop.getByRole('button', { name: '貼り付けを読む' }).click();
-    }, problem('4 MiB')),
+    await measure(
+      shop,
+      'shop: a 5 MB paste (refused)',
+      async () => {
+        await pasteInto(shop, '.shop-paste', 'x'.repeat(5_000_000));
+        await shop.getByRole('button', { name: '貼り付けを読む' }).click();
+      },
+      problem('4 MiB'),
+    ),
   );
   results.push(
-    await measure(shop, 'shop: a paste of 150,000 names (over the cap)', async () => {
-      await pasteInto(shop, '.shop-paste', Array.from({ length: 150_000 }, (_, i) => `N${i}`).join('\n'));
-      await shop.getByRole('button', { name: '貼り付けを読む' }).click();
-    }, problem('10000')),
+    await measure(
+      shop,
+      'shop: a paste of 150,000 names (over the cap)',
+      async () => {
+        await pasteInto(shop, '.shop-paste', Array.from({ length: 150_000 }, (_, i) => `N${i}`).join('\n'));
+        await shop.getByRole('button', { name: '貼り付けを読む' }).click();
+      },
+      problem('10000'),
+    ),
   );
   results.push(
-    await measure(shop, 'shop: an INI of 2 MB junk (refused)', () => choose(shop, 'INIを読み込む', file('junk.ini', random.subarray(0, 2_000_000))), problem('junk.ini')),
+    await measure(
+      shop,
+      'shop: an INI of 2 MB junk (refused)',
+      () => choose(shop, 'INIを読み込む', file('junk.ini', random.subarray(0, 2_000_000))),
+      problem('junk.ini'),
+    ),
   );
   results.push(
-    await measure(shop, 'shop: a map file of 10^6 lines (refused)', () => choose(shop, '読み込み', file('million.txt', 'B7,3CA2\r\n'.repeat(1_000_000))),
-      () => shop.waitForFunction(() => document.querySelector('.shop-status')?.textContent?.includes('million.txt'), undefined, { timeout: 120_000 })),
+    await measure(
+      shop,
+      'shop: a map file of 10^6 lines (refused)',
+      () => choose(shop, '読み込み', file('million.txt', 'B7,3CA2\r\n'.repeat(1_000_000))),
+      () => shop.waitForFunction(() => document.querySelector('.shop-status')?.textContent?.includes('million.txt'), undefined, { timeout: 120_000 }),
+    ),
   );
   const nearCap = 'B7,3CA2\r\n'.repeat(Math.floor((4 * 1024 * 1024 - 1) / 9));
   results.push(
-    await measure(shop, 'shop: a map file just under 4 MiB (taken)', () => choose(shop, '読み込み', file('big.txt', iconv.encode(nearCap, 'cp932'))),
-      () => shop.waitForFunction(() => document.querySelector('.shop-status')?.textContent?.includes('big.txt'), undefined, { timeout: 120_000 })),
+    await measure(
+      shop,
+      'shop: a map file just under 4 MiB (taken)',
+      () => choose(shop, '読み込み', file('big.txt', iconv.encode(nearCap, 'cp932'))),
+      () => shop.waitForFunction(() => document.querySelector('.shop-status')?.textContent?.includes('big.txt'), undefined, { timeout: 120_000 }),
+    ),
   );
   results.push(
-    await measure(shop, 'shop: 100,000 unusable lines pasted in the map list', () => pasteInto(shop, '.shop-maplist', 'x\n'.repeat(100_000)),
-      () => shop.waitForFunction(() => document.querySelector('[data-testid=shop-unused]')?.textContent?.includes('99990'), undefined, { timeout: 120_000 })),
+    await measure(
+      shop,
+      'shop: 100,000 unusable lines pasted in the map list',
+      () => pasteInto(shop, '.shop-maplist', 'x\n'.repeat(100_000)),
+      () => shop.waitForFunction(() => document.querySelector('[data-testid=shop-unused]')?.textContent?.includes('99990'), undefined, { timeout: 120_000 }),
+    ),
   );
   console.log(`longest of all: ${Math.max(...results).toFixed(0)} ms`);
 } finally {

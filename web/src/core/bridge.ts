@@ -17,6 +17,7 @@ import type {
   RawShopCaptions,
   ReportCaptions,
   ReportResult,
+  ShopListCommands,
   TimerCaptions,
 } from 'corvane-core';
 import { loadCore } from './module';
@@ -438,6 +439,11 @@ export class Bridge {
   shopCaptions(): ShopCaptions {
     const raw = this.core.shopCaptions();
     return { ...raw, searching: decode(raw.searching) };
+  }
+
+  /** Which of the product list's edit buttons the name typed and the row selected allow. */
+  shopListCommands(name: string, selected: number, listSize: number): ShopListCommands {
+    return this.core.shopListCommands(name, selected, listSize);
   }
 }
 

@@ -272,7 +272,17 @@ export interface CorvaneCore {
   workerFailureText(worker: string, started: boolean, reason: string): string;
   reportCaptions(): ReportCaptions;
   shopCaptions(): RawShopCaptions;
+  shopListCommands(name: string, selected: number, listSize: number): ShopListCommands;
   [name: string]: unknown;
+}
+
+/** Which of the product list's edit buttons are enabled. */
+export interface ShopListCommands {
+  add: boolean;
+  rename: boolean;
+  remove: boolean;
+  moveUp: boolean;
+  moveDown: boolean;
 }
 
 export interface ModuleOptions {

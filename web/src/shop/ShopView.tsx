@@ -60,6 +60,7 @@ function ShopView({ bridge }: ViewProps): JSX.Element {
   const [list, setList] = useState<ListView>({ names: [], checked: [], caption: '' });
   const [current, setCurrent] = useState(-1);
   const [nameText, setNameText] = useState('');
+  const commands = bridge.shopListCommands(nameText, current, list.names.length);
   const [paste, setPaste] = useState('');
   const [settings, setSettings] = useState<SettingsState | null>(null);
   const [lines, setLines] = useState<ReportLine[]>([]);
@@ -283,13 +284,13 @@ function ShopView({ bridge }: ViewProps): JSX.Element {
             <button type="button" onClick={() => void listJob('uncheckAll')}>
               {words.uncheckAll}
             </button>
-            <button type="button" disabled={current < 0} onClick={() => void listJob('moveUp', current)}>
+            <button type="button" disabled={!commands.moveUp} onClick={() => void listJob('moveUp', current)}>
               ↑
             </button>
-            <button type="button" disabled={current < 0} onClick={() => void listJob('moveDown', current)}>
+            <button type="button" disabled={!commands.moveDown} onClick={() => void listJob('moveDown', current)}>
               ↓
             </button>
-            <button type="button" disabled={current < 0} onClick={() => void listJob('remove', current)}>
+            <button type="button" disabled={!commands.remove} onClick={() => void listJob('remove', current)}>
               {words.deleteProduct}
             </button>
           </div>
@@ -297,10 +298,10 @@ function ShopView({ bridge }: ViewProps): JSX.Element {
             <label>
               {words.productName} <input value={nameText} onInput={(e) => setNameText((e.target as HTMLInputElement).value)} />
             </label>
-            <button type="button" onClick={() => void addOrRename(false)}>
+            <button type="button" disabled={!commands.add} onClick={() => void addOrRename(false)}>
               {words.addProduct}
             </button>
-            <button type="button" disabled={current < 0} onClick={() => void addOrRename(true)}>
+            <button type="button" disabled={!commands.rename} onClick={() => void addOrRename(true)}>
               {words.renameProduct}
             </button>
           </div>

@@ -82,6 +82,25 @@ describe('shop planner', () => {
     expect(await page.locator('.shop-report .shop-bold').count()).toBeGreaterThan(0);
   });
 
+  it('enables the list buttons as the window does: a name to add, a row to move within the list', async () => {
+    const enabled = async () =>
+      Object.fromEntries(
+        await Promise.all(
+          ['↑', '↓', '削除', '追加', '名前変更'].map(async (name) => [name, await page.getByRole('button', { name, exact: true }).isEnabled()]),
+        ),
+      );
+    const rows = page.locator('.shop-products li span');
+    expect(await rows.count()).toBeGreaterThan(2);
+    // A click on a row puts its name in the name box.
+    await rows.first().click();
+    expect(await enabled()).toEqual({ '↑': false, '↓': true, 削除: true, 追加: true, 名前変更: true });
+    await page.fill('.shop-name input', '   ');
+    expect(await enabled()).toEqual({ '↑': false, '↓': true, 削除: true, 追加: false, 名前変更: false });
+    await rows.last().click();
+    expect(await enabled()).toEqual({ '↑': true, '↓': false, 削除: true, 追加: true, 名前変更: true });
+    await page.fill('.shop-name input', '');
+  });
+
   it('says what it cannot read and keeps the lists', async () => {
     const names = await productNames();
     await pasteInto('.shop-paste', '<html><body><p>お知らせ</p></body></html>');
