@@ -6,7 +6,7 @@ namespace mapdb {
 
 namespace {
 
-constexpr std::uint64_t endOf(const RowRange& r) { return std::uint64_t { r.first } + r.count; }
+    constexpr std::uint64_t endOf(const RowRange& r) { return std::uint64_t { r.first } + r.count; }
 
 }
 
@@ -54,8 +54,8 @@ std::uint32_t RowSelection::size() const
 bool RowSelection::contains(std::uint32_t row) const
 {
     // The last range that starts at or before the row.
-    const auto after = std::upper_bound(m_ranges.begin(), m_ranges.end(), row,
-        [](std::uint32_t value, const RowRange& r) { return value < r.first; });
+    const auto after = std::upper_bound(
+        m_ranges.begin(), m_ranges.end(), row, [](std::uint32_t value, const RowRange& r) { return value < r.first; });
     return after != m_ranges.begin() && row < endOf(*std::prev(after));
 }
 
@@ -79,7 +79,8 @@ void RowSelection::add(RowRange range)
 
 void RowSelection::remove(std::uint32_t row)
 {
-    const auto it = std::find_if(m_ranges.begin(), m_ranges.end(), [row](const RowRange& r) { return row >= r.first && row < endOf(r); });
+    const auto it = std::find_if(
+        m_ranges.begin(), m_ranges.end(), [row](const RowRange& r) { return row >= r.first && row < endOf(r); });
     if (it == m_ranges.end())
         return;
     const RowRange r = *it;

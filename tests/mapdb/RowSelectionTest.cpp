@@ -35,12 +35,16 @@ TEST(RowSelection, ClicksChooseAsADesktopListDoes)
         { "Ctrl takes a row out of the middle", { { 1 }, { 5, true }, { 3, false, true } }, { { 1, 2 }, { 4, 2 } } },
         { "Ctrl takes the ends out", { { 1 }, { 5, true }, { 1, false, true }, { 5, false, true } }, { { 2, 3 } } },
         { "Ctrl on the only row leaves nothing", { { 6 }, { 6, false, true } }, {} },
-        { "Ctrl+Shift adds a reach to what is chosen", { { 1 }, { 8, false, true }, { 10, true, true } }, { { 1, 1 }, { 8, 3 } } },
+        { "Ctrl+Shift adds a reach to what is chosen", { { 1 }, { 8, false, true }, { 10, true, true } },
+            { { 1, 1 }, { 8, 3 } } },
         { "Ctrl+Shift joins touching ranges", { { 0 }, { 4, false, true }, { 1, true, true } }, { { 0, 5 } } },
-        { "Ctrl takes a row out and puts it back", { { 5 }, { 9, true }, { 7, false, true }, { 7, false, true } }, { { 5, 5 } } },
+        { "Ctrl takes a row out and puts it back", { { 5 }, { 9, true }, { 7, false, true }, { 7, false, true } },
+            { { 5, 5 } } },
         { "Shift reaches from the last Ctrl-click too", { { 5 }, { 20, false, true }, { 18, true } }, { { 18, 3 } } },
-        { "after Ctrl-clicks a plain click starts afresh", { { 5 }, { 20, false, true }, { 2 }, { 0, true } }, { { 0, 3 } } },
-        { "Ctrl-clicks in any order come out in list order", { { 10, false, true }, { 3, false, true }, { 4, false, true }, { 11, false, true } },
+        { "after Ctrl-clicks a plain click starts afresh", { { 5 }, { 20, false, true }, { 2 }, { 0, true } },
+            { { 0, 3 } } },
+        { "Ctrl-clicks in any order come out in list order",
+            { { 10, false, true }, { 3, false, true }, { 4, false, true }, { 11, false, true } },
             { { 3, 2 }, { 10, 2 } } },
         { "the last row of the whole list", { { 786431 }, { 786430, true } }, { { 786430, 2 } } },
     };
@@ -84,7 +88,8 @@ TEST(RowSelection, AllIsOneRangeAndClearForgetsTheAnchor)
     selection.click(5, false, false);
     selection.clear();
     selection.click(9, true, false); // no anchor after a clear: one row
-    EXPECT_EQ(std::vector<RowRange>(selection.ranges().begin(), selection.ranges().end()), (std::vector<RowRange> { { 9, 1 } }));
+    EXPECT_EQ(std::vector<RowRange>(selection.ranges().begin(), selection.ranges().end()),
+        (std::vector<RowRange> { { 9, 1 } }));
 }
 
 }
