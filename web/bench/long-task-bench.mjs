@@ -62,18 +62,20 @@ async function choose(page, button, path) {
   await chooser.setFiles(path);
 }
 
-// A paste over the whole of one of the shop's text boxes, as Ctrl+A and Ctrl+V give it.
-async function pasteInto(page, box, text) {
+// A paste over the whole of one of the shop's text boxes, as Ctrl+A and Ctrl+V give it: the
+// text is made in the page (unit repeated count times, or count lines of unit and a number), so
+// that no megabytes of the benchmark's own cross into it.
+async function pasteInto(page, box, unit, count, numbered = false) {
   await page.click(`${box} .cm-content`);
   await page.keyboard.press('ControlOrMeta+A');
   await page.$eval(
     `${box} .cm-content`,
-    (content, value) => {
+    (content, [piece, times, lines]) => {
       const data = new DataTransfer();
-      data.setData('text/plain', value);
+      data.setData('text/plain', lines ? Array.from({ length: times }, (_, i) => `${piece}${i}`).join('\n') : piece.repeat(times));
       content.dispatchEvent(new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true }));
     },
-    text,
+    [unit, count, numbered],
   );
 }
 
@@ -138,7 +140,7 @@ try {
       shop,
       'shop: a 5 MB paste (refused)',
       async () => {
-        await pasteInto(shop, '.shop-paste', 'x'.repeat(5_000_000));
+        await pasteInto(shop, '.shop-paste', 'x', 5_000_000);
         await shop.getByRole('button', { name: '貼り付けを読む' }).click();
       },
       problem('4 MiB'),
@@ -149,7 +151,7 @@ try {
       shop,
       'shop: a paste of 150,000 names (over the cap)',
       async () => {
-        await pasteInto(shop, '.shop-paste', Array.from({ length: 150_000 }, (_, i) => `N${i}`).join('\n'));
+        await pasteInto(shop, '.shop-paste', 'せかいじゅのは', 150_000, true);
         await shop.getByRole('button', { name: '貼り付けを読む' }).click();
       },
       problem('10000'),
@@ -184,7 +186,7 @@ try {
     await measure(
       shop,
       'shop: 100,000 unusable lines pasted in the map list',
-      () => pasteInto(shop, '.shop-maplist', 'x\n'.repeat(100_000)),
+      () => pasteInto(shop, '.shop-maplist', 'x\n', 100_000),
       () => shop.waitForFunction(() => document.querySelector('[data-testid=shop-unused]')?.textContent?.includes('99990'), undefined, { timeout: 120_000 }),
     ),
   );

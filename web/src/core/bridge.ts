@@ -8,7 +8,6 @@ import type {
   AppWords,
   CorvaneCore,
   DrawnFloor,
-  ListsReply,
   RawChestTimer,
   RawCueLimits,
   RawCueSettings,
@@ -372,11 +371,6 @@ export class Bridge {
   mapFloors(rank: string, seed: string): MapFloors {
     const r = this.core.mapFloors(encode(rank), encode(seed));
     return { parsed: r.parsed, name: r.name ? decode(r.name) : '', floors: r.floors.map(floorOf) };
-  }
-
-  /** The map shown added to the registered maps. */
-  registerMap(kept: KeptLists, rank: string, seed: string, name: string): ListsReply {
-    return this.core.registerPelmoraMap(kept.maps, kept.colours, encode(rank), encode(seed), encode(name));
   }
 
   /** The rank and seed texts of a registered-map entry. */

@@ -11,6 +11,9 @@ const jobs = {
   // file never holds the page (the core takes 1 MiB at most, 10,000 entries a list).
   importPelmoraSettings: ({ kept, file, name }: { kept: KeptLists; file: Uint8Array; name: string }, { core }: JobContext<never>) =>
     core.importPelmoraSettings(kept.maps, kept.colours, file, name),
+  // The map on view added to the kept lists, which may hold 10,000 maps: merged here too.
+  registerPelmoraMap: ({ kept, key }: { kept: KeptLists; key: { rank: Uint8Array; seed: Uint8Array; name: Uint8Array } }, { core }: JobContext<never>) =>
+    core.registerPelmoraMap(kept.maps, kept.colours, key.rank, key.seed, key.name),
 };
 
 export type CoreJobs = typeof jobs;

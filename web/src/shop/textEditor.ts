@@ -1,7 +1,9 @@
 // A plain-text editor for the shop's map list and paste box. A map list may be as large as a
 // map file may be (4 MiB, half a million lines); the browser's own textarea lays out every line
 // of it on each change, which holds the page for seconds. This editor draws only the lines in
-// view. It is loaded with the shop view, apart from the app's first script.
+// view, and of a long line (a page's source pasted whole) only the part in view: lines are not
+// wrapped, for the editor to leave out what is scrolled aside. It is loaded with the shop view,
+// apart from the app's first script.
 
 import {
   cursorDocEnd,
@@ -53,7 +55,6 @@ export function createTextEditor(parent: HTMLElement, options: TextEditorOptions
           { key: 'PageDown', run: cursorPageDown, shift: selectPageDown },
           { key: 'Enter', run: insertNewline },
         ]),
-        EditorView.lineWrapping,
         EditorView.contentAttributes.of({ 'aria-label': options.label, spellcheck: 'false' }),
         options.placeholder ? placeholder(options.placeholder) : [],
         EditorView.updateListener.of((update) => {

@@ -60,15 +60,19 @@ export function writeJson(store: KeyValueStore | undefined, key: string, value: 
 
 /** Bytes for storage (base64) and back; null for text that is no base64. */
 export function bytesToBase64(bytes: Uint8Array): string {
-  // A few thousand bytes a call: a map list may be megabytes, and one character at a time
-  // holds the page for a quarter of a second.
+  // The browser's own encoder where it has one; else a few thousand bytes a call (a map list may
+  // be megabytes, and one character at a time holds the page for a quarter of a second).
+  const native = bytes as Uint8Array & { toBase64?: () => string };
+  if (typeof native.toBase64 === 'function') return native.toBase64();
   const parts: string[] = [];
-  for (let at = 0; at < bytes.length; at += 0x2000) parts.push(String.fromCharCode(...bytes.subarray(at, at + 0x2000)));
+  for (let at = 0; at < bytes.length; at += 0x2000) parts.push(String.fromCharCode.apply(null, bytes.subarray(at, at + 0x2000) as unknown as number[]));
   return btoa(parts.join(''));
 }
 export function base64ToBytes(b64: string): Uint8Array | null {
+  const native = Uint8Array as unknown as { fromBase64?: (text: string) => Uint8Array };
   let s: string;
   try {
+    if (typeof native.fromBase64 === 'function') return native.fromBase64(b64);
     s = atob(b64);
   } catch {
     return null;

@@ -1,5 +1,5 @@
 import { useLayoutEffect as useEffect, useMemo, useRef, useState } from 'preact/hooks';
-import { LOAD_NOT_A_REPORT, LOAD_PARSED, LOAD_RANK_MESSAGE, MISS_SHIFT, type Bridge, type CueSettings, type Readout } from '../core/bridge';
+import { encode, LOAD_NOT_A_REPORT, LOAD_PARSED, LOAD_RANK_MESSAGE, MISS_SHIFT, type Bridge, type CueSettings, type Readout } from '../core/bridge';
 import type { ListsReply, TimerCaptions } from 'corvane-core';
 import { registerView, type ViewProps } from '../app/views';
 import { browserStorage as storage, loadLists, removeMap, saveLists, type StoredLists } from '../state/storage';
@@ -163,18 +163,23 @@ function TimerView({ bridge, params, setParams }: ViewProps) {
     if (reply.changed) updateLists({ maps: reply.maps, colours: reply.colours });
     setNote(reply.status);
   };
-  // The file is read in the core worker, whole or not at all.
-  const importIni = async (file: File | undefined) => {
-    if (!file) return;
-    const input = { kept: lists, file: new Uint8Array(await file.arrayBuffer()), name: file.name };
+  // The file is read, and the map on view registered, in the core worker: the lists may hold
+  // 10,000 maps.
+  const listsJob = async (job: () => Promise<ListsReply>) => {
     try {
-      took(await runJob(bridge.core, 'importPelmoraSettings', input).result);
+      took(await job());
     } catch (e) {
       setNote(e instanceof Error ? e.message : String(e));
     }
   };
+  const importIni = async (file: File | undefined) => {
+    if (!file) return;
+    const input = { kept: lists, file: new Uint8Array(await file.arrayBuffer()), name: file.name };
+    await listsJob(() => runJob(bridge.core, 'importPelmoraSettings', input).result);
+  };
   const registerCurrent = () => {
-    took(bridge.registerMap(lists, rank, seed, timer.name()));
+    const key = { rank: encode(rank), seed: encode(seed), name: encode(timer.name()) };
+    return listsJob(() => runJob(bridge.core, 'registerPelmoraMap', { kept: lists, key }).result);
   };
   const paste = async () => {
     try {
