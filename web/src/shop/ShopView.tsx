@@ -62,6 +62,9 @@ function ShopView({ bridge }: ViewProps): JSX.Element {
   const [nameText, setNameText] = useState('');
   const commands = bridge.shopListCommands(nameText, current, list.names.length);
   const [paste, setPaste] = useState('');
+  // A long text still going into the paste box or the map list.
+  const [pasteBusy, setPasteBusy] = useState(false);
+  const [mapBusy, setMapBusy] = useState(false);
   const [settings, setSettings] = useState<SettingsState | null>(null);
   const [lines, setLines] = useState<ReportLine[]>([]);
   const [status, setStatus] = useState('');
@@ -230,7 +233,7 @@ function ShopView({ bridge }: ViewProps): JSX.Element {
       <div class="shop-panels">
         <div class="shop-panel">
           <h2>{words.mapGroup}</h2>
-          <TextBox class="shop-maplist" label={words.mapList} text={mapText} onChange={(text) => void keepMap(text)} />
+          <TextBox class="shop-maplist" label={words.mapList} text={mapText} onChange={(text) => void keepMap(text)} onBusy={setMapBusy} />
           {unused && (
             <p class="shop-problem" role="alert" data-testid="shop-unused">
               {unused}
@@ -245,7 +248,7 @@ function ShopView({ bridge }: ViewProps): JSX.Element {
             <button type="button" onClick={() => void importMap()}>
               {words.loadMapFile}
             </button>
-            <button type="button" onClick={() => void exportMap()}>
+            <button type="button" disabled={mapBusy} onClick={() => void exportMap()}>
               {words.saveMapFile}
             </button>
             <button type="button" onClick={() => void switchLines(false)}>
@@ -305,9 +308,9 @@ function ShopView({ bridge }: ViewProps): JSX.Element {
               {words.renameProduct}
             </button>
           </div>
-          <TextBox class="shop-paste" label={words.pasteBox} placeholder={words.pastePlaceholder} text={paste} onChange={setPaste} />
+          <TextBox class="shop-paste" label={words.pasteBox} placeholder={words.pastePlaceholder} text={paste} onChange={setPaste} onBusy={setPasteBusy} />
           <div class="shop-buttons">
-            <button type="button" onClick={() => void takePaste()}>
+            <button type="button" disabled={pasteBusy} onClick={() => void takePaste()}>
               {words.readPaste}
             </button>
             <button type="button" onClick={() => void openPageFile()}>
@@ -354,7 +357,7 @@ function ShopView({ bridge }: ViewProps): JSX.Element {
           </label>
         ))}
         <div class="shop-buttons">
-          <button type="button" class="shop-search" disabled={searching} onClick={() => void search()}>
+          <button type="button" class="shop-search" disabled={searching || mapBusy} onClick={() => void search()}>
             {words.search}
           </button>
           <button type="button" disabled={!searching} onClick={stop}>

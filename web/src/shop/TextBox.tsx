@@ -11,6 +11,8 @@ export interface TextBoxProps {
   placeholder?: string;
   text: string;
   onChange(text: string): void;
+  /** While a long text goes in a part at a time, the box's text is not yet what it shows. */
+  onBusy?(busy: boolean): void;
 }
 
 export function TextBox(props: TextBoxProps): JSX.Element {
@@ -23,6 +25,8 @@ export function TextBox(props: TextBoxProps): JSX.Element {
   const sent = useRef<string[]>([]);
   const onChange = useRef(props.onChange);
   onChange.current = props.onChange;
+  const onBusy = useRef(props.onBusy);
+  onBusy.current = props.onBusy;
 
   useEffect(() => {
     let live = true;
@@ -37,6 +41,7 @@ export function TextBox(props: TextBoxProps): JSX.Element {
           sent.current.push(text);
           onChange.current(text);
         },
+        onBusy: (busy) => onBusy.current?.(busy),
       });
     });
     return () => {

@@ -216,6 +216,12 @@ describe('shop planner guards', () => {
     await expect.poll(() => page.textContent('.shop-status')).toContain('large.txt');
     expect((await page.$$eval('.shop-maplist .cm-line', (lines) => lines[0]?.textContent)) ?? '').toBe('B7,3CA2');
     expect((await download(page, '保存')).equals(readFileSync(file))).toBe(true);
+    // The editor takes it in parts; once all are in, an edit gives back the whole list.
+    await page.waitForSelector('.shop-search:not([disabled])');
+    await page.click('.shop-maplist .cm-content');
+    await page.keyboard.press('ControlOrMeta+Home');
+    await page.keyboard.type('x');
+    await expect.poll(async () => (await download(page, '保存')).equals(Buffer.concat([Buffer.from('x'), readFileSync(file)]))).toBe(true);
     await pasteInto('.shop-maplist', before);
     await expect.poll(() => textIn('.shop-maplist')).toBe(before);
   });
