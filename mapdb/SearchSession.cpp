@@ -178,6 +178,23 @@ std::string unreadSortNote(std::span<const std::string> items)
     return note;
 }
 
+SortItemsReading readSortItems(std::span<const std::string> items)
+{
+    SortItemsReading reading;
+    std::vector<std::string> unread;
+    for (const std::string& item : items) {
+        if (item.find_first_not_of(" \t") == std::string::npos)
+            continue;
+        const SortColumnReading column = readSortColumn(item);
+        if (column.column)
+            reading.columns.push_back(*column.column);
+        else
+            unread.push_back(item);
+    }
+    reading.note = unreadSortNote(unread);
+    return reading;
+}
+
 SearchSession::SearchSession(const MapDatabase& database, Clock clock)
     : m_database(database)
     , m_clock(clock ? std::move(clock) : Clock(steadyMilliseconds))

@@ -94,6 +94,16 @@ struct SortColumnReading
 // 99, x」; empty when there are none.
 std::string unreadSortNote(std::span<const std::string> items);
 
+// A link's sort items (UTF-8) read as column clicks in order: blank items are passed over, and an
+// item that names no single column is left out and named in the note (unreadSortNote); a link
+// is followed as far as it can be read.
+struct SortItemsReading
+{
+    std::vector<int> columns;
+    std::string note;
+};
+[[nodiscard]] SortItemsReading readSortItems(std::span<const std::string> items);
+
 // ---- the search and its results ----
 
 // The report box's text after a search, and the note for the status line.

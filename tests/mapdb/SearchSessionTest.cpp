@@ -282,6 +282,27 @@ TEST(SearchSession, SortColumnsAreReadAsNumbersOrHeadingsOnlyOneColumnHas)
     EXPECT_EQ(unreadSortNote({}), "");
 }
 
+TEST(SearchSession, ALinksSortItemsAreFollowedAsFarAsTheyCanBeRead)
+{
+    struct Case
+    {
+        std::vector<std::string> items;
+        std::vector<int> columns;
+        const char* note;
+    };
+    const Case cases[] = {
+        { { "10", "LV", "2" }, { 10, 10, 2 }, "" },
+        { { "", " ", "\t", "3" }, { 3 }, "" },
+        { { "10", "x", "99", "S" }, { 10 }, "並べ替えの列が読めません: x, 99, S" },
+        { {}, {}, "" },
+    };
+    for (const Case& c : cases) {
+        const SortItemsReading reading = readSortItems(c.items);
+        EXPECT_EQ(reading.columns, c.columns);
+        EXPECT_EQ(reading.note, c.note);
+    }
+}
+
 TEST(SearchSession, OptionNamesCaptionsAndSeedRanges)
 {
     const char* const names[] = { "rank", "enemy-rank", "terrain", "depth", "boss", "word1", "word2", "word3", "level",

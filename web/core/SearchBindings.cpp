@@ -192,20 +192,13 @@ val resultColumns()
 // items that name no single column (empty when every item was read). Blank items are skipped.
 val readSortItems(const val& items)
 {
+    const mapdb::SortItemsReading reading = mapdb::readSortItems(emscripten::vecFromJSArray<std::string>(items));
     val sort = val::array();
-    std::vector<std::string> unread;
-    for (const std::string& item : emscripten::vecFromJSArray<std::string>(items)) {
-        if (item.find_first_not_of(" \t") == std::string::npos)
-            continue;
-        const mapdb::SortColumnReading reading = mapdb::readSortColumn(item);
-        if (reading.column)
-            sort.call<void>("push", *reading.column);
-        else
-            unread.push_back(item);
-    }
+    for (const int column : reading.columns)
+        sort.call<void>("push", column);
     val out = val::object();
     out.set("sort", sort);
-    out.set("note", mapdb::unreadSortNote(unread));
+    out.set("note", reading.note);
     return out;
 }
 
