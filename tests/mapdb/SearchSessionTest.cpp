@@ -85,6 +85,37 @@ TEST(SearchSession, TypedTextsReadAsTheBoxesReadThem)
     }
 }
 
+// Boxes typed together read each as it reads alone, the way the command-line option reads it.
+TEST(SearchSession, BoxesTypedTogetherReadAsEachTextAlone)
+{
+    const std::pair<SearchCriterion, const char*> typed[] = {
+        { CRITERION_LEVEL, "90-99" },
+        { CRITERION_DEPTH, "14-" },
+        { CRITERION_CHEST_S, "2-" },
+        { CRITERION_ENEMY_RANK, "-3, 7" },
+        { CRITERION_BOSS, "9,C" },
+        { CRITERION_TERRAIN, "洞窟,遺跡" },
+        { CRITERION_RANK_CLASS, "B5,DD" },
+        { CRITERION_WORD3, "遺跡,じごく" },
+        { CRITERION_REDUCED, "有" },
+        { CRITERION_CHEST_D, "3" },
+    };
+    std::array<std::string, CRITERION_COUNT> boxes {};
+    for (const auto& [criterion, text] : typed)
+        boxes[static_cast<std::size_t>(criterion)] = text;
+    const CriteriaReading reading = readCriteria(boxes, "0000-7FFF");
+    ASSERT_TRUE(reading.ok()) << reading.note();
+    for (const auto& [criterion, text] : typed) {
+        SCOPED_TRACE(text);
+        const CriterionText alone = parseCriterionText(criterion, text);
+        ASSERT_EQ(alone.error, CriterionTextError::None);
+        EXPECT_FALSE(alone.entries.empty());
+        EXPECT_EQ(reading.criteria.accepted(criterion), alone.entries);
+    }
+    // The boxes left alone mean any value.
+    EXPECT_TRUE(reading.criteria.accepted(CRITERION_WORD1).empty());
+}
+
 TEST(SearchSession, AnEntryPickedFromTheListIsThatEntryAndTypedTextIsRead)
 {
     struct Case
