@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -281,6 +282,39 @@ TEST(SearchSession, RowsAndTheCsvOfTheChosenRowsAreTheListsCells)
     const std::string utf8 = session.csv({}, CsvEncoding::Utf8Lf);
     EXPECT_EQ(utf8.find('\r'), std::string::npos);
     EXPECT_NE(utf8.find("地図名"), std::string::npos);
+}
+
+// A double-click computes the topmost chosen row's map, read back from the row's own cells,
+// whatever order the rows were chosen in.
+TEST(SearchSession, TheFirstChosenRowGivesTheMapToCompute)
+{
+    const MapDatabase& db = mapdbtest::sliceDatabase();
+    SearchSession session(db);
+    session.search(readCriteria(texts({ { CRITERION_RANK_CLASS, "8D" } }), "C100-C1FF"));
+    ASSERT_GT(session.rowCount(), 41u);
+    (void)session.sort(COLUMN_LEVEL);
+    struct Case
+    {
+        std::vector<std::uint32_t> chosen;
+        int row; // -1: nothing to compute
+    };
+    const Case cases[] = { { { 40, 12 }, 12 }, { { 7 }, 7 }, { {}, -1 }, { { 100000 }, -1 } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row);
+        const auto ranges = rowRangesOf(c.chosen);
+        const std::optional<RowMap> map = session.firstChosenMap(ranges);
+        ASSERT_EQ(map.has_value(), c.row >= 0);
+        if (!map)
+            continue;
+        const std::uint32_t seed = keySeed(session.keyAt(static_cast<std::uint32_t>(c.row)));
+        char seedText[8];
+        std::snprintf(seedText, sizeof seedText, "%04X", static_cast<unsigned>(seed));
+        EXPECT_EQ(map->rank, "8D");
+        EXPECT_EQ(map->seed, seedText);
+        EXPECT_TRUE(map->key.rankValid);
+        EXPECT_EQ(map->key.rank, 0x8D);
+        EXPECT_EQ(map->key.seed, seed);
+    }
 }
 
 TEST(SearchSession, SortColumnsAreReadAsNumbersOrHeadingsOnlyOneColumnHas)
