@@ -247,32 +247,14 @@ TEST_F(MainWindowTest, AHugeLengthIsCutToTheCapAndTheStatusLineSaysSo)
 // MapKeyText's): a rank refused is the message and keeps the map; a rank read is its report.
 TEST_F(MainWindowTest, RankAndSeedAreReadAsTheDialogReadsThem)
 {
-    const std::string rankMessage = codec::toCp932(mapkey::RANK_MESSAGE);
-    struct Case
-    {
-        const char* rank;
-        const char* seed;
-        int expectedRank; // 0: the rank message
-        std::uint32_t expectedSeed;
-    };
-    const Case cases[] = {
-        { "F9", "3CA2", 0, 0 },
-        { "1B7", "3CA2", 0xB7, 0x3CA2 },
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.rank) + " " + c.seed);
-        // A rank message leaves the map as it was: compute a known map first.
-        compute(QStringLiteral("B7"), QStringLiteral("3CA2"));
-        compute(QString::fromLatin1(c.rank), QString::fromLatin1(c.seed));
-        if (c.expectedRank == 0) {
-            EXPECT_EQ(report(), rankMessage);
-            EXPECT_EQ(window.currentMap().rank, 0xB7);
-            EXPECT_EQ(window.currentMap().seed, 0x3CA2u);
-        } else {
-            EXPECT_EQ(report(), expectedReport(static_cast<std::uint8_t>(c.expectedRank), c.expectedSeed));
-            EXPECT_EQ(window.currentMap().seed, c.expectedSeed);
-        }
-    }
+    // A rank read: the report of the key the boxes read as.
+    compute(QStringLiteral("1B7"), QStringLiteral("3CA2"));
+    EXPECT_EQ(report(), expectedReport(0xB7, 0x3CA2));
+    // A rank refused: the message, and the map stays the one computed before.
+    compute(QStringLiteral("F9"), QStringLiteral("3CA2"));
+    EXPECT_EQ(report(), codec::toCp932(mapkey::RANK_MESSAGE));
+    EXPECT_EQ(window.currentMap().rank, 0xB7);
+    EXPECT_EQ(window.currentMap().seed, 0x3CA2u);
 }
 
 TEST_F(MainWindowTest, TheReportBoxFontGivesFullWidthCharactersTwoColumns)
