@@ -278,6 +278,19 @@ std::string SearchSession::rowsText(std::uint32_t first, std::uint32_t count) co
     return out;
 }
 
+std::optional<RowMap> SearchSession::firstChosenMap(std::span<const RowRange> rows) const
+{
+    // The ranges are in list order: the first one starts at the topmost row.
+    if (rows.empty() || rows.front().count == 0 || rows.front().first >= rowCount())
+        return std::nullopt;
+    const std::uint32_t row = rows.front().first;
+    RowMap map { cellText(row, COLUMN_RANK), cellText(row, COLUMN_SEED) };
+    map.key = mapkey::parseMapKey(map.rank, map.seed);
+    if (!map.key.rankValid)
+        return std::nullopt;
+    return map;
+}
+
 std::string SearchSession::csv(std::span<const RowRange> rows, CsvEncoding encoding) const
 {
     const bool shiftJis = encoding == CsvEncoding::ShiftJisCrLf;

@@ -9,6 +9,7 @@
 #include "mapdb/MapDatabase.h"
 #include "mapdb/MapSearch.h"
 #include "mapdb/RowSelection.h"
+#include "mapgen/MapKeyText.h"
 #include "platform/AtomicFile.h"
 #include "platform/StopFlag.h"
 
@@ -125,6 +126,14 @@ enum class CsvEncoding
     Utf8Lf, // as the command-line tool prints it
 };
 
+// The map of a row as the list shows it: its rank and seed cells (CP932) and the key they read as.
+struct RowMap
+{
+    std::string rank;
+    std::string seed;
+    mapkey::MapKeyEntry key {};
+};
+
 // One search over a database the caller keeps (the window and the browser replace it after a
 // rebuild; the session reads it as it is at each call).
 class SearchSession
@@ -165,6 +174,10 @@ public:
     std::string cellText(std::uint32_t row, int column) const;
     // The cells (CP932) of the rows [first, first + count): cells separated by '\t', rows by '\n'.
     std::string rowsText(std::uint32_t first, std::uint32_t count) const;
+
+    // The map a double-click computes: the topmost of the rows chosen, read back from its rank
+    // and seed cells; nullopt when no row is chosen or its rank cannot be computed.
+    std::optional<RowMap> firstChosenMap(std::span<const RowRange> rows) const;
 
     // The CSV of the rows chosen (in list order as given), or of every row for no ranges.
     std::string csv(std::span<const RowRange> rows, CsvEncoding encoding) const;

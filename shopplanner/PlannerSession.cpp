@@ -25,6 +25,9 @@ namespace {
     // Why a file or a paste is not read: it is larger than any page may be.
     std::string tooLargeText() { return pageMaxBytesText() + " を超えています"; }
 
+    // A file larger than any page may be, refused whole.
+    std::string tooLargeFileText(std::string_view fileName) { return std::string(fileName) + " は " + tooLargeText(); }
+
     // A file that could not be read, and why.
     std::string unreadableText(std::string_view fileName, std::string_view why)
     {
@@ -94,8 +97,24 @@ PlannerSession::PlannerSession(std::function<std::int64_t()> clock, std::string 
         m_checks[i] = checkDefault(static_cast<Check>(i));
 }
 
+std::string pageFileReadingText(std::string_view fileName) { return std::string(fileName) + " を読み込み中"; }
+
+std::string fetchConnectingText(std::string_view url, std::optional<std::int64_t> secondsWaited)
+{
+    std::string text = std::string(url) + std::string(FETCH_CONNECTING_SUFFIX_UTF8);
+    if (secondsWaited)
+        text += " (" + std::to_string(*secondsWaited) + "秒)";
+    return text;
+}
+
 std::string PlannerSession::start(const std::optional<std::string>& iniBytes, std::string_view iniName)
 {
+    // A file beyond the cap is not read cut short: its tail would be lost at close.
+    m_iniRefused = iniBytes && iniBytes->size() > PAGE_MAX_BYTES;
+    if (m_iniRefused) {
+        m_list = ProductList();
+        return tooLargeFileText(iniName) + "。読み込まず、閉じるときにも書き換えません";
+    }
     m_list = iniBytes ? readProductIni(*iniBytes, m_clock()) : ProductList();
     std::string status;
     if (!m_list.pageUrl.empty() && !fetchAddress(status))
@@ -107,7 +126,7 @@ std::string PlannerSession::importIni(std::string_view bytes, std::string_view f
 {
     const std::string name(fileName);
     if (bytes.size() > PAGE_MAX_BYTES)
-        return name + " は " + tooLargeText() + std::string(LIST_KEPT_UTF8);
+        return tooLargeFileText(name) + std::string(LIST_KEPT_UTF8);
     bool listSection = false;
     std::size_t items = 0;
     bool inList = false;
@@ -195,28 +214,28 @@ void PlannerSession::setChecked(std::size_t index, bool checked)
         m_list.checked[index] = checked;
 }
 
-std::string PlannerSession::applyReadPage(
+PageApplied PlannerSession::applyReadPage(
     const ProductPage& page, std::string_view subject, std::string_view readSuffix)
 {
     if (page.problem != PageProblem::None)
-        return pageProblemText(page, std::string(subject) + " ");
+        return { pageProblemText(page, std::string(subject) + " "), false };
     (void)applyProductPage(m_list, page, m_clock());
     const std::string source
         = m_list.ListTitle.empty() ? std::string(subject) : codec::fromCp932(withoutDanglingLeadByte(m_list.ListTitle));
-    return source + std::string(readSuffix) + unconvertibleText(page);
+    return { source + std::string(readSuffix) + unconvertibleText(page), true };
 }
 
-std::string PlannerSession::applyPageFile(
+PageApplied PlannerSession::takePageFile(
     const PageFileRead& read, const ProductPage& page, std::string_view fileName, std::string_view systemReason)
 {
     using Error = PageFileRead::Error;
     if (read.error == Error::Cancelled)
-        return std::string(PAGE_FILE_CANCELLED_UTF8);
+        return { std::string(PAGE_FILE_CANCELLED_UTF8), false };
     if (read.error != Error::None) {
         const std::string why = read.error == Error::TooLarge ? tooLargeText()
             : read.systemError == EINVAL ? std::string("通常のファイルではありません")
                                          : std::string(systemReason);
-        return unreadableText(fileName, why);
+        return { unreadableText(fileName, why), false };
     }
     return applyReadPage(page, fileName, PAGE_FILE_READ_SUFFIX_UTF8);
 }
@@ -227,7 +246,7 @@ std::string PlannerSession::paste(std::string_view utf8)
     if (utf8.size() > PAGE_MAX_BYTES)
         return std::string(SUBJECT) + "が " + tooLargeText() + std::string(LIST_KEPT_UTF8);
     if (looksLikePage(utf8))
-        return applyReadPage(readProductPage(utf8), SUBJECT, PAGE_FILE_READ_SUFFIX_UTF8);
+        return applyReadPage(readProductPage(utf8), SUBJECT, PAGE_FILE_READ_SUFFIX_UTF8).status;
     std::vector<std::string> names;
     for (const std::string_view line : textscan::splitLines(utf8)) {
         // A row copied from the page's table: its cells are separated by tabs.
@@ -261,17 +280,18 @@ ProductPage PlannerSession::readFetchedPage(const FetchResult& fetch)
     return page;
 }
 
-std::string PlannerSession::applyFetch(const FetchResult& fetch, const ProductPage& page, std::string_view url)
+PageApplied PlannerSession::takeFetch(const FetchResult& fetch, const ProductPage& page, std::string_view url)
 {
     if (fetch.error == FetchError::Cancelled)
-        return std::string(FETCH_CANCELLED_UTF8);
+        return { std::string(FETCH_CANCELLED_UTF8), false };
     if (fetch.error == FetchError::Certificate)
-        return certificateFailedText(url);
+        return { certificateFailedText(url), false };
     if (!fetch.ok())
-        return fetchFailedText(url);
+        return { fetchFailedText(url), false };
     // An answer without a product list changes nothing; the status says what came.
     const std::string subject = "受信したページ（HTTP " + std::to_string(fetch.status) + "）";
-    return codec::fromCp932(applyProductPage(m_list, page, m_clock(), subject)) + unconvertibleText(page);
+    std::string status = codec::fromCp932(applyProductPage(m_list, page, m_clock(), subject)) + unconvertibleText(page);
+    return { std::move(status), page.problem == PageProblem::None };
 }
 
 bool PlannerSession::setPageUrl(std::string_view typed, std::string& status)

@@ -86,6 +86,19 @@ struct ListCommands
     bool moveDown = false; // a product selected above the last
 };
 
+// What a page file or a fetched answer did: the status to show (UTF-8) and whether the product
+// list was replaced, so that a face draws the list anew only then.
+struct PageApplied
+{
+    std::string status;
+    bool replaced = false;
+};
+
+// The status while a saved page is read, and while a fetch waits for its answer (with the
+// seconds waited so far, once the first has passed): UTF-8.
+std::string pageFileReadingText(std::string_view fileName);
+std::string fetchConnectingText(std::string_view url, std::optional<std::int64_t> secondsWaited = std::nullopt);
+
 // Which of the list's edit commands the name typed (UTF-8) and the row selected (-1: none) of a
 // list of listSize products allow.
 ListCommands listCommandsFor(std::string_view name, int selected, std::size_t listSize);
@@ -98,9 +111,16 @@ public:
     explicit PlannerSession(std::function<std::int64_t()> clock, std::string builtInPageUrl = {});
 
     // ---- vantrel.ini ----
-    // The start: the INI file's bytes (nullopt: missing or unreadable, silently an empty list).
-    // Returns the status to show: empty, or why the address it holds is refused.
+    // The start: the INI file's bytes (nullopt: missing or unreadable, silently an empty list),
+    // at most INI_READ_BYTES of them. A file larger than PAGE_MAX_BYTES is refused as an import
+    // refuses it: the list starts empty and the file is left as it is at close (iniKept).
+    // Returns the status to show: empty, or why the file or the address it holds is refused.
     std::string start(const std::optional<std::string>& iniBytes, std::string_view iniName);
+    // The most a face reads of the INI file at start: a byte more than the cap, so that a larger
+    // file is known to be one without reading it all.
+    static constexpr std::size_t INI_READ_BYTES = PAGE_MAX_BYTES + 1;
+    // Whether the INI file read at start was refused: closing then leaves it as it is.
+    bool iniKept() const { return m_iniRefused; }
     // An INI file the player opens: refused, and the list kept, when it is no vantrel.ini (no
     // "[list]" line) or holds more products than the cap. Returns the status.
     std::string importIni(std::string_view bytes, std::string_view fileName);
@@ -122,14 +142,24 @@ public:
     // ---- pages ----
     // A saved page read from a file (PageFileRead) and the page read from its bytes.
     // systemReason (UTF-8): the system's words for a file that could not be read.
-    std::string applyPageFile(const PageFileRead& read, const ProductPage& page, std::string_view fileName,
+    PageApplied takePageFile(const PageFileRead& read, const ProductPage& page, std::string_view fileName,
         std::string_view systemReason = {});
+    // The same for a face that draws the list after every page: the status alone.
+    std::string applyPageFile(const PageFileRead& read, const ProductPage& page, std::string_view fileName,
+        std::string_view systemReason = {})
+    {
+        return takePageFile(read, page, fileName, systemReason).status;
+    }
     // Pasted text (UTF-8): a page when it holds a page's markup, else names, one per line (a
     // line copied from the page's table gives its second cell). Bounded as a page file is;
     // names are added whole or not at all (none empty, none too long, within the cap).
     std::string paste(std::string_view utf8);
     // A finished fetch of url and the page read from its body (readFetchedPage).
-    std::string applyFetch(const FetchResult& fetch, const ProductPage& page, std::string_view url);
+    PageApplied takeFetch(const FetchResult& fetch, const ProductPage& page, std::string_view url);
+    std::string applyFetch(const FetchResult& fetch, const ProductPage& page, std::string_view url)
+    {
+        return takeFetch(fetch, page, url).status;
+    }
     // The page a fetched body gives: read in its encoding; a body in a content coding never
     // asked for is no page.
     static ProductPage readFetchedPage(const FetchResult& fetch);
@@ -226,7 +256,7 @@ public:
     shop::SearchInput searchInput(std::string_view mapListCp932) const { return searchInput(mapListCp932, m_mapData); }
 
 private:
-    std::string applyReadPage(const ProductPage& page, std::string_view subject, std::string_view readSuffix);
+    PageApplied applyReadPage(const ProductPage& page, std::string_view subject, std::string_view readSuffix);
     // An edit at index by the list's own member; select is the row to select after it.
     ListEdit edited(int index, bool (ProductList::*edit)(std::size_t), int select);
 
@@ -239,6 +269,7 @@ private:
     MapData m_mapData;
     MapFileLines m_mapLines;
     bool m_mapListChanged = false;
+    bool m_iniRefused = false;
 };
 
 }

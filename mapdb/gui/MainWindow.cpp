@@ -200,22 +200,13 @@ void MainWindow::computeCommand()
 
 void MainWindow::computeSelectedRow()
 {
-    const QModelIndexList rows = m_dialog->resultsView()->selectionModel()->selectedRows();
-    if (rows.isEmpty())
-        return;
-    const int row = std::min_element(rows.begin(), rows.end(), [](const QModelIndex& a, const QModelIndex& b) {
-        return a.row() < b.row();
-    })->row();
-    // Read back from the cells, as the list shows them.
-    const std::string rank = m_model->cellText(row, mapdb::COLUMN_RANK);
-    const std::string seed = m_model->cellText(row, mapdb::COLUMN_SEED);
-    const mapkey::MapKeyEntry key = mapkey::parseMapKey(rank, seed);
-    if (!key.rankValid)
+    const std::optional<mapdb::RowMap> map = m_model->session().firstChosenMap(selectedRowRanges());
+    if (!map)
         return;
     // The boxes name the map shown, so that 計算 computes it again.
-    m_dialog->rankBox()->setText(codec::toQString(rank));
-    m_dialog->seedBox()->setText(codec::toQString(seed));
-    generateAndReport(key.rank, key.seed);
+    m_dialog->rankBox()->setText(codec::toQString(map->rank));
+    m_dialog->seedBox()->setText(codec::toQString(map->seed));
+    generateAndReport(map->key.rank, map->key.seed);
 }
 
 void MainWindow::setBusy(bool busy)
@@ -393,14 +384,19 @@ void MainWindow::saveCsvTo(const QString& file)
     }
 }
 
-fileutil::SaveResult MainWindow::writeSelectedRows(const std::filesystem::path& path) const
+std::vector<mapdb::RowRange> MainWindow::selectedRowRanges() const
 {
     const QModelIndexList selected = m_dialog->resultsView()->selectionModel()->selectedRows();
     std::vector<std::uint32_t> rows;
     rows.reserve(static_cast<std::size_t>(selected.size()));
     for (const QModelIndex& i : selected)
         rows.push_back(static_cast<std::uint32_t>(i.row()));
-    return m_model->session().saveCsv(path, mapdb::rowRangesOf(std::move(rows)));
+    return mapdb::rowRangesOf(std::move(rows));
+}
+
+fileutil::SaveResult MainWindow::writeSelectedRows(const std::filesystem::path& path) const
+{
+    return m_model->session().saveCsv(path, selectedRowRanges());
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event)

@@ -2,6 +2,7 @@
 
 #include "gamerng/GameRng.h"
 #include "mapdb/MapSearch.h"
+#include "mapdb/RowSelection.h"
 #include "mapgen/TreasureMap.h"
 #include "platform/AtomicFile.h"
 
@@ -102,6 +103,8 @@ private:
     };
 
     void generateAndReport(std::uint8_t rank, std::uint32_t seed);
+    // The rows chosen in the list, as ranges in list order.
+    std::vector<mapdb::RowRange> selectedRowRanges() const;
     void setBusy(bool busy);
     void finishSearch(SearchResult result);
     void finishRebuild(bool complete, const std::shared_ptr<MapDatabase>& fresh);

@@ -555,7 +555,7 @@ void TForm1::FormCreate()
             fromUtf8(shopplanner::mapDataMessage(loaded, m_options.mapDataPath)), QStringLiteral("Vantrel"));
     // Only a regular file is read; anything else (a directory, a FIFO) counts as missing.
     const std::string started
-        = m_session.start(fileutil::readRegularFile(m_options.iniPath, shopplanner::PAGE_MAX_BYTES),
+        = m_session.start(fileutil::readRegularFile(m_options.iniPath, shopplanner::PlannerSession::INI_READ_BYTES),
             m_options.iniPath.filename().string());
     fillProductList();
     PageUrlEdit->setPlaceholderText(QString::fromStdString(m_session.builtInPageUrl()));
@@ -603,6 +603,11 @@ void TForm1::FormClose()
     // when it is no usable one (the next start says so and fetches nothing).
     if (PageUrlEdit->isModified())
         m_session.keepTypedPageUrl(codec::toCp932(PageUrlEdit->text()));
+    // A file refused at start is left as it is; the player was told so then.
+    if (m_session.iniKept()) {
+        qCInfo(lcVantrel) << "the product list was not written over the refused" << m_options.iniPath.c_str();
+        return;
+    }
     // The program ends anyway; the user is told which file kept its old contents and why.
     const fileutil::SaveResult saved = fileutil::saveFile(m_options.iniPath, m_session.iniBytes());
     if (!saved) {
@@ -829,7 +834,7 @@ bool TForm1::openPageFile(const QString& fileName)
         },
         [this](const PageFileOutcome& outcome) { pageFileDone(outcome); });
     if (started) {
-        setStatus(m_pageFileName + QStringLiteral(" を読み込み中"));
+        setStatus(fromUtf8(shopplanner::pageFileReadingText(m_pageFileName.toStdString())));
         setJob(Job::PageFile);
     }
     return started;
@@ -843,10 +848,11 @@ void TForm1::pageFileDone(const PageFileOutcome& outcome)
     const std::string systemReason = read.error == shopplanner::PageFileRead::Error::CannotRead
         ? codec::fromSystemText(std::strerror(read.systemError)).toStdString()
         : std::string();
-    const std::string status = m_session.applyPageFile(read, outcome.page, m_pageFileName.toStdString(), systemReason);
-    if (read.error == shopplanner::PageFileRead::Error::None && outcome.page.problem == shopplanner::PageProblem::None)
+    const shopplanner::PageApplied applied
+        = m_session.takePageFile(read, outcome.page, m_pageFileName.toStdString(), systemReason);
+    if (applied.replaced)
         fillProductList();
-    setStatus(fromUtf8(status));
+    setStatus(fromUtf8(applied.status));
     emit jobFinished();
 }
 
@@ -925,7 +931,7 @@ void TForm1::GetButtonClick()
     const std::string& url = *address;
     m_fetchUrl = QString::fromStdString(url);
     m_fetchStart = m_options.monotonicClock();
-    setStatus(m_fetchUrl + fromUtf8(shopplanner::FETCH_CONNECTING_SUFFIX_UTF8));
+    setStatus(fromUtf8(shopplanner::fetchConnectingText(url)));
     const shopplanner::FetchLimits limits = m_options.fetchLimits;
     const bool started = m_jobs.start(
         [url, limits](std::stop_token stop, JobRunner::Progress& progress) {
@@ -946,8 +952,7 @@ void TForm1::showFetchElapsed()
         return;
     const auto seconds
         = std::chrono::duration_cast<std::chrono::seconds>(m_options.monotonicClock() - m_fetchStart).count();
-    setStatus(
-        m_fetchUrl + fromUtf8(shopplanner::FETCH_CONNECTING_SUFFIX_UTF8) + QStringLiteral(" (%1秒)").arg(seconds));
+    setStatus(fromUtf8(shopplanner::fetchConnectingText(m_fetchUrl.toStdString(), seconds)));
 }
 
 void TForm1::fetchDone(const FetchOutcome& outcome)
@@ -958,10 +963,10 @@ void TForm1::fetchDone(const FetchOutcome& outcome)
     if (!fetch.ok() && fetch.error != shopplanner::FetchError::Cancelled)
         qCInfo(lcVantrel) << "fetch of" << m_fetchUrl << "failed:" << fetch.message.c_str();
     syncChecks();
-    const std::string status = m_session.applyFetch(fetch, outcome.page, m_fetchUrl.toStdString());
-    if (fetch.ok() && outcome.page.problem == shopplanner::PageProblem::None)
+    const shopplanner::PageApplied applied = m_session.takeFetch(fetch, outcome.page, m_fetchUrl.toStdString());
+    if (applied.replaced)
         fillProductList();
-    setStatus(fromUtf8(status));
+    setStatus(fromUtf8(applied.status));
     emit jobFinished();
 }
 

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -83,6 +84,37 @@ TEST(SearchSession, TypedTextsReadAsTheBoxesReadThem)
             reading.criteria.accepted(c.criterion == CRITERION_RANK_CLASS ? CRITERION_BOSS : CRITERION_RANK_CLASS)
                 .empty());
     }
+}
+
+// Boxes typed together read each as it reads alone, the way the command-line option reads it.
+TEST(SearchSession, BoxesTypedTogetherReadAsEachTextAlone)
+{
+    const std::pair<SearchCriterion, const char*> typed[] = {
+        { CRITERION_LEVEL, "90-99" },
+        { CRITERION_DEPTH, "14-" },
+        { CRITERION_CHEST_S, "2-" },
+        { CRITERION_ENEMY_RANK, "-3, 7" },
+        { CRITERION_BOSS, "9,C" },
+        { CRITERION_TERRAIN, "洞窟,遺跡" },
+        { CRITERION_RANK_CLASS, "B5,DD" },
+        { CRITERION_WORD3, "遺跡,じごく" },
+        { CRITERION_REDUCED, "有" },
+        { CRITERION_CHEST_D, "3" },
+    };
+    std::array<std::string, CRITERION_COUNT> boxes {};
+    for (const auto& [criterion, text] : typed)
+        boxes[static_cast<std::size_t>(criterion)] = text;
+    const CriteriaReading reading = readCriteria(boxes, "0000-7FFF");
+    ASSERT_TRUE(reading.ok()) << reading.note();
+    for (const auto& [criterion, text] : typed) {
+        SCOPED_TRACE(text);
+        const CriterionText alone = parseCriterionText(criterion, text);
+        ASSERT_EQ(alone.error, CriterionTextError::None);
+        EXPECT_FALSE(alone.entries.empty());
+        EXPECT_EQ(reading.criteria.accepted(criterion), alone.entries);
+    }
+    // The boxes left alone mean any value.
+    EXPECT_TRUE(reading.criteria.accepted(CRITERION_WORD1).empty());
 }
 
 TEST(SearchSession, AnEntryPickedFromTheListIsThatEntryAndTypedTextIsRead)
@@ -250,6 +282,39 @@ TEST(SearchSession, RowsAndTheCsvOfTheChosenRowsAreTheListsCells)
     const std::string utf8 = session.csv({}, CsvEncoding::Utf8Lf);
     EXPECT_EQ(utf8.find('\r'), std::string::npos);
     EXPECT_NE(utf8.find("地図名"), std::string::npos);
+}
+
+// A double-click computes the topmost chosen row's map, read back from the row's own cells,
+// whatever order the rows were chosen in.
+TEST(SearchSession, TheFirstChosenRowGivesTheMapToCompute)
+{
+    const MapDatabase& db = mapdbtest::sliceDatabase();
+    SearchSession session(db);
+    session.search(readCriteria(texts({ { CRITERION_RANK_CLASS, "8D" } }), "C100-C1FF"));
+    ASSERT_GT(session.rowCount(), 41u);
+    (void)session.sort(COLUMN_LEVEL);
+    struct Case
+    {
+        std::vector<std::uint32_t> chosen;
+        int row; // -1: nothing to compute
+    };
+    const Case cases[] = { { { 40, 12 }, 12 }, { { 7 }, 7 }, { {}, -1 }, { { 100000 }, -1 } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row);
+        const auto ranges = rowRangesOf(c.chosen);
+        const std::optional<RowMap> map = session.firstChosenMap(ranges);
+        ASSERT_EQ(map.has_value(), c.row >= 0);
+        if (!map)
+            continue;
+        const std::uint32_t seed = keySeed(session.keyAt(static_cast<std::uint32_t>(c.row)));
+        char seedText[8];
+        std::snprintf(seedText, sizeof seedText, "%04X", static_cast<unsigned>(seed));
+        EXPECT_EQ(map->rank, "8D");
+        EXPECT_EQ(map->seed, seedText);
+        EXPECT_TRUE(map->key.rankValid);
+        EXPECT_EQ(map->key.rank, 0x8D);
+        EXPECT_EQ(map->key.seed, seed);
+    }
 }
 
 TEST(SearchSession, SortColumnsAreReadAsNumbersOrHeadingsOnlyOneColumnHas)

@@ -239,7 +239,10 @@ TEST(PlannerSession, APageFileReplacesTheListOrChangesNothing)
         read.systemError = c.systemError;
         read.bytes = c.page;
         const ProductPage page = readProductPage(c.page);
-        EXPECT_EQ(session.applyPageFile(read, page, "p.html", "そのようなファイルはありません"), c.status);
+        const PageApplied applied = session.takePageFile(read, page, "p.html", "そのようなファイルはありません");
+        EXPECT_EQ(applied.status, c.status);
+        // The window draws the list anew only when the session says it was replaced.
+        EXPECT_EQ(applied.replaced, c.replaced);
         if (c.replaced)
             EXPECT_EQ(session.products().ProductNames, (std::vector<std::string> { "new" }));
         else
@@ -294,12 +297,48 @@ TEST(PlannerSession, AFetchedAnswerReplacesTheListOrChangesNothing)
         fetch.status = c.error == FetchError::None ? c.httpStatus : 0;
         fetch.body = c.body;
         fetch.contentEncoding = c.contentEncoding;
-        EXPECT_EQ(session.applyFetch(fetch, PlannerSession::readFetchedPage(fetch), url), c.status);
+        const PageApplied applied = session.takeFetch(fetch, PlannerSession::readFetchedPage(fetch), url);
+        EXPECT_EQ(applied.status, c.status);
+        EXPECT_EQ(applied.replaced, c.replaced);
         if (c.replaced)
             EXPECT_EQ(session.products().ProductNames, (std::vector<std::string> { "new" }));
         else
             expectWinterKept(session);
     }
+}
+
+// The faces that draw the list after every page take the status alone: the same words.
+TEST(PlannerSession, TheStatusAloneIsTheSameAsTheOutcomes)
+{
+    const std::string page = "<h3>T</h3><tr><td>1</td><td>new</td></tr>";
+    PageFileRead read;
+    read.bytes = page;
+    PlannerSession session = winterSession();
+    EXPECT_EQ(session.applyPageFile(read, readProductPage(page), "p.html"), "Tを読み込みました");
+    FetchResult fetch;
+    fetch.status = 200;
+    fetch.body = "<tr><td>1</td><td>x</td></tr>";
+    fetch.contentEncoding = "gzip";
+    EXPECT_EQ(session.applyFetch(fetch, PlannerSession::readFetchedPage(fetch), "http://a.jp/"),
+        "受信したページ（HTTP 200）は圧縮されていて読めません。商品リストはそのままです");
+    EXPECT_EQ(session.products().ProductNames, (std::vector<std::string> { "new" }));
+}
+
+// What the status bar says while a page file is read and while a fetch waits: the seconds
+// appear once the window's clock has counted one.
+TEST(PlannerSession, TheWaitingStatusNamesTheFileOrTheAddress)
+{
+    EXPECT_EQ(pageFileReadingText("rows.html"), "rows.html を読み込み中");
+    EXPECT_EQ(pageFileReadingText("商品.htm"), "商品.htm を読み込み中");
+    const std::string url = "http://127.0.0.1:8080/wifilist.cgi";
+    const std::pair<std::optional<std::int64_t>, std::string> cases[] = {
+        { std::nullopt, url + " に接続中" },
+        { 0, url + " に接続中 (0秒)" },
+        { 3, url + " に接続中 (3秒)" },
+        { 125, url + " に接続中 (125秒)" },
+    };
+    for (const auto& [seconds, text] : cases)
+        EXPECT_EQ(fetchConnectingText(url, seconds), text);
 }
 
 // Pasted text: names one per line (a table row gives its second cell), or a page when it
@@ -388,6 +427,43 @@ TEST(PlannerSession, TheIniFileIsReadCheckedAndWrittenBack)
     // A missing file is an empty list, silently.
     EXPECT_EQ(session.start(std::nullopt, "vantrel.ini"), "");
     EXPECT_EQ(session.iniBytes(), "[list]\r\n[target]\r\n");
+}
+
+// The INI file at start is bounded as an import is: a file of up to 4 MiB is read whole, a
+// larger one is not read cut short; the list starts empty and the file is left for the player.
+TEST(PlannerSession, AnIniFileBeyondTheCapIsRefusedAtStartAndKept)
+{
+    constexpr std::size_t MIB4 = 4 * 1024 * 1024;
+    EXPECT_EQ(PlannerSession::INI_READ_BYTES, MIB4 + 1);
+    const std::string head = "[list]\r\nITEM=a\r\n[target]\r\nITEM=a\r\n;";
+    const std::string atCap = head + std::string(MIB4 - head.size(), 'x');
+    const std::string overCap = atCap + "x";
+    struct Case
+    {
+        const char* what;
+        std::optional<std::string> bytes;
+        std::string status;
+        std::vector<std::string> names;
+        bool kept;
+    };
+    const Case cases[] = {
+        { "4 MiB", atCap, "", { "a" }, false },
+        { "4 MiB and a byte", overCap, "vantrel.ini は 4 MiB を超えています。読み込まず、閉じるときにも書き換えません",
+            {}, true },
+        { "missing", std::nullopt, "", {}, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PlannerSession session = winterSession();
+        EXPECT_EQ(session.start(c.bytes, "vantrel.ini"), c.status);
+        EXPECT_EQ(session.products().ProductNames, c.names);
+        EXPECT_EQ(session.iniKept(), c.kept);
+    }
+    // A later start of a file within the cap writes it back again.
+    PlannerSession session = makeSession();
+    (void)session.start(overCap, "vantrel.ini");
+    EXPECT_EQ(session.start(std::string("[list]\r\n"), "vantrel.ini"), "");
+    EXPECT_FALSE(session.iniKept());
 }
 
 // 取得先: a typed address is taken when it can be used, else refused with the reason and the

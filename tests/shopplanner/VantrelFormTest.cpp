@@ -499,6 +499,20 @@ TEST_F(VantrelFormTest, ProductListFromAndToTheIniFile)
     EXPECT_TRUE(again->searchInput().wanted.empty());
 }
 
+// An INI file beyond the cap is refused in the status bar, not read cut short, and closing
+// leaves it as it was.
+TEST_F(VantrelFormTest, AnIniFileBeyondTheCapIsSaidAndLeftAsItIs)
+{
+    const std::string ini = "[list]\r\nITEM=a\r\n;" + std::string(4 * 1024 * 1024, 'x');
+    testsupport::writeFile(iniPath(), ini);
+    auto form = makeForm();
+    EXPECT_EQ(form->statusText(),
+        QStringLiteral("vantrel.ini は 4 MiB を超えています。読み込まず、閉じるときにも書き換えません"));
+    EXPECT_EQ(form->CheckListBox1->count(), 0);
+    EXPECT_TRUE(closeForm(*form));
+    EXPECT_TRUE(testsupport::readFile(iniPath()) == ini);
+}
+
 TEST_F(VantrelFormTest, AnIniFileThatCannotBeWrittenAtCloseIsNamedWithTheReason)
 {
     // A directory in the INI file's place: it reads as no file at start and cannot be replaced.

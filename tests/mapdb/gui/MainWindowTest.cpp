@@ -243,40 +243,18 @@ TEST_F(MainWindowTest, AHugeLengthIsCutToTheCapAndTheStatusLineSaysSo)
     EXPECT_TRUE(window.statusText().isEmpty()) << window.statusText().toStdString();
 }
 
+// The window draws what the reading of its two boxes answers (the table of readings is
+// MapKeyText's): a rank refused is the message and keeps the map; a rank read is its report.
 TEST_F(MainWindowTest, RankAndSeedAreReadAsTheDialogReadsThem)
 {
-    const std::string rankMessage = codec::toCp932(mapkey::RANK_MESSAGE);
-    struct Case
-    {
-        const char* rank;
-        const char* seed;
-        int expectedRank; // 0: the rank message
-        std::uint32_t expectedSeed;
-    };
-    const Case cases[] = {
-        { "01", "3CA2", 0, 0 },
-        { "F9", "3CA2", 0, 0 },
-        { "F8", "3CA2", 0xF8, 0x3CA2 },
-        { "02", "3CA2", 0x02, 0x3CA2 },
-        { "1B7", "3CA2", 0xB7, 0x3CA2 },
-        { "xyz", "3CA2", 0x02, 0x3CA2 },
-        { "B7", "12345", 0xB7, 0x12345 },
-        { "B7", "", 0xB7, 0 },
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.rank) + " " + c.seed);
-        // A rank message leaves the map as it was: compute a known map first.
-        compute(QStringLiteral("B7"), QStringLiteral("3CA2"));
-        compute(QString::fromLatin1(c.rank), QString::fromLatin1(c.seed));
-        if (c.expectedRank == 0) {
-            EXPECT_EQ(report(), rankMessage);
-            EXPECT_EQ(window.currentMap().rank, 0xB7);
-            EXPECT_EQ(window.currentMap().seed, 0x3CA2u);
-        } else {
-            EXPECT_EQ(report(), expectedReport(static_cast<std::uint8_t>(c.expectedRank), c.expectedSeed));
-            EXPECT_EQ(window.currentMap().seed, c.expectedSeed);
-        }
-    }
+    // A rank read: the report of the key the boxes read as.
+    compute(QStringLiteral("1B7"), QStringLiteral("3CA2"));
+    EXPECT_EQ(report(), expectedReport(0xB7, 0x3CA2));
+    // A rank refused: the message, and the map stays the one computed before.
+    compute(QStringLiteral("F9"), QStringLiteral("3CA2"));
+    EXPECT_EQ(report(), codec::toCp932(mapkey::RANK_MESSAGE));
+    EXPECT_EQ(window.currentMap().rank, 0xB7);
+    EXPECT_EQ(window.currentMap().seed, 0x3CA2u);
 }
 
 TEST_F(MainWindowTest, TheReportBoxFontGivesFullWidthCharactersTwoColumns)
@@ -782,19 +760,13 @@ TEST_F(EmptyDatabaseWindowTest, ARebuildThatCannotBeSavedSaysWhyAndLeavesTheFifo
     EXPECT_TRUE(std::filesystem::is_fifo(fifo));
 }
 
+// The dialog hands its boxes' texts to the session's reading (whose table of texts is the
+// session's own) and shows a box read as understood.
 TEST_F(MainWindowTest, TypedTextReachesTheSameCriteriaAsTheCommandLineOption)
 {
     const std::pair<mapdb::SearchCriterion, const char*> typed[] = {
         { mapdb::CRITERION_LEVEL, "90-99" },
-        { mapdb::CRITERION_DEPTH, "14-" },
-        { mapdb::CRITERION_CHEST_S, "2-" },
-        { mapdb::CRITERION_ENEMY_RANK, "-3, 7" },
-        { mapdb::CRITERION_BOSS, "9,C" },
         { mapdb::CRITERION_TERRAIN, "洞窟,遺跡" },
-        { mapdb::CRITERION_RANK_CLASS, "B5,DD" },
-        { mapdb::CRITERION_WORD3, "遺跡,じごく" },
-        { mapdb::CRITERION_REDUCED, "有" },
-        { mapdb::CRITERION_CHEST_D, "3" },
     };
     for (const auto& [criterion, text] : typed)
         dialog()->criterionBox(criterion)->setEditText(QString::fromUtf8(text));
