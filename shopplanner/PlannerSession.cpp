@@ -225,6 +225,13 @@ PageApplied PlannerSession::applyReadPage(
     return { source + std::string(readSuffix) + unconvertibleText(page), true };
 }
 
+PageApplied PlannerSession::takePageBytes(std::string bytes, std::string_view fileName)
+{
+    const PageFileRead read = pageFileOf(std::move(bytes));
+    const ProductPage page = read.error == PageFileRead::Error::None ? readProductPage(read.bytes) : ProductPage {};
+    return takePageFile(read, page, fileName);
+}
+
 PageApplied PlannerSession::takePageFile(
     const PageFileRead& read, const ProductPage& page, std::string_view fileName, std::string_view systemReason)
 {

@@ -150,6 +150,8 @@ public:
     {
         return takePageFile(read, page, fileName, systemReason).status;
     }
+    // A saved page's bytes as a face was handed them (pageFileOf), read and taken.
+    PageApplied takePageBytes(std::string bytes, std::string_view fileName);
     // Pasted text (UTF-8): a page when it holds a page's markup, else names, one per line (a
     // line copied from the page's table gives its second cell). Bounded as a page file is;
     // names are added whole or not at all (none empty, none too long, within the cap).

@@ -31,6 +31,15 @@ namespace {
 
 }
 
+PageFileRead pageFileOf(std::string bytes)
+{
+    if (bytes.size() > PAGE_MAX_BYTES)
+        return pageFileError(PageFileRead::Error::TooLarge);
+    PageFileRead read;
+    read.bytes = std::move(bytes);
+    return read;
+}
+
 PageFileRead readPageFile(const std::filesystem::path& path, const platform::StopFlag& stop)
 {
     const FileDescriptor file { fileutil::openRegularFile(path) };

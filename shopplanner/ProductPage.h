@@ -46,6 +46,9 @@ struct PageFileRead
     int systemError = 0; // errno for CannotRead; EINVAL: the file is not a regular file
 };
 
+// A saved page handed over as bytes (a browser's file): held to the same bound as a file read.
+PageFileRead pageFileOf(std::string bytes);
+
 // Reads a saved page, at most PAGE_MAX_BYTES of it: a larger file is refused whole. Only a
 // regular file is read, so that a FIFO cannot hold the reader; a stop request ends the read
 // between two blocks.

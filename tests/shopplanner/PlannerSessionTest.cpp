@@ -307,6 +307,34 @@ TEST(PlannerSession, AFetchedAnswerReplacesTheListOrChangesNothing)
     }
 }
 
+// A page handed over as bytes (a browser's file) is bounded and read as a file on disk is.
+TEST(PlannerSession, APageHandedOverAsBytesIsBoundedAsAFile)
+{
+    const std::string page = "<h3>T</h3><tr><td>1</td><td>new</td></tr>";
+    struct Case
+    {
+        const char* what;
+        std::string bytes;
+        const char* status;
+        bool replaced;
+    };
+    const Case cases[] = {
+        { "a page", page, "Tを読み込みました", true },
+        { "4 MiB exactly", page + std::string(4 * 1024 * 1024 - page.size(), ' '), "Tを読み込みました", true },
+        { "a byte over 4 MiB", page + std::string(4 * 1024 * 1024 - page.size() + 1, ' '),
+            "p.html を読み込めません（4 MiB を超えています）", false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PlannerSession session = winterSession();
+        const PageApplied applied = session.takePageBytes(c.bytes, "p.html");
+        EXPECT_EQ(applied.status, c.status);
+        EXPECT_EQ(applied.replaced, c.replaced);
+        if (!c.replaced)
+            expectWinterKept(session);
+    }
+}
+
 // The faces that draw the list after every page take the status alone: the same words.
 TEST(PlannerSession, TheStatusAloneIsTheSameAsTheOutcomes)
 {

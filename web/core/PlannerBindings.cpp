@@ -94,18 +94,10 @@ public:
     void uncheckAll() { m_session.uncheckAll(); }
 
     // ---- pages ----
-    // A saved page's bytes as read from a file the player chose, bounded as the window's read.
+    // A saved page's bytes as read from a file the player chose.
     std::string readPageFile(const std::string& bytes, const std::string& name)
     {
-        shopplanner::PageFileRead read;
-        shopplanner::ProductPage page;
-        if (bytes.size() > shopplanner::PAGE_MAX_BYTES) {
-            read.error = shopplanner::PageFileRead::Error::TooLarge;
-        } else {
-            read.bytes = bytes;
-            page = shopplanner::readProductPage(read.bytes);
-        }
-        return m_session.applyPageFile(read, page, name);
+        return m_session.takePageBytes(bytes, name).status;
     }
     std::string paste(const std::string& utf8) { return m_session.paste(utf8); }
 
