@@ -79,6 +79,11 @@ async function pasteInto(page, box, unit, count, numbered = false) {
   );
 }
 
+// Waits until the page shows what the action gave: the function is run in the page on arg.
+const shows = (page, test, arg) => () => page.waitForFunction(test, arg, { timeout: 120_000 });
+const optionsAtLeast = (page, n) => shows(page, (least) => document.querySelectorAll('.registered select option').length >= least, n);
+const textHas = (page, selector, text) => shows(page, ([s, t]) => [...document.querySelectorAll(s)].some((e) => e.textContent?.includes(t)), [selector, text]);
+
 const results = [];
 try {
   // ---- the chest timer's registered maps ----
@@ -89,107 +94,56 @@ try {
   const maps = (n) => Buffer.from('[map]\r\n' + Array.from({ length: n }, (_, i) => `01 ${i.toString(16).toUpperCase().padStart(4, '0')}\r\n`).join(''));
   const random = Buffer.alloc(4_500_000);
   for (let i = 0; i < random.length; i++) random[i] = (i * 2654435761) >>> 24;
-  results.push(
-    await measure(
-      timer,
-      'timer: pelmora.ini of 9,999 maps (taken)',
-      () => input.setInputFiles(file('maps10k.ini', maps(9_999))),
-      () => timer.waitForFunction(() => document.querySelectorAll('.registered select option').length >= 10_000, undefined, { timeout: 120_000 }),
-    ),
-  );
-  results.push(
-    await measure(
-      timer,
-      'timer: 4.5 MB of random bytes (refused)',
-      () => input.setInputFiles(file('random.ini', random)),
-      () => timer.waitForFunction(() => document.querySelector('.manage .note')?.textContent?.includes('random.ini'), undefined, { timeout: 120_000 }),
-    ),
-  );
-  results.push(
-    await measure(
-      timer,
+  const timerCases = [
+    ['timer: pelmora.ini of 9,999 maps (taken)', () => input.setInputFiles(file('maps10k.ini', maps(9_999))), optionsAtLeast(timer, 10_000)],
+    ['timer: 4.5 MB of random bytes (refused)', () => input.setInputFiles(file('random.ini', random)), textHas(timer, '.manage .note', 'random.ini')],
+    [
       'timer: pelmora.ini of 60,000 maps (refused)',
       () => input.setInputFiles(file('maps60k.ini', maps(60_000))),
-      () => timer.waitForFunction(() => document.querySelector('.manage .note')?.textContent?.includes('maps60k.ini'), undefined, { timeout: 120_000 }),
-    ),
-  );
-  results.push(
-    await measure(
-      timer,
-      'timer: the map on view registered, the 10,000th',
-      () => timer.getByRole('button', { name: 'この地図を登録' }).click(),
-      () => timer.waitForFunction(() => document.querySelectorAll('.registered select option').length > 10_000, undefined, { timeout: 120_000 }),
-    ),
-  );
+      textHas(timer, '.manage .note', 'maps60k.ini'),
+    ],
+    ['timer: the map on view registered, the 10,000th', () => timer.getByRole('button', { name: 'この地図を登録' }).click(), optionsAtLeast(timer, 10_001)],
+  ];
+  for (const [label, act, answered] of timerCases) results.push(await measure(timer, label, act, answered));
 
   // ---- the shop planner ----
   const shop = await openPage('?view=shop');
   await shop.waitForSelector('section.shop');
-  const problem = (text) => () =>
-    shop.waitForFunction((t) => [...document.querySelectorAll('.shop-problem')].some((e) => e.textContent?.includes(t)), text, { timeout: 120_000 });
-  results.push(
-    await measure(
-      shop,
+  const readPaste = async (unit, count, numbered) => {
+    await pasteInto(shop, '.shop-paste', unit, count, numbered);
+    await shop.getByRole('button', { name: '貼り付けを読む' }).click();
+  };
+  const nearCap = 'B7,3CA2\r\n'.repeat(Math.floor((4 * 1024 * 1024 - 1) / 9));
+  const shopCases = [
+    [
       'shop: a page of 10,001 products (refused)',
       () => choose(shop, 'ページを開く', file('huge-list.html', '<table>' + '<tr><td>1</td><td>P</td></tr>'.repeat(10_001) + '</table>')),
-      problem('huge-list.html'),
-    ),
-  );
-  results.push(
-    await measure(
-      shop,
-      'shop: a 5 MB paste (refused)',
-      async () => {
-        await pasteInto(shop, '.shop-paste', 'x', 5_000_000);
-        await shop.getByRole('button', { name: '貼り付けを読む' }).click();
-      },
-      problem('4 MiB'),
-    ),
-  );
-  results.push(
-    await measure(
-      shop,
-      'shop: a paste of 150,000 names (over the cap)',
-      async () => {
-        await pasteInto(shop, '.shop-paste', 'せかいじゅのは', 150_000, true);
-        await shop.getByRole('button', { name: '貼り付けを読む' }).click();
-      },
-      problem('10000'),
-    ),
-  );
-  results.push(
-    await measure(
-      shop,
+      textHas(shop, '.shop-problem', 'huge-list.html'),
+    ],
+    ['shop: a 5 MB paste (refused)', () => readPaste('x', 5_000_000, false), textHas(shop, '.shop-problem', '4 MiB')],
+    ['shop: a paste of 150,000 names (over the cap)', () => readPaste('せかいじゅのは', 150_000, true), textHas(shop, '.shop-problem', '10000')],
+    [
       'shop: an INI of 2 MB junk (refused)',
       () => choose(shop, 'INIを読み込む', file('junk.ini', random.subarray(0, 2_000_000))),
-      problem('junk.ini'),
-    ),
-  );
-  results.push(
-    await measure(
-      shop,
+      textHas(shop, '.shop-problem', 'junk.ini'),
+    ],
+    [
       'shop: a map file of 10^6 lines (refused)',
       () => choose(shop, '読み込み', file('million.txt', 'B7,3CA2\r\n'.repeat(1_000_000))),
-      () => shop.waitForFunction(() => document.querySelector('.shop-status')?.textContent?.includes('million.txt'), undefined, { timeout: 120_000 }),
-    ),
-  );
-  const nearCap = 'B7,3CA2\r\n'.repeat(Math.floor((4 * 1024 * 1024 - 1) / 9));
-  results.push(
-    await measure(
-      shop,
+      textHas(shop, '.shop-status', 'million.txt'),
+    ],
+    [
       'shop: a map file just under 4 MiB (taken)',
       () => choose(shop, '読み込み', file('big.txt', iconv.encode(nearCap, 'cp932'))),
-      () => shop.waitForFunction(() => document.querySelector('.shop-status')?.textContent?.includes('big.txt'), undefined, { timeout: 120_000 }),
-    ),
-  );
-  results.push(
-    await measure(
-      shop,
+      textHas(shop, '.shop-status', 'big.txt'),
+    ],
+    [
       'shop: 100,000 unusable lines pasted in the map list',
       () => pasteInto(shop, '.shop-maplist', 'x\n', 100_000),
-      () => shop.waitForFunction(() => document.querySelector('[data-testid=shop-unused]')?.textContent?.includes('99990'), undefined, { timeout: 120_000 }),
-    ),
-  );
+      textHas(shop, '[data-testid=shop-unused]', '99990'),
+    ],
+  ];
+  for (const [label, act, answered] of shopCases) results.push(await measure(shop, label, act, answered));
   console.log(`longest of all: ${Math.max(...results).toFixed(0)} ms`);
 } finally {
   await browser.close();
