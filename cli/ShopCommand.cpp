@@ -4,6 +4,7 @@
 #include "cli/ShopReportText.h"
 
 #include "platform/FileLocations.h"
+#include "platform/RegularFile.h"
 #include "platform/TextCodec.h"
 #include "shopplanner/MapData.h"
 #include "shopplanner/MapList.h"
@@ -159,13 +160,28 @@ int runShop(const Command& command, Args args)
         printMessage(stderr, "corvane shop: cannot read the map list " + mapListPath.string() + "\n", sjis);
         return 2;
     }
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(iniPath, ec)) {
+    // The product file is read whole or not at all: a search over a list cut short would
+    // answer for another list.
+    const std::optional<std::string> iniBytes = fileutil::readRegularFile(iniPath, shopplanner::PAGE_MAX_BYTES + 1);
+    if (!iniBytes) {
         printMessage(stderr, "corvane shop: cannot read the product file " + iniPath.string() + "\n", sjis);
         return 2;
     }
+    switch (shopplanner::iniFault(*iniBytes)) {
+    case shopplanner::IniFault::None:
+        break;
+    case shopplanner::IniFault::TooLarge:
+        printMessage(stderr, "corvane shop: the product file " + iniPath.string() + " is over 4 MiB\n", sjis);
+        return 2;
+    case shopplanner::IniFault::TooManyProducts:
+        printMessage(stderr,
+            "corvane shop: the product file " + iniPath.string() + " lists more than "
+                + std::to_string(shopplanner::PRODUCT_LIST_MAX) + " products\n",
+            sjis);
+        return 2;
+    }
     const shopplanner::ProductList products
-        = shopplanner::readProductIniFile(iniPath, static_cast<std::int64_t>(std::time(nullptr)));
+        = shopplanner::readProductIni(*iniBytes, static_cast<std::int64_t>(std::time(nullptr)));
 
     // Map names come from the map database next to the programs, as in the window; a database
     // named on the command line must load.

@@ -27,6 +27,10 @@ namespace {
 
     // A file larger than any page may be, refused whole.
     std::string tooLargeFileText(std::string_view fileName) { return std::string(fileName) + " は " + tooLargeText(); }
+    std::string tooManyProductsText(std::string_view fileName)
+    {
+        return std::string(fileName) + " の商品が " + std::to_string(PRODUCT_LIST_MAX) + " 件を超えています";
+    }
 
     // A file that could not be read, and why.
     std::string unreadableText(std::string_view fileName, std::string_view why)
@@ -109,11 +113,13 @@ std::string fetchConnectingText(std::string_view url, std::optional<std::int64_t
 
 std::string PlannerSession::start(const std::optional<std::string>& iniBytes, std::string_view iniName)
 {
-    // A file beyond the cap is not read cut short: its tail would be lost at close.
-    m_iniRefused = iniBytes && iniBytes->size() > PAGE_MAX_BYTES;
+    // A file that cannot be read whole is not read cut short: its tail would be lost at close.
+    const IniFault fault = iniBytes ? iniFault(*iniBytes) : IniFault::None;
+    m_iniRefused = fault != IniFault::None;
     if (m_iniRefused) {
         m_list = ProductList();
-        return tooLargeFileText(iniName) + "。読み込まず、閉じるときにも書き換えません";
+        return (fault == IniFault::TooLarge ? tooLargeFileText(iniName) : tooManyProductsText(iniName))
+            + "。読み込まず、閉じるときにも書き換えません";
     }
     m_list = iniBytes ? readProductIni(*iniBytes, m_clock()) : ProductList();
     std::string status;
@@ -127,24 +133,11 @@ std::string PlannerSession::importIni(std::string_view bytes, std::string_view f
     const std::string name(fileName);
     if (bytes.size() > PAGE_MAX_BYTES)
         return tooLargeFileText(name) + std::string(LIST_KEPT_UTF8);
-    bool listSection = false;
-    std::size_t items = 0;
-    bool inList = false;
-    for (const std::string_view line : textscan::splitLines(bytes)) {
-        if (line == "[list]") {
-            listSection = inList = true;
-        } else if (!line.empty() && line.front() == '[') {
-            inList = false;
-        } else if (inList && line.find('=') != std::string_view::npos
-            && textscan::trimControls(line.substr(0, line.find('='))) == "ITEM") {
-            ++items;
-        }
-    }
-    if (!listSection)
+    const IniListShape shape = iniListShape(bytes);
+    if (!shape.listSection)
         return name + " は vantrel.ini ではありません（[list] がありません）" + std::string(LIST_KEPT_UTF8);
-    if (items > PRODUCT_LIST_MAX)
-        return name + " の商品が " + std::to_string(PRODUCT_LIST_MAX) + " 件を超えています"
-            + std::string(LIST_KEPT_UTF8);
+    if (shape.items > PRODUCT_LIST_MAX)
+        return tooManyProductsText(name) + std::string(LIST_KEPT_UTF8);
     const std::string pageUrl = m_list.pageUrl;
     m_list = readProductIni(bytes, m_clock());
     // The address is this planner's setting, not the imported list's, unless the file sets one.

@@ -112,8 +112,9 @@ public:
 
     // ---- vantrel.ini ----
     // The start: the INI file's bytes (nullopt: missing or unreadable, silently an empty list),
-    // at most INI_READ_BYTES of them. A file larger than PAGE_MAX_BYTES is refused as an import
-    // refuses it: the list starts empty and the file is left as it is at close (iniKept).
+    // at most INI_READ_BYTES of them. A file that cannot be read whole (iniFault: larger than
+    // PAGE_MAX_BYTES, or more than PRODUCT_LIST_MAX products) is refused as an import refuses
+    // it: the list starts empty and the file is left as it is at close (iniKept).
     // Returns the status to show: empty, or why the file or the address it holds is refused.
     std::string start(const std::optional<std::string>& iniBytes, std::string_view iniName);
     // The most a face reads of the INI file at start: a byte more than the cap, so that a larger

@@ -208,6 +208,30 @@ ProductList readProductIni(std::string_view text, std::int64_t now)
     return list;
 }
 
+IniListShape iniListShape(std::string_view text)
+{
+    IniListShape shape;
+    bool inList = false;
+    for (const std::string_view line : textscan::splitLines(text)) {
+        if (line == "[list]") {
+            shape.listSection = inList = true;
+        } else if (!line.empty() && line.front() == '[') {
+            inList = false;
+        } else if (const auto eq = line.find('=');
+                   inList && eq != std::string_view::npos && textscan::trimControls(line.substr(0, eq)) == "ITEM") {
+            ++shape.items;
+        }
+    }
+    return shape;
+}
+
+IniFault iniFault(std::string_view text)
+{
+    if (text.size() > PAGE_MAX_BYTES)
+        return IniFault::TooLarge;
+    return iniListShape(text).items > PRODUCT_LIST_MAX ? IniFault::TooManyProducts : IniFault::None;
+}
+
 ProductList readProductIniFile(const std::filesystem::path& path, std::int64_t now)
 {
     // Only a regular file is read; anything else (a directory, a FIFO) counts as missing.

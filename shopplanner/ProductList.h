@@ -101,6 +101,26 @@ std::int32_t parseExpiry(std::string_view text);
 // wanted names beyond the first PRODUCT_LIST_MAX of each are left out.
 ProductList readProductIni(std::string_view text, std::int64_t now);
 
+// What the "[list]" section of INI text holds, counted as readProductIni reads it: whether
+// there is one, and how many ITEM lines it has.
+struct IniListShape
+{
+    bool listSection = false;
+    std::size_t items = 0;
+};
+IniListShape iniListShape(std::string_view text);
+
+// Why INI text cannot be read whole as a product list (what readProductIni would leave out
+// would be lost at the next save): more than PAGE_MAX_BYTES, or more than PRODUCT_LIST_MAX
+// products in its list.
+enum class IniFault
+{
+    None,
+    TooLarge,
+    TooManyProducts,
+};
+IniFault iniFault(std::string_view text);
+
 // Reads the INI file, its first PAGE_MAX_BYTES at most; a missing or unreadable file gives
 // the empty list, silently.
 ProductList readProductIniFile(const std::filesystem::path& path, std::int64_t now);

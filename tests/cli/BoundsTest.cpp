@@ -1,4 +1,5 @@
 #include "tests/cli/ToolRun.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -37,6 +38,46 @@ TEST(ReportTimeTable, RowsUpToTheCapAreMadeAndMoreAreRefusedNamingTheCap)
         EXPECT_EQ(r.out, "") << count;
         EXPECT_NE(firstLine(r.err).find("--count"), std::string::npos) << r.err;
         EXPECT_NE(firstLine(r.err).find("0..10000"), std::string::npos) << r.err;
+    }
+}
+
+// A product file is searched whole or not at all: one the window would refuse (over 4 MiB, or
+// more than 10,000 products) is refused, never read cut short.
+TEST(ShopRun, AProductFileIsReadWholeOrRefused)
+{
+    testsupport::TempDir dir;
+    ASSERT_TRUE(dir.ok());
+    testsupport::writeFile(dir / "maps.txt", "B7,3CA2\r\n");
+    auto items = [](std::size_t n) {
+        std::string text = "[list]\r\n";
+        for (std::size_t i = 0; i < n; ++i)
+            text += "ITEM=p" + std::to_string(i) + "\r\n";
+        return text;
+    };
+    const std::string small = items(3);
+    struct Case
+    {
+        const char* what;
+        std::string ini;
+        const char* refusal; // empty: searched
+    };
+    const Case cases[] = {
+        { "10,000 products", items(10000), "" },
+        { "10,001 products", items(10001), "lists more than 10000 products" },
+        { "4 MiB", small + std::string(4 * 1024 * 1024 - small.size(), ';'), "" },
+        { "4 MiB and a byte", small + std::string(4 * 1024 * 1024 - small.size() + 1, ';'), "is over 4 MiB" },
+    };
+    for (const Case& c : cases) {
+        testsupport::writeFile(dir / "p.ini", c.ini);
+        const ToolRun r = runCorvane({ "shop", (dir / "maps.txt").string(), (dir / "p.ini").string(), "--actions", "1",
+            "--want", "0", "--no-mapdata" });
+        if (*c.refusal == '\0') {
+            EXPECT_NE(r.status, 2) << c.what << ": " << r.err;
+        } else {
+            EXPECT_EQ(r.status, 2) << c.what;
+            EXPECT_EQ(r.out, "") << c.what;
+            EXPECT_NE(r.err.find(c.refusal), std::string::npos) << c.what << ": " << r.err;
+        }
     }
 }
 

@@ -459,6 +459,15 @@ TEST(PlannerSession, TheIniFileIsReadCheckedAndWrittenBack)
 
 // The INI file at start is bounded as an import is: a file of up to 4 MiB is read whole, a
 // larger one is not read cut short; the list starts empty and the file is left for the player.
+// An INI file whose list has n products, all named "p".
+std::string manyItems(std::size_t n)
+{
+    std::string text = "[list]\r\n";
+    for (std::size_t i = 0; i < n; ++i)
+        text += "ITEM=p\r\n";
+    return text;
+}
+
 TEST(PlannerSession, AnIniFileBeyondTheCapIsRefusedAtStartAndKept)
 {
     constexpr std::size_t MIB4 = 4 * 1024 * 1024;
@@ -479,6 +488,9 @@ TEST(PlannerSession, AnIniFileBeyondTheCapIsRefusedAtStartAndKept)
         { "4 MiB and a byte", overCap, "vantrel.ini は 4 MiB を超えています。読み込まず、閉じるときにも書き換えません",
             {}, true },
         { "missing", std::nullopt, "", {}, false },
+        { "10,000 products", manyItems(10000), "", std::vector<std::string>(10000, "p"), false },
+        { "10,001 products", manyItems(10001),
+            "vantrel.ini の商品が 10000 件を超えています。読み込まず、閉じるときにも書き換えません", {}, true },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
