@@ -72,6 +72,8 @@ function ShopView({ bridge }: ViewProps): JSX.Element {
   const [problem, setProblem] = useState('');
   const [unused, setUnused] = useState('');
   const [mapProblem, setMapProblem] = useState('');
+  // 中止 was pressed: the search's worker ends, and its run's rejection is no failure.
+  const stopRequested = useRef(false);
 
   // Each job goes to the worker of the moment; a new one (after 中止) starts from what was kept.
   async function ask<K extends JobName<ShopJobs>>(job: K, ...args: RunArgs<ShopJobs, K>): Promise<JobResult<ShopJobs, K>> {
@@ -207,11 +209,18 @@ function ShopView({ bridge }: ViewProps): JSX.Element {
       found.push(runs);
       setLines([...found]);
     };
+    stopRequested.current = false;
     try {
       const result = await ask('search', { mapList: mapText }, onLine);
       setStatus(decode(result.status));
-    } catch {
-      // Stopped: the worker is gone; the lines found so far stay.
+    } catch (e) {
+      // Stopped (中止 ends the worker): the status says so already. A worker that failed says
+      // what failed. Either way the lines found so far stay.
+      if (!stopRequested.current) {
+        client.current?.terminate();
+        client.current = null;
+        setStatus(e instanceof Error ? e.message : String(e));
+      }
     } finally {
       setSearching(false);
     }
@@ -219,6 +228,7 @@ function ShopView({ bridge }: ViewProps): JSX.Element {
 
   function stop(): void {
     if (!searching || !info) return;
+    stopRequested.current = true;
     client.current?.terminate();
     client.current = null;
     setStatus(decode(info.stopped));

@@ -82,6 +82,29 @@ describe('shop planner', () => {
     expect(await page.locator('.shop-report .shop-bold').count()).toBeGreaterThan(0);
   });
 
+  it('stops a long search at 中止, says so, and searches again after', async () => {
+    const long: [string, string][] = [
+      ['NEdit', '20'],
+      ['MEdit', '4'],
+      ['CEdit', '3'],
+      ['ZEdit', '100'],
+    ];
+    for (const [name, value] of long) await page.fill(`input[name=${name}]`, value);
+    // 中止 a frame after 検索, as soon as the page offers it.
+    await page.evaluate(async () => {
+      const button = (name: string) => [...document.querySelectorAll('button')].find((b) => b.textContent === name) as HTMLButtonElement;
+      button('検索').click();
+      while (button('中止').disabled) await new Promise((r) => requestAnimationFrame(r));
+      button('中止').click();
+    });
+    await expect.poll(() => page.textContent('.shop-status')).toBe('検索を中断しました。');
+    await page.waitForSelector('.shop-search:not([disabled])');
+    for (const [name, value] of SHOP_SETTINGS) await page.fill(`input[name=${name}]`, value);
+    await page.getByRole('button', { name: '検索', exact: true }).click();
+    await page.waitForSelector('.shop-search:not([disabled])');
+    await expect.poll(() => page.textContent('.shop-status')).not.toBe('検索を中断しました。');
+  });
+
   it('enables the list buttons as the window does: a name to add, a row to move within the list', async () => {
     const enabled = async () =>
       Object.fromEntries(
