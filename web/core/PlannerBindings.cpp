@@ -245,22 +245,21 @@ val shopCaptions()
 
 // The list's edit commands the name typed and the row selected allow, on the page's own core
 // (its buttons follow every keystroke).
-val listCommands(const std::string& name, int selected, std::uint32_t listSize)
+shopplanner::ListCommands listCommands(const std::string& name, int selected, std::uint32_t listSize)
 {
-    const shopplanner::ListCommands commands = shopplanner::listCommandsFor(name, selected, listSize);
-    val out = val::object();
-    out.set("add", commands.add);
-    out.set("rename", commands.rename);
-    out.set("remove", commands.remove);
-    out.set("moveUp", commands.moveUp);
-    out.set("moveDown", commands.moveDown);
-    return out;
+    return shopplanner::listCommandsFor(name, selected, listSize);
 }
 
 }
 
 EMSCRIPTEN_BINDINGS(web_planner)
 {
+    emscripten::value_object<shopplanner::ListCommands>("ShopListCommands")
+        .field("add", &shopplanner::ListCommands::add)
+        .field("rename", &shopplanner::ListCommands::rename)
+        .field("remove", &shopplanner::ListCommands::remove)
+        .field("moveUp", &shopplanner::ListCommands::moveUp)
+        .field("moveDown", &shopplanner::ListCommands::moveDown);
     emscripten::function("shopListCommands", &listCommands);
     emscripten::function("plannerSettings", &plannerSettings);
     emscripten::function("shopCaptions", &shopCaptions);
