@@ -162,7 +162,7 @@ int runShop(const Command& command, Args args)
     }
     // The product file is read whole or not at all: a search over a list cut short would
     // answer for another list.
-    const std::optional<std::string> iniBytes = fileutil::readRegularFile(iniPath, shopplanner::PAGE_MAX_BYTES + 1);
+    const std::optional<std::string> iniBytes = fileutil::readRegularFile(iniPath, shopplanner::INI_READ_BYTES);
     if (!iniBytes) {
         printMessage(stderr, "corvane shop: cannot read the product file " + iniPath.string() + "\n", sjis);
         return 2;

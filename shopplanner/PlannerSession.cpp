@@ -27,8 +27,11 @@ namespace {
 
     // A file larger than any page may be, refused whole.
     std::string tooLargeFileText(std::string_view fileName) { return std::string(fileName) + " は " + tooLargeText(); }
-    std::string tooManyProductsText(std::string_view fileName)
+    // Why an INI file is not read (iniFault), before what is done about it.
+    std::string iniRefusalText(IniFault fault, std::string_view fileName)
     {
+        if (fault == IniFault::TooLarge)
+            return tooLargeFileText(fileName);
         return std::string(fileName) + " の商品が " + std::to_string(PRODUCT_LIST_MAX) + " 件を超えています";
     }
 
@@ -118,8 +121,7 @@ std::string PlannerSession::start(const std::optional<std::string>& iniBytes, st
     m_iniRefused = fault != IniFault::None;
     if (m_iniRefused) {
         m_list = ProductList();
-        return (fault == IniFault::TooLarge ? tooLargeFileText(iniName) : tooManyProductsText(iniName))
-            + "。読み込まず、閉じるときにも書き換えません";
+        return iniRefusalText(fault, iniName) + "。読み込まず、閉じるときにも書き換えません";
     }
     m_list = iniBytes ? readProductIni(*iniBytes, m_clock()) : ProductList();
     std::string status;
@@ -131,13 +133,11 @@ std::string PlannerSession::start(const std::optional<std::string>& iniBytes, st
 std::string PlannerSession::importIni(std::string_view bytes, std::string_view fileName)
 {
     const std::string name(fileName);
-    if (bytes.size() > PAGE_MAX_BYTES)
-        return tooLargeFileText(name) + std::string(LIST_KEPT_UTF8);
-    const IniListShape shape = iniListShape(bytes);
-    if (!shape.listSection)
+    // A list over the cap has a "[list]" line, so the order of the two refusals does not matter.
+    if (const IniFault fault = iniFault(bytes); fault != IniFault::None)
+        return iniRefusalText(fault, name) + std::string(LIST_KEPT_UTF8);
+    if (!iniListShape(bytes).listSection)
         return name + " は vantrel.ini ではありません（[list] がありません）" + std::string(LIST_KEPT_UTF8);
-    if (shape.items > PRODUCT_LIST_MAX)
-        return tooManyProductsText(name) + std::string(LIST_KEPT_UTF8);
     const std::string pageUrl = m_list.pageUrl;
     m_list = readProductIni(bytes, m_clock());
     // The address is this planner's setting, not the imported list's, unless the file sets one.

@@ -117,9 +117,8 @@ public:
     // it: the list starts empty and the file is left as it is at close (iniKept).
     // Returns the status to show: empty, or why the file or the address it holds is refused.
     std::string start(const std::optional<std::string>& iniBytes, std::string_view iniName);
-    // The most a face reads of the INI file at start: a byte more than the cap, so that a larger
-    // file is known to be one without reading it all.
-    static constexpr std::size_t INI_READ_BYTES = PAGE_MAX_BYTES + 1;
+    // The most a face reads of the INI file at start (shopplanner::INI_READ_BYTES).
+    static constexpr std::size_t INI_READ_BYTES = shopplanner::INI_READ_BYTES;
     // Whether the INI file read at start was refused: closing then leaves it as it is.
     bool iniKept() const { return m_iniRefused; }
     // An INI file the player opens: refused, and the list kept, when it is no vantrel.ini (no
@@ -145,12 +144,6 @@ public:
     // systemReason (UTF-8): the system's words for a file that could not be read.
     PageApplied takePageFile(const PageFileRead& read, const ProductPage& page, std::string_view fileName,
         std::string_view systemReason = {});
-    // The same for a face that draws the list after every page: the status alone.
-    std::string applyPageFile(const PageFileRead& read, const ProductPage& page, std::string_view fileName,
-        std::string_view systemReason = {})
-    {
-        return takePageFile(read, page, fileName, systemReason).status;
-    }
     // A saved page's bytes as a face was handed them (pageFileOf), read and taken.
     PageApplied takePageBytes(std::string bytes, std::string_view fileName);
     // Pasted text (UTF-8): a page when it holds a page's markup, else names, one per line (a
@@ -159,10 +152,6 @@ public:
     std::string paste(std::string_view utf8);
     // A finished fetch of url and the page read from its body (readFetchedPage).
     PageApplied takeFetch(const FetchResult& fetch, const ProductPage& page, std::string_view url);
-    std::string applyFetch(const FetchResult& fetch, const ProductPage& page, std::string_view url)
-    {
-        return takeFetch(fetch, page, url).status;
-    }
     // The page a fetched body gives: read in its encoding; a body in a content coding never
     // asked for is no page.
     static ProductPage readFetchedPage(const FetchResult& fetch);

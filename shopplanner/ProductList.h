@@ -120,6 +120,9 @@ enum class IniFault
     TooManyProducts,
 };
 IniFault iniFault(std::string_view text);
+// The most a reader takes of an INI file: a byte more than the cap, so that a larger file is
+// known to be one without reading it all.
+inline constexpr std::size_t INI_READ_BYTES = PAGE_MAX_BYTES + 1;
 
 // Reads the INI file, its first PAGE_MAX_BYTES at most; a missing or unreadable file gives
 // the empty list, silently.

@@ -335,19 +335,19 @@ TEST(PlannerSession, APageHandedOverAsBytesIsBoundedAsAFile)
     }
 }
 
-// The faces that draw the list after every page take the status alone: the same words.
+// A page taken, then a fetched answer without a list: the status says so and the page's list stays.
 TEST(PlannerSession, TheStatusAloneIsTheSameAsTheOutcomes)
 {
     const std::string page = "<h3>T</h3><tr><td>1</td><td>new</td></tr>";
     PageFileRead read;
     read.bytes = page;
     PlannerSession session = winterSession();
-    EXPECT_EQ(session.applyPageFile(read, readProductPage(page), "p.html"), "Tを読み込みました");
+    EXPECT_EQ(session.takePageFile(read, readProductPage(page), "p.html").status, "Tを読み込みました");
     FetchResult fetch;
     fetch.status = 200;
     fetch.body = "<tr><td>1</td><td>x</td></tr>";
     fetch.contentEncoding = "gzip";
-    EXPECT_EQ(session.applyFetch(fetch, PlannerSession::readFetchedPage(fetch), "http://a.jp/"),
+    EXPECT_EQ(session.takeFetch(fetch, PlannerSession::readFetchedPage(fetch), "http://a.jp/").status,
         "受信したページ（HTTP 200）は圧縮されていて読めません。商品リストはそのままです");
     EXPECT_EQ(session.products().ProductNames, (std::vector<std::string> { "new" }));
 }
@@ -782,11 +782,11 @@ TEST(PlannerSession, APageFetchedOrReadFromAFileGivesTheSameList)
                 FetchResult fetch;
                 fetch.status = 200;
                 fetch.body = c.page;
-                status = session.applyFetch(fetch, PlannerSession::readFetchedPage(fetch), "http://a.jp/");
+                status = session.takeFetch(fetch, PlannerSession::readFetchedPage(fetch), "http://a.jp/").status;
             } else {
                 PageFileRead read;
                 read.bytes = c.page;
-                status = session.applyPageFile(read, readProductPage(c.page), "saved page.html");
+                status = session.takePageFile(read, readProductPage(c.page), "saved page.html").status;
             }
             const ProductList& list = session.products();
             EXPECT_EQ(list.ProductNames, c.products);

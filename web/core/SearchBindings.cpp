@@ -131,29 +131,17 @@ private:
     mapdb::SearchSession m_session { m_db };
 };
 
-// The rows chosen in the results table, on the page's own core: its clicks answer within a frame.
-class JsRowSelection
+// The rows chosen in the results table (bound for the page's own core: its clicks answer within
+// a frame), as (first, count) pairs in list order, as the CSV job takes them.
+val flatRanges(const mapdb::RowSelection& selection)
 {
-public:
-    void click(std::uint32_t row, bool shift, bool toggle) { m_selection.click(row, shift, toggle); }
-    void selectAll(std::uint32_t rowCount) { m_selection.selectAll(rowCount); }
-    void clear() { m_selection.clear(); }
-    std::uint32_t size() const { return m_selection.size(); }
-    bool has(std::uint32_t row) const { return m_selection.contains(row); }
-    // The ranges in list order as (first, count) pairs, as the CSV job takes them.
-    val flat() const
-    {
-        std::vector<std::uint32_t> words;
-        for (const mapdb::RowRange& r : m_selection.ranges()) {
-            words.push_back(r.first);
-            words.push_back(r.count);
-        }
-        return val::global("Uint32Array").new_(emscripten::typed_memory_view(words.size(), words.data()));
+    std::vector<std::uint32_t> words;
+    for (const mapdb::RowRange& r : selection.ranges()) {
+        words.push_back(r.first);
+        words.push_back(r.count);
     }
-
-private:
-    mapdb::RowSelection m_selection;
-};
+    return val::global("Uint32Array").new_(emscripten::typed_memory_view(words.size(), words.data()));
+}
 
 // The criteria as the query window lists them: {label, caption, param, editable, numeric,
 // entries} (UTF-8): param is the name of the criterion in a link and on the command line.
@@ -280,12 +268,12 @@ EMSCRIPTEN_BINDINGS(web_search)
         .function("sort", &JsSearchSession::sort)
         .function("rows", &JsSearchSession::rows)
         .function("csv", &JsSearchSession::csv);
-    emscripten::class_<JsRowSelection>("RowSelection")
+    emscripten::class_<mapdb::RowSelection>("RowSelection")
         .constructor<>()
-        .function("click", &JsRowSelection::click)
-        .function("selectAll", &JsRowSelection::selectAll)
-        .function("clear", &JsRowSelection::clear)
-        .function("size", &JsRowSelection::size)
-        .function("has", &JsRowSelection::has)
-        .function("flat", &JsRowSelection::flat);
+        .function("click", &mapdb::RowSelection::click)
+        .function("selectAll", &mapdb::RowSelection::selectAll)
+        .function("clear", &mapdb::RowSelection::clear)
+        .function("size", &mapdb::RowSelection::size)
+        .function("has", &mapdb::RowSelection::contains)
+        .function("flat", &flatRanges);
 }

@@ -86,6 +86,7 @@ function meta(): Promise<SearchMeta> {
     const criteria = core.searchCriteria();
     const params = criteria.map((c) => c.param);
     registerParamOrder('search', [...params, 'seeds', 'sort']);
+    const captions = core.searchCaptions();
     return {
       criteria,
       columns: core.resultColumns(),
@@ -93,9 +94,9 @@ function meta(): Promise<SearchMeta> {
       seedLabel: core.seedRangeLabel(),
       link: { params, defaultSeeds: core.defaultSeedRange(), readSort: (items) => core.readSortItems(items) },
       csv: core.csvTexts(),
-      captions: core.searchCaptions(),
+      captions,
       // The database works for this visit, but the next one builds it again.
-      notKept: (why) => core.databaseNotKeptNote(why.insecure ? core.searchCaptions().insecurePage : why.message),
+      notKept: (why) => core.databaseNotKeptNote(why.insecure ? captions.insecurePage : why.message),
       worker: workerWords(raw, 'searchWorker'),
       newSelection: () => new core.RowSelection(),
       build: {

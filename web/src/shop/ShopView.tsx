@@ -60,7 +60,7 @@ function ShopView({ bridge }: ViewProps): JSX.Element {
   const [list, setList] = useState<ListView>({ names: [], checked: [], caption: '' });
   const [current, setCurrent] = useState(-1);
   const [nameText, setNameText] = useState('');
-  const commands = bridge.shopListCommands(nameText, current, list.names.length);
+  const commands = useMemo(() => bridge.shopListCommands(nameText, current, list.names.length), [bridge, nameText, current, list.names.length]);
   const [paste, setPaste] = useState('');
   // A long text still going into the paste box or the map list.
   const [pasteBusy, setPasteBusy] = useState(false);
